@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Korvane needs to build, run and test.
+# Only what is missing is installed; sudo is used when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n qt6-image-formats-plugins
+  libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
+  weasyprint fonts-dejavu-core
+  poppler-utils zip unzip python3
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// One forward-only result set. Columns are read by name; a column that holds
+// nothing, and every column when there is no current row, reads as the empty
+// text or 0.
+class ResultSet
+{
+public:
+    explicit ResultSet(QSqlQuery query);
+    // Moves to the next row; false at the end.
+    bool next();
+    bool hasRow() const { return m_onRow; }
+    QString text(const QString &column) const;
+    int integer(const QString &column) const;
+    QVariant value(const QString &column) const;
+
+private:
+    QSqlQuery m_query;
+    bool m_onRow = false;
+};
+
+// The one SQLite connection of the program. Every statement takes its values
+// as bound parameters, given in the order in which the names (":N", ":A"...)
+// first appear in the statement text. A statement issued while the connection
+// is closed opens it first. Failures raise DatabaseError with the engine's text.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Points the connection at a file; an open connection is closed first.
+    void setPath(const QString &path);
+    QString path() const { return m_path; }
+
+    // Opens the file (creating it when missing) and gives a database without
+    // the program's tables its tables and indexes.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    void exec(const QString &sql, const QVariantList &values = {});
+    // First column of the first row; an invalid value when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // The scalar read as an integer; 0 without a row or a value.
+    int scalarInt(const QString &sql, const QVariantList &values = {});
+    ResultSet select(const QString &sql, const QVariantList &values = {});
+
+    void transaction();
+    void commit();
+    void rollback();
+
+    // The name of the underlying QSqlDatabase connection.
+    QString connectionName() const { return m_connectionName; }
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &values);
+    void ensureOpen();
+
+    QString m_connectionName;
+    QString m_path;
+};
+
+// The engine's own text of a Qt SQL error.
+QString engineText(const class QSqlError &error);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// What a file dialog shows. The filter is written as "Description|*.ext".
+struct FileDialogSpec
+{
+    QString initialName;
+    QString defaultSuffix;
+    QString filter;
+};
+
+// Everything the program asks of the user or of the desktop goes through this
+// interface: the application installs the Qt implementation, the tests a
+// scripted one that answers in advance and records what was shown.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // A modal box with a single OK button, centred on the screen.
+    virtual void message(const QString &text) = 0;
+    // The top-level error report: an error icon and the application's title.
+    virtual void errorMessage(const QString &text) = 0;
+    // A Yes/No question; true only for Yes.
+    virtual bool confirm(const QString &question) = 0;
+    // A text-input box; no value when the user cancels.
+    virtual std::optional<QString> askText(const QString &caption, const QString &prompt,
+                                           const QString &defaultText) = 0;
+    // File dialogs; the empty text when the user cancels.
+    virtual QString openFileName(const FileDialogSpec &spec) = 0;
+    virtual QString saveFileName(const FileDialogSpec &spec) = 0;
+    virtual QString openPictureName(const QString &nameFilter) = 0;
+    // Opens a file with the desktop's program for its type.
+    virtual bool openWithDesktop(const QString &path) = 0;
+    // A modal busy indicator shown while a long task runs on the UI thread.
+    virtual void beginBusy(const QString &text) = 0;
+    virtual void endBusy() = 0;
+};
+
+Platform &platform();
+void setPlatform(std::unique_ptr<Platform> implementation);

@@ -1,0 +1,95 @@
+#include "main/gui/Controls.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+PickList::PickList(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(16);
+}
+
+QString PickList::selectedText() const
+{
+    return currentIndex() < 0 ? QString() : itemText(currentIndex());
+}
+
+bool PickList::selectFirstEqual(const QString &text)
+{
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    setCurrentIndex(index);
+    return true;
+}
+
+void PickList::setEntries(const QStringList &entries)
+{
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(entries);
+    setCurrentIndex(entries.isEmpty() ? -1 : 0);
+}
+
+void PickList::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (onKeyPress && !typed.isEmpty() && typed.at(0).isPrint()) {
+        QChar key = typed.at(0);
+        onKeyPress(key);
+        if (key.isNull()) {
+            event->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
+
+QString Memo::text() const
+{
+    QString plain = toPlainText();
+    plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return plain;
+}
+
+void Memo::setText(const QString &text)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(plain);
+}
+
+RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
+    : QGroupBox(caption, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items.at(i), this);
+        m_buttons.addButton(button, i);
+        layout->addWidget(button);
+    }
+    connect(&m_buttons, &QButtonGroup::idClicked, this, [this](int) { emit clicked(); });
+}
+
+int RadioGroup::itemIndex() const
+{
+    return m_buttons.checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *button = m_buttons.button(index))
+        button->setChecked(true);
+}
+
+QRadioButton *RadioGroup::item(int index) const
+{
+    return qobject_cast<QRadioButton *>(m_buttons.button(index));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Gives a control its form name, by which the tests find it again.
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A drop-down list whose key handler may discard typed characters, so that its
+// selection is always one of its entries. Reading the selection of a list
+// without one gives the empty text.
+class PickList : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit PickList(QWidget *parent = nullptr);
+
+    // Called with every typed character; clearing it discards the key.
+    std::function<void(QChar &)> onKeyPress;
+
+    QString selectedText() const;
+    // Selects the first entry equal to the text; false (and the selection
+    // kept) when there is none.
+    bool selectFirstEqual(const QString &text);
+    // Replaces the entries in one go, then selects the first one.
+    void setEntries(const QStringList &entries);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A multi-line memo. Its text uses CR LF between lines, as texts are stored.
+class Memo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit Memo(QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &text);
+};
+
+// A group of radio buttons with an item index, as a radio group.
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton *item(int index) const;
+
+signals:
+    // The user changed the item index.
+    void clicked();
+
+private:
+    QButtonGroup m_buttons;
+};

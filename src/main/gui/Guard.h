@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+// The top-level error report: shows the message in the error box, with a
+// full stop appended when its last character comes after "." in the code table.
+void reportError(const QString &message);
+
+// Runs one event handler; an error it does not catch stops it at the failing
+// step and is reported, and the program waits for the next event. No
+// exception crosses the event loop.
+void guarded(const std::function<void()> &handler);
+
+// Connects a button's click to a handler run under the guard.
+template <typename Handler>
+void onClick(QAbstractButton *button, QObject *context, Handler handler)
+{
+    QObject::connect(button, &QAbstractButton::clicked, context,
+                     [handler = std::move(handler)] { guarded(handler); });
+}

@@ -1,0 +1,130 @@
+#include "main/gui/QtPlatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
+
+// Message boxes are centred on the screen rather than on their parent.
+int runCentred(QMessageBox &box)
+{
+    box.adjustSize();
+    if (const QScreen *screen = box.screen()) {
+        const QRect area = screen->availableGeometry();
+        box.move(area.center() - box.rect().center());
+    }
+    return box.exec();
+}
+} // namespace
+
+QString qtNameFilter(const QString &filter)
+{
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return filters.join(QStringLiteral(";;"));
+}
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::message(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, activeParent());
+    runCentred(box);
+}
+
+void QtPlatform::errorMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, activeParent());
+    runCentred(box);
+}
+
+bool QtPlatform::confirm(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                    QMessageBox::Yes | QMessageBox::No, activeParent());
+    box.setDefaultButton(QMessageBox::No);
+    return runCentred(box) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPlatform::askText(const QString &caption, const QString &prompt,
+                                           const QString &defaultText)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(activeParent(), caption, prompt, QLineEdit::Normal,
+                                               defaultText, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
+QString QtPlatform::openFileName(const FileDialogSpec &spec)
+{
+    QFileDialog dialog(activeParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(qtNameFilter(spec.filter));
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.selectFile(spec.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtPlatform::saveFileName(const FileDialogSpec &spec)
+{
+    QFileDialog dialog(activeParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(qtNameFilter(spec.filter));
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.selectFile(spec.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtPlatform::openPictureName(const QString &nameFilter)
+{
+    return QFileDialog::getOpenFileName(activeParent(), QString(), QString(), nameFilter);
+}
+
+bool QtPlatform::openWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtPlatform::beginBusy(const QString &text)
+{
+    if (!m_busy) {
+        m_busy = new QProgressDialog(text, QString(), 0, 0, activeParent());
+        m_busy->setWindowModality(Qt::ApplicationModal);
+        m_busy->setMinimumDuration(0);
+        m_busy->setCancelButton(nullptr);
+    }
+    m_busy->setLabelText(text);
+    m_busy->show();
+}
+
+void QtPlatform::endBusy()
+{
+    if (m_busy) {
+        m_busy->hide();
+        m_busy->deleteLater();
+    }
+}

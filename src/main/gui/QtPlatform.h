@@ -1,0 +1,34 @@
+#pragma once
+
+#include "main/Platform.h"
+
+#include <QPointer>
+
+class QProgressDialog;
+
+// The real dialogs: Qt message boxes, input dialogs and file dialogs, and the
+// desktop's program for opening files.
+class QtPlatform : public Platform
+{
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    void message(const QString &text) override;
+    void errorMessage(const QString &text) override;
+    bool confirm(const QString &question) override;
+    std::optional<QString> askText(const QString &caption, const QString &prompt,
+                                   const QString &defaultText) override;
+    QString openFileName(const FileDialogSpec &spec) override;
+    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openPictureName(const QString &nameFilter) override;
+    bool openWithDesktop(const QString &path) override;
+    void beginBusy(const QString &text) override;
+    void endBusy() override;
+
+private:
+    QPointer<QProgressDialog> m_busy;
+};
+
+// "Archive ZIP|*.zip" written as Qt writes a name filter: "Archive ZIP (*.zip)".
+QString qtNameFilter(const QString &filter);

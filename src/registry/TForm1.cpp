@@ -1,0 +1,215 @@
+#include "registry/TForm1.h"
+
+#include "main/AppFolder.h"
+#include "main/Platform.h"
+#include "main/gui/Controls.h"
+#include "main/gui/Guard.h"
+#include "storage/Errors.h"
+#include "storage/Text.h"
+#include "workspace/TForm2.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString defaultVatMode = QStringLiteral("TVA non applicable, art. 293-B du CGI");
+} // namespace
+
+TForm1::TForm1(const QString &executableFile, QWidget *parent)
+    : QWidget(parent), m_executableFile(executableFile)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Korvane - Gestion des entreprises"));
+    resize(859, 714);
+    buildControls();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(16);
+
+    Label2 = named(new QLabel(this), "Label2");
+    layout->addWidget(Label2);
+
+    auto makeGroup = [this, layout](const char *name, const QString &caption) {
+        auto *group = named(new QGroupBox(caption, this), name);
+        group->setMaximumWidth(460);
+        layout->addWidget(group);
+        auto *grid = new QGridLayout(group);
+        grid->setColumnStretch(1, 1);
+        return std::pair{group, grid};
+    };
+
+    auto [g1, grid1] = makeGroup("GroupBox1", QStringLiteral("Ajout d'une entreprise"));
+    GroupBox1 = g1;
+    Label1 = named(new QLabel(QStringLiteral("Nom de l'entreprise"), g1), "Label1");
+    Edit1 = named(new QLineEdit(g1), "Edit1");
+    Button1 = named(new QPushButton(QStringLiteral("Ajouter"), g1), "Button1");
+    grid1->addWidget(Label1, 0, 0, 1, 2);
+    grid1->addWidget(Edit1, 1, 0, 1, 2);
+    grid1->addWidget(Button1, 1, 2);
+
+    auto [g2, grid2] = makeGroup("GroupBox2", QStringLiteral("Ouverture d'une entreprise"));
+    GroupBox2 = g2;
+    Label3 = named(new QLabel(QStringLiteral("Nom de l'entreprise"), g2), "Label3");
+    ComboBox1 = named(new PickList(g2), "ComboBox1");
+    Button2 = named(new QPushButton(QStringLiteral("Ouvrir"), g2), "Button2");
+    grid2->addWidget(Label3, 0, 0);
+    grid2->addWidget(ComboBox1, 0, 1);
+    grid2->addWidget(Button2, 0, 2);
+
+    auto [g3, grid3] = makeGroup("GroupBox3", QStringLiteral("Renomage d'une entrprise"));
+    GroupBox3 = g3;
+    Label4 = named(new QLabel(QStringLiteral("Ancien nom de l'entreprise"), g3), "Label4");
+    ComboBox2 = named(new PickList(g3), "ComboBox2");
+    Label5 = named(new QLabel(QStringLiteral("Nouveau nom de l'entreprise"), g3), "Label5");
+    Edit2 = named(new QLineEdit(g3), "Edit2");
+    Button3 = named(new QPushButton(QStringLiteral("Renommer"), g3), "Button3");
+    grid3->addWidget(Label4, 0, 0);
+    grid3->addWidget(ComboBox2, 0, 1);
+    grid3->addWidget(Label5, 1, 0);
+    grid3->addWidget(Edit2, 1, 1);
+    grid3->addWidget(Button3, 2, 2);
+
+    auto [g4, grid4] = makeGroup("GroupBox4", QStringLiteral("Suppression d'une entreprise"));
+    GroupBox4 = g4;
+    Label6 = named(new QLabel(QStringLiteral("Entreprise"), g4), "Label6");
+    ComboBox3 = named(new PickList(g4), "ComboBox3");
+    Button4 = named(new QPushButton(QStringLiteral("Supprimer"), g4), "Button4");
+    grid4->addWidget(Label6, 0, 0);
+    grid4->addWidget(ComboBox3, 0, 1);
+    grid4->addWidget(Button4, 0, 2);
+
+    layout->addStretch(1);
+
+    onClick(Button1, this, [this] { Button1Click(); });
+    onClick(Button2, this, [this] { Button2Click(); });
+    onClick(Button3, this, [this] { Button3Click(); });
+    onClick(Button4, this, [this] { Button4Click(); });
+    ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
+    ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
+    ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        guarded([this] { FormActivate(); });
+    }
+}
+
+void TForm1::FormActivate()
+{
+    dir = applicationFolder(m_executableFile);
+    Label2->setText(dir);
+    m_connection.setPath(dir + QStringLiteral("base.db"));
+    try {
+        m_connection.open();
+        rafraichitEntreprises();
+    } catch (const DatabaseError &error) {
+        platform().message(QStringLiteral("Exception raised with message") + error.message());
+    }
+    resolution_ecran = logicalDpiX();
+}
+
+void TForm1::rafraichitEntreprises()
+{
+    const int n = m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise"));
+    if (n == 0) {
+        GroupBox2->hide();
+        GroupBox3->hide();
+        GroupBox4->hide();
+        return;
+    }
+    GroupBox2->show();
+    GroupBox3->show();
+    GroupBox4->show();
+    QStringList names;
+    names.reserve(n);
+    ResultSet rows = m_connection.select(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"));
+    while (rows.next())
+        names.append(rows.text(QStringLiteral("nom")));
+    ComboBox1->setEntries(names);
+    ComboBox2->setEntries(names);
+    ComboBox3->setEntries(names);
+}
+
+void TForm1::Button1Click()
+{
+    const QString name = trimmed(Edit1->text());
+    if (name.isEmpty()) {
+        platform().message(QStringLiteral("Le nom d'une entreprise ne doit pas être vide !"));
+        return;
+    }
+    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), {name}) != 0) {
+        platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
+        return;
+    }
+    m_connection.exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"),
+                      {name, defaultVatMode});
+    rafraichitEntreprises();
+    platform().message(QStringLiteral("Entreprise ajoutée !"));
+}
+
+void TForm1::Button2Click()
+{
+    nom_entreprise = ComboBox1->selectedText();
+    if (m_workspace)
+        m_workspace->openModal();
+}
+
+void TForm1::Button3Click()
+{
+    const QString oldName = ComboBox2->selectedText();
+    const QString newName = trimmed(Edit2->text());
+    if (oldName == newName) {
+        platform().message(QStringLiteral("L'ancien nom est égal au nouveau nom !"));
+        return;
+    }
+    if (newName.isEmpty()) {
+        platform().message(QStringLiteral("Le nouveau nom ne doit pas être vide !"));
+        return;
+    }
+    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), {newName}) != 0) {
+        platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
+        return;
+    }
+    m_connection.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), {newName, oldName});
+    rafraichitEntreprises();
+    platform().message(QStringLiteral("Entreprise renommée !"));
+}
+
+void TForm1::Button4Click()
+{
+    if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")))
+        return;
+    const QString name = ComboBox3->selectedText();
+    m_connection.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), {name});
+    rafraichitEntreprises();
+    platform().message(QStringLiteral("Entreprise supprimée !"));
+}
+
+void TForm1::ComboBox1KeyPress(QChar &key)
+{
+    key = QChar();
+}
+
+void TForm1::ComboBox2KeyPress(QChar &key)
+{
+    key = QChar();
+}
+
+void TForm1::ComboBox3KeyPress(QChar &key)
+{
+    key = QChar();
+}

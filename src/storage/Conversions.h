@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// A number in plain decimal notation with a comma as the decimal separator,
+// rounded to 15 significant digits, without trailing zeros and without the
+// comma when nothing follows it: 12.5 gives "12,5", 12 gives "12",
+// 0.1 + 0.2 gives "0,3".
+QString numberText(double value);
+
+// Price text to cents. A text that is not a number shows "Prix incorrect" and
+// gives 0; a number whose whole or decimal part is not a whole number of at
+// most 32 bits, or whose cents do not fit in 32 signed bits, raises
+// ConversionError.
+int correctPrix(const QString &text);
+
+// An amount in euros as printed: two decimals, cut and not rounded, followed
+// by " &euro;".
+QString prixToStr(double amount);
+
+// The date part as "yyyy-mm-dd".
+QString sqlite_date(const QDateTime &date_);
+QString sqlite_date(const QDate &date_);
+
+// Reads an ISO 8601 calendar date ("2023-04-05", optionally with a time after
+// "T" and an offset, converted to universal time); raises ConversionError for
+// any other text.
+QDateTime StringToDate(const QString &text);
+
+// "2023-04-05" gives "5/4/2023"; raises ConversionError as StringToDate.
+QString date_fr(const QString &text);
+
+// Every carriage return replaced by "<br>"; line feeds stay.
+QString nl2br(const QString &text);

@@ -1,0 +1,3 @@
+#include "workspace/TForm2.h"
+
+void TForm2::Button14Click() {}

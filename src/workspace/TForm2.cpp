@@ -1,0 +1,116 @@
+#include "workspace/TForm2.h"
+
+#include "main/Database.h"
+#include "main/gui/Controls.h"
+#include "registry/TForm1.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TForm2::TForm2(TForm1 &form1, QWidget *parent) : QWidget(parent), m_form1(form1)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowFlag(Qt::Window);
+    resize(984, 984);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Panel1 = named(new QFrame(this), "Panel1");
+    Panel1->setFixedHeight(113);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *header = new QHBoxLayout(Panel1);
+    header->setContentsMargins(65, 21, 16, 8);
+    Label1 = named(new QLabel(Panel1), "Label1");
+    QFont titleFont = Label1->font();
+    titleFont.setPixelSize(48);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    header->addWidget(Label1);
+    header->addStretch(1);
+    layout->addWidget(Panel1);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    layout->addWidget(PageControl1, 1);
+    auto addTab = [this](const char *name, const QString &caption) {
+        auto *page = named(new QWidget(PageControl1), name);
+        PageControl1->addTab(page, caption);
+        return page;
+    };
+    TabSheet1 = addTab("TabSheet1", QStringLiteral("Infos entreprise"));
+    TabSheet2 = addTab("TabSheet2", QStringLiteral("Clients"));
+    TabSheet3 = addTab("TabSheet3", QStringLiteral("Factures - Devis"));
+    TabSheet5 = addTab("TabSheet5", QStringLiteral("Base de données"));
+    TabSheet6 = addTab("TabSheet6", QStringLiteral("Editer une facture ou un devis"));
+    TabSheet8 = addTab("TabSheet8", QStringLiteral("Derniers numéros"));
+
+    buildDetailsTab();
+    buildClientsTab();
+    buildDocumentsTab();
+    buildDatabaseTab();
+    buildLineEditorTab();
+    buildCountersTab();
+
+    PageControl1->setCurrentWidget(TabSheet5);
+}
+
+TForm2::~TForm2() = default;
+
+Database &TForm2::connection()
+{
+    return m_form1.FDConnection1();
+}
+
+void TForm2::openModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    showMaximized();
+    FormActivate();
+}
+
+void TForm2::FormActivate()
+{
+    DateTimePicker1->setDate(QDate::currentDate());
+    const QString &nom_entreprise = m_form1.nom_entreprise;
+    setWindowTitle(QStringLiteral("Korvane - ") + nom_entreprise);
+    Label1->setText(nom_entreprise);
+
+    ResultSet row = connection().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), {nom_entreprise});
+    row.next();
+    state.id_entreprise = row.integer(QStringLiteral("id"));
+    state.email_entreprise = row.text(QStringLiteral("email"));
+    state.forme_entreprise = row.text(QStringLiteral("forme"));
+    state.telephone_entreprise = row.text(QStringLiteral("telephone"));
+    state.adresse_entreprise = row.text(QStringLiteral("adresse"));
+    state.SIRET = row.text(QStringLiteral("siret"));
+    state.SIREN = row.text(QStringLiteral("siren"));
+    state.tva_entreprise = row.integer(QStringLiteral("tva")) == 1;
+    state.mode_tva_entreprise = row.text(QStringLiteral("mode_tva"));
+    state.logo = row.text(QStringLiteral("logo"));
+
+    Edit3->setText(state.email_entreprise);
+    Edit1->setText(nom_entreprise);
+    Memo1->setText(state.adresse_entreprise);
+    Edit2->setText(state.telephone_entreprise);
+    Edit4->setText(state.SIRET);
+    Edit5->setText(state.SIREN);
+    Edit6->setText(state.forme_entreprise);
+    Edit17->setText(state.mode_tva_entreprise);
+    CheckBox3->setChecked(state.tva_entreprise);
+
+    rafraichitClients(true);
+    rafraichitFactureDevis(true, QString());
+    try {
+        affiche_logo(m_form1.dir + QStringLiteral("logos/") + state.logo);
+    } catch (...) {
+        // A missing or unreadable logo leaves the logo area empty, unreported.
+    }
+    rafraichit_derniers_numeros();
+    rafraichit_lignes();
+    rafraichit_champs_ajout_facture();
+}

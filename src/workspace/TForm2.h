@@ -1,0 +1,198 @@
+#pragma once
+
+#include "workspace/WorkspaceState.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class Database;
+class Memo;
+class PickList;
+class RadioGroup;
+class TForm1;
+
+// The workspace window: one company in six tabs. Its methods are spread over
+// one source file per tab.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm2(TForm1 &form1, QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    // Shows the window modally over the manager and runs the activation.
+    void openModal();
+
+    // Loads the company named by the manager's nom_entreprise and refreshes
+    // every tab. Run at every opening and called directly to reload.
+    void FormActivate();
+
+    Database &connection();
+    TForm1 &form1() { return m_form1; }
+
+    WorkspaceState state;
+
+    // --- Frame (TForm2.cpp)
+    QFrame *Panel1;
+    QLabel *Label1;
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1; // "Infos entreprise"
+    QWidget *TabSheet2; // "Clients"
+    QWidget *TabSheet3; // "Factures - Devis"
+    QWidget *TabSheet5; // "Base de données"
+    QWidget *TabSheet6; // "Editer une facture ou un devis"
+    QWidget *TabSheet8; // "Derniers numéros"
+
+    // --- Company details and logo (DetailsTab.cpp)
+    void buildDetailsTab();
+    void Button1Click();
+    void Button19Click();
+    bool affiche_logo(const QString &path);
+    QGroupBox *GroupBox1;
+    QLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label36;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit17;
+    Memo *Memo1;
+    QCheckBox *CheckBox3;
+    QPushButton *Button1;
+    QGroupBox *GroupBox11;
+    QLabel *Image1;
+    QPushButton *Button19;
+
+    // --- Numbering counters (CountersTab.cpp)
+    enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };
+    void buildCountersTab();
+    void rafraichit_derniers_numeros();
+    void Button2Click();
+    // Writes the state's counters; `which` are those the caller has just set,
+    // the others get `start` when the row has to be created.
+    void enregistre_derniers_numeros(int which, int start);
+    QGroupBox *GroupBox3;
+    QLabel *Label10, *Label11, *Label12;
+    QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit3;
+    QPushButton *Button2;
+
+    // --- Clients (ClientsTab.cpp)
+    void buildClientsTab();
+    void rafraichitClients(bool updateCombobox);
+    QString getIdentifiantClient(int id);
+    int getIdClient(const QString &identifiant);
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+    void ListBox1Click();
+    void ComboBox1Change();
+    void Button9Click();
+    void ComboBox1KeyPress(QChar &key);
+    void ComboBox2KeyPress(QChar &key);
+    QGroupBox *GroupBox2;
+    QLabel *Label15, *label9, *Label13, *Label14;
+    QLineEdit *Edit8, *Edit7;
+    Memo *Memo2;
+    QSpinBox *SpinEdit4;
+    QPushButton *Button3;
+    QGroupBox *GroupBox4;
+    QGroupBox *GroupBox8;
+    QLabel *Label27;
+    QLineEdit *Edit13;
+    QPushButton *Button6;
+    QListWidget *ListBox1;
+    QLabel *Label16;
+    PickList *ComboBox1;
+    QGroupBox *GroupBox5;
+    QLabel *Label17, *Label18, *Label19, *Label20;
+    QLineEdit *Edit9, *Edit10;
+    Memo *Memo3;
+    QSpinBox *SpinEdit5;
+    QPushButton *Button4;
+    QPushButton *Button9;
+
+    // --- Documents (DocumentsTab.cpp)
+    void buildDocumentsTab();
+    void rafraichitFactureDevis(bool updateCombobox, const QString &nom);
+    void rafraichit_champs_ajout_facture();
+    void RadioGroup1Click();
+    void Button5Click();
+    void Button7Click();
+    void ListBox2Click();
+    void ComboBox3Change();
+    void ComboBox3KeyPress(QChar &key);
+    void Button8Click();
+    QGroupBox *GroupBox6;
+    QLabel *Label21, *Label22, *Label23, *Label24, *Label25, *Label26, *Label43;
+    QLineEdit *Edit11, *Edit12, *Edit18;
+    QCheckBox *CheckBox1;
+    QSpinBox *SpinEdit6;
+    QDateEdit *DateTimePicker1;
+    PickList *ComboBox2;
+    Memo *Memo4;
+    RadioGroup *RadioGroup1;
+    QPushButton *Button5;
+    QGroupBox *GroupBox7;
+    QGroupBox *GroupBox9;
+    QLabel *Label28;
+    QLineEdit *Edit14;
+    QPushButton *Button7;
+    QListWidget *ListBox2;
+    QLabel *Label29;
+    PickList *ComboBox3;
+    QGroupBox *GroupBox10;
+    QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35, *Label41, *Label44;
+    QLineEdit *Edit15, *Edit16, *Edit19;
+    QCheckBox *CheckBox2;
+    QSpinBox *SpinEdit7;
+    QDateEdit *DateTimePicker2;
+    PickList *ComboBox4;
+    Memo *Memo5;
+    QPushButton *Button8;
+    // The document shown in the modify group, which a save acts on.
+    QString shownDocumentName;
+
+    // --- Line editor and conversion (LineEditorTab.cpp, Conversion.cpp)
+    void buildLineEditorTab();
+    void rafraichit_lignes();
+    void ComboBox5Change();
+    void ComboBox5KeyPress(QChar &key);
+    void Button12Click();
+    void Button13Click();
+    void Button15Click();
+    void Supprimer1Click();
+    void Button14Click();
+    QFrame *Panel2;
+    QLabel *Label42, *Label37;
+    PickList *ComboBox5;
+    QPushButton *Button12, *Button15, *Button13, *Button14, *Button16, *Button17, *Button18;
+    QScrollArea *ScrollBox1;
+    QWidget *lineArea; // the scrolled content of ScrollBox1
+    QFrame *Panel3;
+    QLabel *Label38, *Label45, *Label39, *Label40, *Ordre_lab;
+    QMenu *PopupMenu1;
+    QAction *Supprimer1;
+    // The row container on which the pop-up menu was opened.
+    QWidget *popupComponent = nullptr;
+
+    // --- PDF (PdfButtons.cpp)
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+
+    // --- Export and import (DatabaseTab.cpp)
+    void buildDatabaseTab();
+    void Button10Click();
+    void Button11Click();
+    QPushButton *Button10, *Button11;
+
+private:
+    TForm1 &m_form1;
+};

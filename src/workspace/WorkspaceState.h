@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What the workspace holds of the company opened, valid from one activation
+// to the next.
+struct WorkspaceState
+{
+    int id_entreprise = 0;
+    QString adresse_entreprise;
+    QString email_entreprise;
+    QString telephone_entreprise;
+    QString SIRET;
+    QString SIREN;
+    QString forme_entreprise;
+    QString mode_tva_entreprise;
+    bool tva_entreprise = false;
+    QString logo;
+    int dernier_numero_client = 0;
+    int dernier_numero_facture = 0;
+    int dernier_numero_devis = 0;
+    int id_facture_devis = 0;
+};

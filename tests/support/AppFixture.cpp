@@ -1,0 +1,56 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QtTest>
+
+AppFixture::AppFixture() : m_ui(&installScriptedPlatform())
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("logos"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("PDF"));
+    m_form1 = std::make_unique<TForm1>(m_folder.path() + QStringLiteral("/korvane"));
+    m_form2 = std::make_unique<TForm2>(*m_form1);
+    m_form1->setWorkspace(m_form2.get());
+    m_form1->show();
+}
+
+AppFixture::~AppFixture()
+{
+    m_form2.reset();
+    m_form1.reset();
+}
+
+QString AppFixture::dir() const
+{
+    return m_folder.path() + QLatin1Char('/');
+}
+
+int AppFixture::addCompany(const QString &name)
+{
+    db().exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"),
+              {name, QStringLiteral("TVA non applicable, art. 293-B du CGI")});
+    return db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {name});
+}
+
+void AppFixture::open(const QString &name)
+{
+    m_form1->rafraichitEntreprises();
+    if (!m_form1->ComboBox1->selectFirstEqual(name))
+        qFatal("no company named %s", qPrintable(name));
+    QTest::mouseClick(m_form1->Button2, Qt::LeftButton);
+}
+
+void installConverter(const QString &dir)
+{
+    const QString target = dir + QStringLiteral("html2pdf/");
+    QDir().mkpath(target);
+    for (const char *name : {"lance.sh", "page.css"}) {
+        const QString to = target + QLatin1String(name);
+        QFile::remove(to);
+        QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/html2pdf/") + QLatin1String(name), to);
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+}

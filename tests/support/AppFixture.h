@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ScriptedPlatform.h"
+#include "main/Database.h"
+#include "registry/TForm1.h"
+#include "workspace/TForm2.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+// A temporary application folder with both windows, driven as a user would.
+// The manager is shown (which runs its first activation); the workspace is
+// created hidden.
+class AppFixture
+{
+public:
+    // extraSetup runs on the folder before the windows are created.
+    AppFixture();
+    ~AppFixture();
+
+    QString dir() const; // with its trailing separator
+    TForm1 &form1() { return *m_form1; }
+    TForm2 &form2() { return *m_form2; }
+    Database &db() { return m_form1->FDConnection1(); }
+    ScriptedPlatform &ui() { return *m_ui; }
+
+    // Adds a company row directly and returns its id.
+    int addCompany(const QString &name);
+    // Opens the named company in the workspace as "Ouvrir" does.
+    void open(const QString &name);
+
+private:
+    QTemporaryDir m_folder;
+    ScriptedPlatform *m_ui;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+};
+
+// Finds a control by its form name below a window; fails the test when absent.
+template <typename T>
+T *control(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
+
+// Copies the converter scripts of the source tree into <dir>/html2pdf.
+void installConverter(const QString &dir);

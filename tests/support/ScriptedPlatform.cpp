@@ -1,0 +1,92 @@
+#include "ScriptedPlatform.h"
+
+void ScriptedPlatform::message(const QString &text)
+{
+    messages.append(text);
+}
+
+void ScriptedPlatform::errorMessage(const QString &text)
+{
+    errors.append(text);
+}
+
+bool ScriptedPlatform::confirm(const QString &question)
+{
+    questions.append(question);
+    if (confirmAnswers.isEmpty()) {
+        unanswered.append(question);
+        return false;
+    }
+    return confirmAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedPlatform::askText(const QString &caption, const QString &prompt,
+                                                 const QString &)
+{
+    textPrompts.append(caption + QLatin1Char('|') + prompt);
+    if (textAnswers.isEmpty()) {
+        unanswered.append(prompt);
+        return std::nullopt;
+    }
+    return textAnswers.dequeue();
+}
+
+QString ScriptedPlatform::openFileName(const FileDialogSpec &spec)
+{
+    fileDialogs.append(spec);
+    if (fileAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("open:") + spec.filter);
+        return {};
+    }
+    return fileAnswers.dequeue();
+}
+
+QString ScriptedPlatform::saveFileName(const FileDialogSpec &spec)
+{
+    fileDialogs.append(spec);
+    if (fileAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("save:") + spec.filter);
+        return {};
+    }
+    return fileAnswers.dequeue();
+}
+
+QString ScriptedPlatform::openPictureName(const QString &nameFilter)
+{
+    fileDialogs.append(FileDialogSpec{QString(), QString(), nameFilter});
+    if (fileAnswers.isEmpty()) {
+        unanswered.append(QStringLiteral("picture"));
+        return {};
+    }
+    return fileAnswers.dequeue();
+}
+
+bool ScriptedPlatform::openWithDesktop(const QString &path)
+{
+    opened.append(path);
+    return true;
+}
+
+void ScriptedPlatform::beginBusy(const QString &text)
+{
+    busyTexts.append(text);
+    ++busyDepth;
+}
+
+void ScriptedPlatform::endBusy()
+{
+    --busyDepth;
+}
+
+void ScriptedPlatform::reset()
+{
+    *this = ScriptedPlatform();
+}
+
+ScriptedPlatform &installScriptedPlatform()
+{
+    auto scripted = std::make_unique<ScriptedPlatform>();
+    ScriptedPlatform &ref = *scripted;
+    setPlatform(std::move(scripted));
+    return ref;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "main/Platform.h"
+
+#include <QQueue>
+#include <QStringList>
+
+// Answers the program's questions from answers given in advance, and records
+// every box shown and every file opened. A question without a scripted answer
+// is recorded in `unanswered` and answered No / Cancel.
+class ScriptedPlatform : public Platform
+{
+public:
+    void message(const QString &text) override;
+    void errorMessage(const QString &text) override;
+    bool confirm(const QString &question) override;
+    std::optional<QString> askText(const QString &caption, const QString &prompt,
+                                   const QString &defaultText) override;
+    QString openFileName(const FileDialogSpec &spec) override;
+    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openPictureName(const QString &nameFilter) override;
+    bool openWithDesktop(const QString &path) override;
+    void beginBusy(const QString &text) override;
+    void endBusy() override;
+
+    // Answers, used in order.
+    QQueue<bool> confirmAnswers;
+    QQueue<std::optional<QString>> textAnswers;
+    // File names for the file dialogs; the empty text cancels.
+    QQueue<QString> fileAnswers;
+
+    // What was shown.
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+    QStringList textPrompts;
+    QList<FileDialogSpec> fileDialogs;
+    QStringList opened;
+    QStringList busyTexts;
+    QStringList unanswered;
+    int busyDepth = 0;
+
+    // Forgets everything shown and every answer left.
+    void reset();
+};
+
+// Installs a fresh scripted platform and returns it.
+ScriptedPlatform &installScriptedPlatform();
