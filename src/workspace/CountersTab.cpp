@@ -1,5 +1,7 @@
 #include "workspace/TForm2.h"
 
+#include "main/Database.h"
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 
@@ -9,6 +11,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+// The number proposed after a counter; the spin edit it goes into keeps it
+// within its own range.
+int following(int counter)
+{
+    return counter < std::numeric_limits<int>::max() ? counter + 1 : counter;
+}
+} // namespace
 
 void TForm2::buildCountersTab()
 {
@@ -36,8 +49,48 @@ void TForm2::buildCountersTab()
     onClick(Button2, this, [this] { Button2Click(); });
 }
 
-void TForm2::rafraichit_derniers_numeros() {}
+void TForm2::rafraichit_derniers_numeros()
+{
+    ResultSet row = connection().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"),
+                                        {state.id_entreprise});
+    row.next();
+    state.dernier_numero_client = row.integer(QStringLiteral("dernier_client"));
+    state.dernier_numero_facture = row.integer(QStringLiteral("derniere_facture"));
+    state.dernier_numero_devis = row.integer(QStringLiteral("dernier_devis"));
 
-void TForm2::Button2Click() {}
+    SpinEdit1->setValue(state.dernier_numero_client);
+    SpinEdit2->setValue(state.dernier_numero_facture);
+    SpinEdit3->setValue(state.dernier_numero_devis);
+    SpinEdit4->setValue(following(state.dernier_numero_client));
+    SpinEdit6->setValue(following(state.dernier_numero_facture));
+}
 
-void TForm2::enregistre_derniers_numeros(int, int) {}
+void TForm2::Button2Click()
+{
+    // No comparison with the stored values: this is where counters go down.
+    state.dernier_numero_client = SpinEdit1->value();
+    state.dernier_numero_facture = SpinEdit2->value();
+    state.dernier_numero_devis = SpinEdit3->value();
+    enregistre_derniers_numeros(AllCounters, 0);
+    platform().message(QStringLiteral("Les derniers numéros ont été enregistrés !"));
+    FormActivate();
+}
+
+void TForm2::enregistre_derniers_numeros(int which, int start)
+{
+    const int n = connection().scalarInt(
+        QStringLiteral("select COUNT (*)  from derniers_numeros WHERE entreprise = :E"), {state.id_entreprise});
+    if (n != 0) {
+        connection().exec(QStringLiteral("UPDATE derniers_numeros SET dernier_client = :C, derniere_facture = :F, "
+                                         "dernier_devis = :D WHERE entreprise = :E"),
+                          {state.dernier_numero_client, state.dernier_numero_facture, state.dernier_numero_devis,
+                           state.id_entreprise});
+        return;
+    }
+    auto value = [which, start](Counter counter, int current) { return (which & counter) ? current : start; };
+    connection().exec(QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
+                                     "entreprise) VALUES (:C, :F, :D, :E)"),
+                      {value(ClientCounter, state.dernier_numero_client),
+                       value(InvoiceCounter, state.dernier_numero_facture),
+                       value(QuoteCounter, state.dernier_numero_devis), state.id_entreprise});
+}

@@ -1,15 +1,90 @@
 #include "workspace/TForm2.h"
 
+#include "main/Database.h"
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "registry/TForm1.h"
+#include "storage/Errors.h"
+#include "storage/Text.h"
 
+#include <QByteArrayList>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSaveFile>
+
+namespace {
+
+// The side of the square a logo is fitted into.
+constexpr int logoBox = 250;
+
+// numerator / denominator rounded to the nearest whole number, halves going to
+// the even neighbour; computed exactly so that 62.5 is a true half.
+int roundHalfEven(qint64 numerator, qint64 denominator)
+{
+    qint64 quotient = numerator / denominator;
+    const qint64 twiceRest = 2 * (numerator % denominator);
+    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0))
+        ++quotient;
+    return int(quotient);
+}
+
+// The dialog offers every format the picture reader knows.
+QString pictureFilter()
+{
+    QStringList patterns;
+    const QByteArrayList formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    patterns.removeDuplicates();
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+// The extension of a file's own name, from its last dot, dot and letter case
+// kept; a dot in a folder name does not count.
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Copies source onto target through a temporary file renamed at the end, so
+// that a failed copy leaves the previous target as it was.
+void copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+            break;
+        }
+        if (out.write(chunk) != chunk.size())
+            break; // reported by commit below
+    }
+    if (!out.commit())
+        throw FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+}
+
+} // namespace
 
 void TForm2::buildDetailsTab()
 {
@@ -66,12 +141,108 @@ void TForm2::buildDetailsTab()
     onClick(Button19, this, [this] { Button19Click(); });
 }
 
-void TForm2::Button1Click() {}
+void TForm2::Button1Click()
+{
+    const QString nom = trimmed(Edit1->text());
+    const QString email = trimmed(Edit3->text());
+    const QString adresse = trimmed(Memo1->text());
+    const QString telephone = trimmed(Edit2->text());
+    const QString siret = trimmed(Edit4->text());
+    const QString siren = trimmed(Edit5->text());
+    const QString forme = trimmed(Edit6->text());
+    const QString modeTva = trimmed(Edit17->text());
+    const int tva = CheckBox3->isChecked() ? 1 : 0;
 
-void TForm2::Button19Click() {}
+    if (nom.isEmpty() || email.isEmpty() || adresse.isEmpty() || telephone.isEmpty() || siret.isEmpty()
+        || siren.isEmpty() || forme.isEmpty() || modeTva.isEmpty()) {
+        platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
+        FormActivate();
+        return;
+    }
+    // The workspace and the manager find a company by its name: a second row
+    // with the same name would be taken for this one.
+    if (connection().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"),
+                               {nom, state.id_entreprise})
+        != 0) {
+        platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
+        FormActivate();
+        return;
+    }
 
-bool TForm2::affiche_logo(const QString &)
+    form1().nom_entreprise = nom;
+    state.email_entreprise = email;
+    state.adresse_entreprise = adresse;
+    state.telephone_entreprise = telephone;
+    state.SIRET = siret;
+    state.SIREN = siren;
+    state.forme_entreprise = forme;
+    state.mode_tva_entreprise = modeTva;
+    state.tva_entreprise = tva == 1;
+
+    connection().exec(QStringLiteral("UPDATE entreprise SET nom = :N, email = :E,  adresse = :A, telephone = :T, "
+                                     "siret = :S, siren = :X, forme = :F, mode_tva = :Z, tva = :Y WHERE id = :I"),
+                      {nom, email, adresse, telephone, siret, siren, forme, modeTva, tva, state.id_entreprise});
+    form1().rafraichitEntreprises();
+    platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
+    FormActivate();
+}
+
+void TForm2::Button19Click()
+{
+    const QString chosen = platform().openPictureName(pictureFilter());
+    if (chosen.isEmpty())
+        return;
+
+    QString readError;
+    if (!affiche_logo(chosen, &readError))
+        throw KorvaneError(readError);
+
+    const QString logosFolder = form1().dir + QStringLiteral("logos");
+    const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
+    const QString target = logosFolder + QLatin1Char('/') + name;
+    const QString storedLogo = logosFolder + QLatin1Char('/') + state.logo;
+    try {
+        if (!QDir().mkpath(logosFolder))
+            throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(logosFolder)));
+        // Re-choosing the stored file itself: copying it onto itself would
+        // only risk destroying it.
+        if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+            copyReplacing(chosen, target);
+    } catch (const FileError &) {
+        // Keep showing the logo that stays stored.
+        if (state.logo.isEmpty() || !affiche_logo(storedLogo))
+            Image1->hide();
+        throw;
+    }
+
+    connection().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), {name, state.id_entreprise});
+    state.logo = name;
+}
+
+bool TForm2::affiche_logo(const QString &path, QString *error)
 {
     Image1->hide();
-    return false;
+    Image1->setScaledContents(false);
+
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return false;
+    }
+
+    const qint64 largeur = picture.width();
+    const qint64 hauteur = picture.height();
+    QSize box;
+    if (largeur < hauteur)
+        box = QSize(roundHalfEven(largeur * logoBox, hauteur), logoBox);
+    else
+        box = QSize(logoBox, roundHalfEven(hauteur * logoBox, largeur));
+
+    Image1->setPixmap(QPixmap::fromImage(picture));
+    Image1->setScaledContents(true);
+    Image1->resize(box); // the top left corner stays where it is
+    Image1->show();
+    return true;
 }

@@ -59,7 +59,8 @@ public:
     void buildDetailsTab();
     void Button1Click();
     void Button19Click();
-    bool affiche_logo(const QString &path);
+    // On failure, *error (when given) receives the picture reader's message.
+    bool affiche_logo(const QString &path, QString *error = nullptr);
     QGroupBox *GroupBox1;
     QLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label36;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit17;
