@@ -3,28 +3,200 @@
 #include "main/gui/Controls.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
+// The company manager window, driven through its controls.
 class RegistryTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void firstStartGivesAWorkingDatabase();
+    void firstStartShowsOnlyTheAddGroup();
+    void addingTrimsAndRefusesExactDuplicates();
+    void addingRefusesAnEmptyName_data();
+    void addingRefusesAnEmptyName();
+    void renameChecksInOrder_data();
+    void renameChecksInOrder();
+    void deleteAnsweredNoChangesNothing();
+    void deletingTheOnlyCompanyHidesTheGroups();
+    void listsFollowTheDatabaseOrder();
+    void pickListsTakeNoTypedText();
+    void openShowsTheWorkspaceTitledWithTheName();
+
+private:
+    static void add(AppFixture &app, const QString &typed)
+    {
+        app.form1().Edit1->setText(typed);
+        QTest::mouseClick(app.form1().Button1, Qt::LeftButton);
+    }
+    static QStringList names(AppFixture &app)
+    {
+        QStringList result;
+        ResultSet rows = app.db().select(QStringLiteral("SELECT nom FROM entreprise ORDER BY id"));
+        while (rows.next())
+            result << rows.text(QStringLiteral("nom"));
+        return result;
+    }
 };
 
-void RegistryTest::firstStartGivesAWorkingDatabase()
+void RegistryTest::firstStartShowsOnlyTheAddGroup()
 {
     AppFixture app;
-    QCOMPARE(app.ui().messages, QStringList());
-    QCOMPARE(app.form1().dir, app.dir());
-    QVERIFY(QFile::exists(app.dir() + QStringLiteral("base.db")));
-    QVERIFY(!app.form1().GroupBox2->isVisible());
-    app.form1().Edit1->setText(QStringLiteral("  Acme  "));
-    QTest::mouseClick(app.form1().Button1, Qt::LeftButton);
+    TForm1 &f = app.form1();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Korvane - Gestion des entreprises"));
+    QCOMPARE(f.Label2->text(), app.dir());
+    QVERIFY(f.GroupBox1->isVisible());
+    QVERIFY(!f.GroupBox2->isVisible());
+    QVERIFY(!f.GroupBox3->isVisible());
+    QVERIFY(!f.GroupBox4->isVisible());
+
+    add(app, QStringLiteral("Acme"));
     QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Entreprise ajoutée !")});
-    QCOMPARE(app.form1().ComboBox1->selectedText(), QStringLiteral("Acme"));
+    QVERIFY(f.GroupBox2->isVisible() && f.GroupBox3->isVisible() && f.GroupBox4->isVisible());
+    for (PickList *list : {f.ComboBox1, f.ComboBox2, f.ComboBox3})
+        QCOMPARE(list->selectedText(), QStringLiteral("Acme"));
+    QCOMPARE(app.db().scalar(QStringLiteral("SELECT mode_tva FROM entreprise")).toString(),
+             QStringLiteral("TVA non applicable, art. 293-B du CGI"));
+}
+
+void RegistryTest::addingTrimsAndRefusesExactDuplicates()
+{
+    AppFixture app;
+    add(app, QStringLiteral("  Acme  "));
+    add(app, QStringLiteral("Acme"));
+    add(app, QStringLiteral("ACME"));
+    add(app, QStringLiteral("L'Atelier"));
+    add(app, QStringLiteral("L'Atelier"));
+    QCOMPARE(names(app), (QStringList{QStringLiteral("Acme"), QStringLiteral("ACME"), QStringLiteral("L'Atelier")}));
+    QCOMPARE(app.ui().messages,
+             (QStringList{QStringLiteral("Entreprise ajoutée !"), QStringLiteral("Une entreprise du même nom éxiste déjà !"),
+                          QStringLiteral("Entreprise ajoutée !"), QStringLiteral("Entreprise ajoutée !"),
+                          QStringLiteral("Une entreprise du même nom éxiste déjà !")}));
+    QCOMPARE(app.form1().Edit1->text(), QStringLiteral("L'Atelier"));
+}
+
+void RegistryTest::addingRefusesAnEmptyName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+    QTest::newRow("tab and line break") << QStringLiteral("\t\r\n");
+}
+
+void RegistryTest::addingRefusesAnEmptyName()
+{
+    QFETCH(QString, typed);
+    AppFixture app;
+    add(app, typed);
+    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Le nom d'une entreprise ne doit pas être vide !")});
+    QVERIFY(names(app).isEmpty());
+}
+
+void RegistryTest::renameChecksInOrder_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("stored");
+    const QString acme = QStringLiteral("Acme");
+    const QString zoo = QStringLiteral("Zoo");
+    QTest::newRow("equal after trimming") << QStringLiteral("Acme ") << QStringLiteral("L'ancien nom est égal au nouveau nom !")
+                                          << QStringList{acme, zoo};
+    QTest::newRow("empty") << QString() << QStringLiteral("Le nouveau nom ne doit pas être vide !") << QStringList{acme, zoo};
+    QTest::newRow("taken") << QStringLiteral(" Zoo") << QStringLiteral("Une entreprise du même nom éxiste déjà !")
+                           << QStringList{acme, zoo};
+    QTest::newRow("other case is free") << QStringLiteral("ACME") << QStringLiteral("Entreprise renommée !")
+                                        << QStringList{QStringLiteral("ACME"), zoo};
+    QTest::newRow("quote in name") << QStringLiteral("L'Atelier") << QStringLiteral("Entreprise renommée !")
+                                   << QStringList{QStringLiteral("L'Atelier"), zoo};
+}
+
+void RegistryTest::renameChecksInOrder()
+{
+    QFETCH(QString, newName);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    app.addCompany(QStringLiteral("Zoo"));
+    app.form1().rafraichitEntreprises();
+    QVERIFY(app.form1().ComboBox2->selectFirstEqual(QStringLiteral("Acme")));
+    app.form1().Edit2->setText(newName);
+    QTest::mouseClick(app.form1().Button3, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{message});
+    QCOMPARE(names(app), stored);
+    QCOMPARE(app.form1().Edit2->text(), newName);
+}
+
+void RegistryTest::deleteAnsweredNoChangesNothing()
+{
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    app.form1().rafraichitEntreprises();
+    app.ui().confirmAnswers.enqueue(false);
+    QTest::mouseClick(app.form1().Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().questions, QStringList{QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")});
+    QVERIFY(app.ui().messages.isEmpty());
+    QCOMPARE(names(app), QStringList{QStringLiteral("Acme")});
+}
+
+void RegistryTest::deletingTheOnlyCompanyHidesTheGroups()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    app.db().exec(QStringLiteral("INSERT INTO client (identifiant, entreprise) VALUES ('C1', :E)"), {id});
+    app.form1().rafraichitEntreprises();
+    app.ui().confirmAnswers.enqueue(true);
+    QTest::mouseClick(app.form1().Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Entreprise supprimée !")});
+    QVERIFY(names(app).isEmpty());
+    QVERIFY(!app.form1().GroupBox2->isVisible());
+    QVERIFY(!app.form1().GroupBox3->isVisible());
+    QVERIFY(!app.form1().GroupBox4->isVisible());
+    // Only the company row goes; its clients stay behind.
+    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client")), 1);
+}
+
+void RegistryTest::listsFollowTheDatabaseOrder()
+{
+    AppFixture app;
+    for (const char *name : {"abc", "Zèbre", "Zoo", "Acme"})
+        app.addCompany(QString::fromUtf8(name));
+    app.form1().rafraichitEntreprises();
+    const QStringList expected{QStringLiteral("Acme"), QStringLiteral("Zoo"), QStringLiteral("Zèbre"), QStringLiteral("abc")};
+    for (PickList *list : {app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3}) {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->itemText(i);
+        QCOMPARE(shown, expected);
+        QCOMPARE(list->currentIndex(), 0);
+    }
+}
+
+void RegistryTest::pickListsTakeNoTypedText()
+{
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    app.addCompany(QStringLiteral("Zoo"));
+    app.form1().rafraichitEntreprises();
+    for (PickList *list : {app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3}) {
+        QTest::keyClicks(list, QStringLiteral("Zo"));
+        QCOMPARE(list->selectedText(), QStringLiteral("Acme"));
+    }
+}
+
+void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
+{
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    app.addCompany(QStringLiteral("L'Atelier"));
+    app.open(QStringLiteral("L'Atelier"));
+    QCOMPARE(app.form1().nom_entreprise, QStringLiteral("L'Atelier"));
+    QVERIFY(app.form2().isVisible());
+    QCOMPARE(app.form2().windowModality(), Qt::ApplicationModal);
+    QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - L'Atelier"));
+    QVERIFY(app.ui().errors.isEmpty());
 }
 
 QTEST_MAIN(RegistryTest)

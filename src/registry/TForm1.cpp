@@ -90,6 +90,11 @@ void TForm1::buildControls()
 
     layout->addStretch(1);
 
+    // Until a refresh finds a company, only the add group is of use.
+    GroupBox2->hide();
+    GroupBox3->hide();
+    GroupBox4->hide();
+
     onClick(Button1, this, [this] { Button1Click(); });
     onClick(Button2, this, [this] { Button2Click(); });
     onClick(Button3, this, [this] { Button3Click(); });

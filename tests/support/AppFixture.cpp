@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QtTest>
 
-AppFixture::AppFixture() : m_ui(&installScriptedPlatform())
+AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare)
+    : m_ui(&installScriptedPlatform())
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("logos"));
     QDir(m_folder.path()).mkpath(QStringLiteral("PDF"));
+    if (prepare)
+        prepare(dir());
     m_form1 = std::make_unique<TForm1>(m_folder.path() + QStringLiteral("/korvane"));
     m_form2 = std::make_unique<TForm2>(*m_form1);
     m_form1->setWorkspace(m_form2.get());

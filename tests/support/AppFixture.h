@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A temporary application folder with both windows, driven as a user would.
@@ -16,8 +17,9 @@
 class AppFixture
 {
 public:
-    // extraSetup runs on the folder before the windows are created.
-    AppFixture();
+    // prepare runs on the folder (with its trailing separator) before the
+    // windows are created.
+    explicit AppFixture(const std::function<void(const QString &dir)> &prepare = {});
     ~AppFixture();
 
     QString dir() const; // with its trailing separator
