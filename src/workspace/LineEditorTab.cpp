@@ -1,15 +1,90 @@
 #include "workspace/TForm2.h"
 
+#include "main/Database.h"
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "registry/TForm1.h"
+#include "storage/Conversions.h"
+#include "storage/Errors.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+const QString rowPrefix = QStringLiteral("ligne_");
+const QString referencePrefix = QStringLiteral("reference_");
+const QString descriptionPrefix = QStringLiteral("description_");
+const QString quantitePrefix = QStringLiteral("quantite_");
+const QString prixPrefix = QStringLiteral("prix_unitaire_");
+const QString ordrePrefix = QStringLiteral("ordre_");
+const QString linesOfDocument =
+    QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre");
+
+constexpr int minimumCount = 1;
+constexpr int maximumCount = 1000000;
+
+// Row geometry is laid out for 96 dots per inch and scaled to the screen;
+// halves go to the even number, as the default rounding mode does.
+int scaled(int pixels, double ratio)
+{
+    return static_cast<int>(std::nearbyint(pixels * ratio));
+}
+
+QSpinBox *countField(QWidget *row, const QString &name, int value)
+{
+    auto *spin = new QSpinBox(row);
+    spin->setObjectName(name);
+    spin->setRange(minimumCount, maximumCount);
+    spin->setValue(1);
+    spin->setValue(std::clamp(value, minimumCount, maximumCount));
+    return spin;
+}
+
+Memo *textField(QWidget *row, const QString &name, const QString &text)
+{
+    auto *memo = new Memo(row);
+    memo->setObjectName(name);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setText(text);
+    return memo;
+}
+
+// A field of a row, found again by its name; a row the rebuild did not make
+// (a line added since) has none.
+template <typename T>
+T *rowField(QWidget *row, const QString &name)
+{
+    T *field = row ? row->findChild<T *>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!field)
+        throw KorvaneError(QStringLiteral("Champ introuvable : ") + name);
+    return field;
+}
+
+// The count as typed, even while the field still has the focus: a text that
+// is not a whole number reads as the minimum, any other is clamped.
+int countValue(const QSpinBox *spin)
+{
+    bool ok = false;
+    const qlonglong typed = spin->cleanText().trimmed().toLongLong(&ok);
+    if (!ok)
+        return spin->minimum();
+    return static_cast<int>(std::clamp<qlonglong>(typed, spin->minimum(), spin->maximum()));
+}
+} // namespace
 
 void TForm2::buildLineEditorTab()
 {
@@ -86,15 +161,158 @@ void TForm2::buildLineEditorTab()
     ComboBox5->onKeyPress = [this](QChar &key) { ComboBox5KeyPress(key); };
 }
 
-void TForm2::rafraichit_lignes() {}
-void TForm2::ComboBox5Change() {}
+
+void TForm2::rafraichit_lignes()
+{
+    const double ratio = form1().resolution_ecran / 96.0;
+
+    // Unsaved edits go with their rows. The rows are deleted at once so that
+    // the names of the new rows are never found twice.
+    popupComponent = nullptr;
+    QList<QWidget *> oldRows;
+    for (QObject *child : lineArea->children()) {
+        if (child->isWidgetType() && child->objectName().startsWith(rowPrefix))
+            oldRows.append(static_cast<QWidget *>(child));
+    }
+    qDeleteAll(oldRows);
+
+    // The header is a window control: it follows the same scale so that its
+    // captions stay above the rows' fields.
+    Panel3->setGeometry(0, 0, scaled(881, ratio), scaled(50, ratio));
+    const struct
+    {
+        QLabel *label;
+        int left;
+    } captions[] = {{Label38, 32}, {Label45, 216}, {Label39, 424}, {Label40, 593}, {Ordre_lab, 760}};
+    for (const auto &caption : captions)
+        caption.label->move(scaled(caption.left, ratio), scaled(16, ratio));
+
+    ResultSet lines = connection().select(linesOfDocument, {state.id_facture_devis});
+    int haut = scaled(50, ratio);
+    while (lines.next()) {
+        const QString id_ligne = QString::number(lines.integer(QStringLiteral("id")));
+
+        auto *row = new QFrame(lineArea);
+        row->setObjectName(rowPrefix + id_ligne);
+        row->setFrameShape(QFrame::Panel);
+        row->setFrameShadow(QFrame::Raised);
+        row->setProperty("tag", id_ligne.toInt());
+        row->setGeometry(0, haut, scaled(881, ratio), scaled(75, ratio));
+        haut += scaled(75, ratio);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
+            popupComponent = row;
+            PopupMenu1->popup(row->mapToGlobal(pos));
+        });
+
+        Memo *reference = textField(row, referencePrefix + id_ligne, lines.text(QStringLiteral("reference")));
+        reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+        Memo *description = textField(row, descriptionPrefix + id_ligne, lines.text(QStringLiteral("description")));
+        description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+
+        QSpinBox *quantite = countField(row, quantitePrefix + id_ligne, lines.integer(QStringLiteral("quantite")));
+        auto *prix = new QLineEdit(numberText(lines.integer(QStringLiteral("prix_unitaire")) / 100.0), row);
+        prix->setObjectName(prixPrefix + id_ligne);
+        QSpinBox *ordre = countField(row, ordrePrefix + id_ligne, lines.integer(QStringLiteral("ordre")));
+        const struct
+        {
+            QWidget *field;
+            int left;
+        } smallFields[] = {{quantite, 424}, {prix, 593}, {ordre, 760}};
+        for (const auto &small : smallFields) {
+            small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
+                                     small.field->sizeHint().height());
+        }
+        row->show();
+    }
+
+    lineArea->resize(std::max(Panel3->width(), scaled(881, ratio)), std::max(haut, Panel3->height()));
+}
+
+void TForm2::ComboBox5Change()
+{
+    const QString nom = ComboBox5->selectedText();
+    state.id_facture_devis =
+        connection().scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), {nom});
+    rafraichit_lignes();
+    const int est_devis =
+        connection().scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), {nom});
+    if (est_devis == 1) {
+        Button14->show();
+        Label42->setText(QStringLiteral("DEVIS"));
+    } else {
+        Button14->hide();
+        Label42->setText(QStringLiteral("FACTURE"));
+    }
+}
 
 void TForm2::ComboBox5KeyPress(QChar &key)
 {
     key = QChar();
 }
 
-void TForm2::Button12Click() {}
-void TForm2::Button13Click() {}
-void TForm2::Button15Click() {}
-void TForm2::Supprimer1Click() {}
+void TForm2::Button12Click()
+{
+    Button13Click();
+    connection().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"),
+                      {state.id_facture_devis});
+    rafraichit_lignes();
+}
+
+void TForm2::Button13Click()
+{
+    // The stored lines drive the save. Their ids are read first, so that the
+    // updates of the order never disturb the walk over the lines.
+    QList<int> ids;
+    {
+        ResultSet lines = connection().select(linesOfDocument, {state.id_facture_devis});
+        while (lines.next())
+            ids.append(lines.integer(QStringLiteral("id")));
+    }
+
+    for (const int id : ids) {
+        const QString id_ligne = QString::number(id);
+        try {
+            QWidget *row = lineArea->findChild<QWidget *>(rowPrefix + id_ligne, Qt::FindDirectChildrenOnly);
+            const QString reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
+            const QString description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
+            const int quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
+            const int prix_unitaire = correctPrix(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
+            const int ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
+            connection().exec(QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, quantite = :Q, "
+                                             "prix_unitaire = :P, ordre = :O, description = :Z WHERE id = :I"),
+                              {reference, quantite, prix_unitaire, ordre, description, id});
+        } catch (const std::exception &) {
+            // One bad line must not keep the others from being saved.
+            platform().message(QStringLiteral("Les champs ne sont pas bien remplis !"));
+        }
+    }
+
+    rafraichit_lignes();
+}
+
+void TForm2::Button15Click()
+{
+    if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
+        return;
+    connection().exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), {state.id_facture_devis});
+    rafraichitFactureDevis(true, QString());
+    if (ComboBox5->count() > 0) {
+        ComboBox5->setCurrentIndex(0);
+        rafraichit_lignes();
+    } else {
+        ComboBox5->setCurrentIndex(-1);
+    }
+    PageControl1->setCurrentWidget(TabSheet6);
+    platform().message(QStringLiteral("Supprimé !"));
+}
+
+void TForm2::Supprimer1Click()
+{
+    if (!popupComponent)
+        return;
+    const int id_ligne = popupComponent->property("tag").toInt();
+    connection().exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), {id_ligne});
+    rafraichit_lignes();
+    platform().message(QStringLiteral("Ligne supprimée !"));
+}
