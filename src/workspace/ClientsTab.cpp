@@ -1,7 +1,10 @@
 #include "workspace/TForm2.h"
 
+#include "main/Database.h"
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "storage/Text.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,7 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 void TForm2::buildClientsTab()
@@ -96,29 +101,187 @@ void TForm2::buildClientsTab()
     onClick(Button4, this, [this] { Button4Click(); });
     onClick(Button6, this, [this] { Button6Click(); });
     onClick(Button9, this, [this] { Button9Click(); });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox1Click(); }); });
+    // Any change of the selection made by the user, by mouse or keys; the
+    // program blocks the signal while it refills the list.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
     connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([this] { ComboBox1Change(); }); });
     ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
 }
 
-void TForm2::rafraichitClients(bool) {}
-
-QString TForm2::getIdentifiantClient(int)
+void TForm2::rafraichitClients(bool updateCombobox)
 {
-    return {};
+    Database &db = connection();
+    const int n = db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), {state.id_entreprise});
+    if (n <= 0) {
+        for (PickList *chooser : {ComboBox1, ComboBox2, ComboBox4})
+            chooser->setEntries({});
+        GroupBox4->hide();
+        GroupBox6->hide();
+        return;
+    }
+    GroupBox4->show();
+    GroupBox6->show();
+
+    if (updateCombobox) {
+        QStringList identifiants;
+        ResultSet rows = db.select(
+            QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"), {state.id_entreprise});
+        while (rows.next())
+            identifiants << rows.text(QStringLiteral("identifiant"));
+        for (PickList *chooser : {ComboBox1, ComboBox2, ComboBox4})
+            chooser->setEntries(identifiants);
+    }
+
+    ResultSet client =
+        db.select(QStringLiteral("SELECT * FROM client WHERE identifiant = :I"), {ComboBox1->selectedText()});
+    client.next();
+    Edit9->setText(client.text(QStringLiteral("identifiant")));
+    Edit10->setText(client.text(QStringLiteral("nom")));
+    Memo3->setText(client.text(QStringLiteral("adresse")));
+    // Without a row the number reads 0, which the spin edit brings up to 1.
+    SpinEdit5->setValue(client.integer(QStringLiteral("numero")));
 }
 
-int TForm2::getIdClient(const QString &)
+QString TForm2::getIdentifiantClient(int id)
 {
-    return 0;
+    ResultSet row = connection().select(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), {id});
+    row.next();
+    return row.text(QStringLiteral("identifiant"));
 }
 
-void TForm2::Button3Click() {}
-void TForm2::Button4Click() {}
-void TForm2::Button6Click() {}
-void TForm2::ListBox1Click() {}
-void TForm2::ComboBox1Change() {}
-void TForm2::Button9Click() {}
+int TForm2::getIdClient(const QString &identifiant)
+{
+    return connection().scalarInt(QStringLiteral("select id  from client WHERE identifiant = :I"), {identifiant});
+}
+
+void TForm2::Button3Click()
+{
+    const QString identifiant = trimmed(Edit8->text());
+    const QString nom = trimmed(Edit7->text());
+    const QString adresse = trimmed(Memo2->text());
+    const int numero = SpinEdit4->value();
+
+    if (identifiant.isEmpty()) {
+        platform().message(QStringLiteral("L'identifiant du client doit être rempli !"));
+        return;
+    }
+    Database &db = connection();
+    // Identifiants are unique over every company, not only the open one.
+    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), {identifiant}) > 0) {
+        platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
+        return;
+    }
+    if (nom.isEmpty() || adresse.isEmpty()) {
+        platform().message(QStringLiteral("Le nom et l'adresse du client doivent être rempli"));
+        return;
+    }
+
+    db.exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (:C, :A, :N, :E, :I)"),
+            {nom, adresse, numero, state.id_entreprise, identifiant});
+
+    // The counter only moves forward: a lower number is kept as it is.
+    if (numero > state.dernier_numero_client) {
+        state.dernier_numero_client = numero;
+        enregistre_derniers_numeros(ClientCounter, 0);
+    }
+
+    // The full reload also proposes the next client number and shows the
+    // groups that need at least one client.
+    FormActivate();
+    PageControl1->setCurrentWidget(TabSheet2);
+    platform().message(QStringLiteral("Client ajouté !"));
+}
+
+void TForm2::Button4Click()
+{
+    const QString identifiant = trimmed(Edit9->text());
+    const QString nom = trimmed(Edit10->text());
+    const QString adresse = trimmed(Memo3->text());
+    const int numero = SpinEdit5->value();
+    const QString identifiant_client_selectionne = ComboBox1->selectedText();
+
+    Database &db = connection();
+    // Keeping the client's own identifiant is allowed; any other client's,
+    // whatever its company, is not.
+    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
+                     {identifiant, identifiant_client_selectionne})
+        > 0) {
+        platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
+        return;
+    }
+
+    const int id =
+        db.scalarInt(QStringLiteral("select id from client WHERE identifiant = :S"), {identifiant_client_selectionne});
+    db.exec(QStringLiteral("UPDATE client SET nom = :N, identifiant = :I, adresse = :A, numero = :M WHERE id = :J"),
+            {nom, identifiant, adresse, numero, id});
+
+    rafraichitClients(true);
+    if (!ComboBox1->selectFirstEqual(identifiant) && ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    rafraichitClients(false);
+
+    if (numero > state.dernier_numero_client) {
+        state.dernier_numero_client = numero;
+        enregistre_derniers_numeros(ClientCounter, 1);
+    }
+
+    // The document lists show identifiants: rebuild them on the same document.
+    rafraichitFactureDevis(true, ComboBox3->selectedText());
+    rafraichit_derniers_numeros();
+    platform().message(QStringLiteral("Enregistré !"));
+}
+
+void TForm2::Button6Click()
+{
+    // Blanks become wildcards, so the words must follow each other in the
+    // typed order within one column; wildcards typed by the user stay active.
+    QString words = Edit13->text();
+    words.replace(QLatin1Char(' '), QLatin1Char('%'));
+    const QString pattern = QLatin1Char('%') + words + QLatin1Char('%');
+
+    QStringList hits;
+    ResultSet rows = connection().select(
+        QStringLiteral("SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
+        {pattern});
+    while (rows.next())
+        hits << rows.text(QStringLiteral("identifiant"));
+
+    // Refilling the list is not a choice of the user.
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->clear();
+    ListBox1->addItems(hits);
+}
+
+void TForm2::ListBox1Click()
+{
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    const QString identifiant = selected.isEmpty() ? QString() : selected.first()->text();
+    // A client of another company is not in the chooser, which then keeps
+    // the client chosen before.
+    ComboBox1->selectFirstEqual(identifiant);
+    rafraichitClients(false);
+}
+
+void TForm2::ComboBox1Change()
+{
+    rafraichitClients(false);
+}
+
+void TForm2::Button9Click()
+{
+    const QString identifiant = ComboBox1->selectedText();
+    if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer ce client ?")))
+        return;
+
+    connection().exec(QStringLiteral("delete from client  WHERE identifiant = :I"), {identifiant});
+
+    // When the document shown belongs to the deleted client, fall back on the
+    // company's first document; otherwise keep the current one.
+    const QString nom = ComboBox4->selectedText() == identifiant ? QString() : ComboBox3->selectedText();
+    rafraichitClients(true);
+    rafraichitFactureDevis(true, nom);
+    platform().message(QStringLiteral("Supprimé !"));
+}
 
 void TForm2::ComboBox1KeyPress(QChar &key)
 {
