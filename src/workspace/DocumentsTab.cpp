@@ -1,10 +1,16 @@
 #include "workspace/TForm2.h"
 
+#include "main/Database.h"
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "storage/Conversions.h"
+#include "storage/Text.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,8 +18,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString defaultVatModeField = QStringLiteral("TVA non applicable, art. 293-B du CGI ");
@@ -25,6 +34,47 @@ QDateEdit *datePicker(QWidget *parent, const char *name)
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return picker;
 }
+
+// A spin edit's number as typed: a text that is not a whole number reads as
+// the minimum, and the value is kept within the range.
+int typedNumber(const QSpinBox *spin)
+{
+    bool ok = false;
+    const int typed = spin->locale().toInt(spin->cleanText(), &ok);
+    return ok ? std::clamp(typed, spin->minimum(), spin->maximum()) : spin->minimum();
+}
+
+// The row of the hit selected in a list, or -1.
+int selectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.first());
+}
+
+// Remembers which hit was selected when a mouse button went down on the list,
+// so that a click runs the load only when the press did not already run it
+// by changing the selection.
+class SelectionAtPress : public QObject
+{
+public:
+    explicit SelectionAtPress(QListWidget *list) : QObject(list), m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    int row() const { return m_row; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_row = selectedRow(m_list);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget *m_list;
+    int m_row = -1;
+};
 } // namespace
 
 void TForm2::buildDocumentsTab()
@@ -128,24 +178,240 @@ void TForm2::buildDocumentsTab()
     onClick(Button7, this, [this] { Button7Click(); });
     onClick(Button8, this, [this] { Button8Click(); });
     connect(RadioGroup1, &RadioGroup::clicked, this, [this] { guarded([this] { RadioGroup1Click(); }); });
-    connect(ListBox2, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox2Click(); }); });
+    // A change of the hit selected, by mouse or keys, loads it; so does a
+    // click on the hit already selected, which changes nothing.
+    auto *pressWatch = new SelectionAtPress(ListBox2);
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(ListBox2, &QListWidget::itemClicked, this, [this, pressWatch] {
+        if (selectedRow(ListBox2) == pressWatch->row())
+            guarded([this] { ListBox2Click(); });
+    });
     connect(ComboBox3, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
     ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
     ComboBox4->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
     ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
 }
 
-void TForm2::rafraichitFactureDevis(bool, const QString &) {}
-void TForm2::rafraichit_champs_ajout_facture() {}
-void TForm2::RadioGroup1Click() {}
-void TForm2::Button5Click() {}
-void TForm2::Button7Click() {}
-void TForm2::ListBox2Click() {}
-void TForm2::ComboBox3Change() {}
+void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
+{
+    Database &db = connection();
+    if (updateCombobox) {
+        QStringList names;
+        ResultSet rows = db.select(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
+                                   {state.id_entreprise});
+        while (rows.next())
+            names << rows.text(QStringLiteral("nom"));
+        ComboBox3->setEntries(names);
+        ComboBox5->setEntries(names);
+    }
+
+    const int count = db.scalarInt(QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"),
+                                   {state.id_entreprise});
+    const bool hasDocuments = count > 0;
+    GroupBox7->setVisible(hasDocuments);
+    Panel2->setVisible(hasDocuments);
+    ScrollBox1->setVisible(hasDocuments);
+
+    QString nameToSelect = nom;
+    if (hasDocuments) {
+        // A name found by the search may belong to another company: the
+        // lookup by name is deliberately not limited to this one.
+        ResultSet row = nom.isEmpty()
+            ? db.select(QStringLiteral("SELECT * FROM facture_devis WHERE entreprise = :E ORDER BY nom LIMIT 1"),
+                        {state.id_entreprise})
+            : db.select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = :N"), {nom});
+        row.next();
+
+        const QString loaded = row.text(QStringLiteral("nom"));
+        Edit15->setText(loaded);
+        nameToSelect = Edit15->text();
+        shownDocumentName = loaded;
+
+        Edit16->setText(row.text(QStringLiteral("mode_tva")));
+        CheckBox2->setChecked(row.integer(QStringLiteral("tva")) == 1);
+        SpinEdit7->setValue(row.integer(QStringLiteral("numero")));
+        Edit19->setText(numberText(row.integer(QStringLiteral("deja_paye")) / 100.0));
+
+        const bool quote = row.integer(QStringLiteral("est_devis")) == 1;
+        const QString type = quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE");
+        Label41->setText(type);
+        Label42->setText(type);
+        Label44->setVisible(!quote);
+        Edit19->setVisible(!quote);
+        Button14->setVisible(quote);
+
+        DateTimePicker2->setDate(StringToDate(row.text(QStringLiteral("date_"))).date());
+        // A client that no longer exists leaves the previous choice showing.
+        ComboBox4->selectFirstEqual(getIdentifiantClient(row.integer(QStringLiteral("client"))));
+        Memo5->setText(row.text(QStringLiteral("infos_complementaires")));
+
+        state.id_facture_devis =
+            db.scalarInt(QStringLiteral("select id  from facture_devis  WHERE nom = :N"), {loaded});
+    }
+
+    // Neither chooser lists another company's document: both then keep
+    // their selection.
+    ComboBox3->selectFirstEqual(nameToSelect);
+    ComboBox5->selectFirstEqual(nameToSelect);
+
+    rafraichit_lignes();
+}
+
+void TForm2::rafraichit_champs_ajout_facture()
+{
+    Edit12->setText(state.mode_tva_entreprise);
+    CheckBox1->setChecked(state.tva_entreprise);
+    Edit11->clear();
+    Memo4->setText(QString());
+    Edit18->setText(QStringLiteral("0"));
+}
+
+void TForm2::RadioGroup1Click()
+{
+    // The amount stays in the hidden field: the add reads it for a quote too.
+    const bool invoice = RadioGroup1->itemIndex() != 0;
+    Label43->setVisible(invoice);
+    Edit18->setVisible(invoice);
+}
+
+void TForm2::Button5Click()
+{
+    const QString nom = trimmed(Edit11->text());
+    const QString infos = trimmed(Memo4->text());
+    const QString mode_tva = trimmed(Edit12->text());
+    const int tva = CheckBox1->isChecked() ? 1 : 0;
+    const bool est_devis = RadioGroup1->itemIndex() == 0;
+    const int numero = typedNumber(SpinEdit6);
+    const QString date_ = sqlite_date(DateTimePicker1->date());
+    const QString identifiant = ComboBox2->selectedText();
+    const int client = getIdClient(identifiant);
+    // Converted before any check: its own message may come first, and its
+    // error stops the add before anything is written.
+    const int deja_paye = correctPrix(Edit18->text());
+
+    Database &db = connection();
+    const int count = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), {nom});
+    if (nom.isEmpty() || mode_tva.isEmpty() || identifiant.isEmpty()) {
+        platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
+        return;
+    }
+    if (count > 0) {
+        platform().message(QStringLiteral("Une facture ou un devis de ce nom existe déjà !"));
+        return;
+    }
+
+    db.exec(QStringLiteral("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, "
+                           "date_, entreprise, numero,deja_paye) VALUES (:N, :I, :M, :C, :T, :D, :X, :E, :P, :Z)"),
+            {nom, infos, mode_tva, client, tva, est_devis ? 1 : 0, date_, state.id_entreprise, numero, deja_paye});
+
+    if (est_devis) {
+        // The quote counter only grows.
+        if (numero > state.dernier_numero_devis) {
+            state.dernier_numero_devis = numero;
+            enregistre_derniers_numeros(QuoteCounter, 0);
+        }
+        rafraichit_derniers_numeros();
+        rafraichitFactureDevis(true, QString());
+        rafraichit_champs_ajout_facture();
+        PageControl1->setCurrentWidget(TabSheet3);
+        platform().message(QStringLiteral("Devis ajouté !"));
+        rafraichit_derniers_numeros();
+    } else {
+        // The invoice counter follows the last invoice, smaller or not.
+        state.dernier_numero_facture = numero;
+        enregistre_derniers_numeros(InvoiceCounter, 0);
+        rafraichitFactureDevis(true, QString());
+        rafraichit_champs_ajout_facture();
+        PageControl1->setCurrentWidget(TabSheet3);
+        platform().message(QStringLiteral("Facture ajoutée !"));
+        rafraichit_derniers_numeros();
+    }
+}
+
+void TForm2::Button7Click()
+{
+    // Blanks separate words that must appear in that order, anything between.
+    QString pattern = Edit14->text();
+    pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
+    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+
+    ResultSet hits = connection().select(QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), {pattern});
+    // Refilling the list is no choice of the user: it loads nothing.
+    const QSignalBlocker blocker(ListBox2);
+    ListBox2->clear();
+    while (hits.next())
+        ListBox2->addItem(hits.text(QStringLiteral("nom")));
+}
+
+void TForm2::ListBox2Click()
+{
+    const int row = selectedRow(ListBox2);
+    const QString nom = row < 0 ? QString() : ListBox2->item(row)->text();
+    ComboBox3->selectFirstEqual(nom);
+    rafraichitFactureDevis(false, nom);
+}
+
+void TForm2::ComboBox3Change()
+{
+    const QString nom = ComboBox3->selectedText();
+    rafraichitFactureDevis(false, nom);
+    ComboBox5->selectFirstEqual(nom);
+    PageControl1->setCurrentWidget(TabSheet3);
+}
 
 void TForm2::ComboBox3KeyPress(QChar &key)
 {
     key = QChar();
 }
 
-void TForm2::Button8Click() {}
+void TForm2::Button8Click()
+{
+    const QString nom = trimmed(Edit15->text());
+    const QString infos = trimmed(Memo5->text());
+    const QString mode_tva = trimmed(Edit16->text());
+    const int tva = CheckBox2->isChecked() ? 1 : 0;
+    const int numero = typedNumber(SpinEdit7);
+    const QString date_ = sqlite_date(DateTimePicker2->date());
+    const int client = getIdClient(ComboBox4->selectedText());
+    const int deja_paye = correctPrix(Edit19->text());
+    // The document shown, which a loaded search hit of another company makes
+    // differ from the chooser's selection: the save must act on what is shown.
+    const QString ancien_nom = shownDocumentName;
+
+    Database &db = connection();
+    const bool est_devis =
+        db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), {ancien_nom}) == 1;
+    const int count = db.scalarInt(
+        QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"), {nom, ancien_nom});
+    if (count > 0) {
+        platform().message(est_devis ? QStringLiteral("Un devis du même nom existe déjà !")
+                                     : QStringLiteral("Une facture du même nom existe déjà !"));
+        return;
+    }
+    if (nom.isEmpty() || mode_tva.isEmpty()) {
+        platform().message(QStringLiteral("Le nom et le mode TVA sont obligatoires !"));
+        return;
+    }
+
+    db.exec(QStringLiteral("UPDATE facture_devis SET nom = :N, tva = :T, mode_tva = :M, infos_complementaires = :I, "
+                           "date_ = :D, numero = :X, client = :C, deja_paye = :Z WHERE nom = :Y"),
+            {nom, tva, mode_tva, infos, date_, numero, client, deja_paye, ancien_nom});
+    rafraichitFactureDevis(true, nom);
+
+    if (est_devis) {
+        if (numero > state.dernier_numero_devis) {
+            state.dernier_numero_devis = numero;
+            enregistre_derniers_numeros(QuoteCounter, 1);
+        }
+        rafraichit_derniers_numeros();
+        PageControl1->setCurrentWidget(TabSheet3);
+        platform().message(QStringLiteral("Devis modifié !"));
+        rafraichit_derniers_numeros();
+    } else {
+        state.dernier_numero_facture = numero;
+        enregistre_derniers_numeros(InvoiceCounter, 1);
+        PageControl1->setCurrentWidget(TabSheet3);
+        platform().message(QStringLiteral("Facture modifiée !"));
+        rafraichit_derniers_numeros();
+    }
+}
