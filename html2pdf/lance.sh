@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Converter of the document page: turns facture_devis.html, in the folder of
+# this script, into facture.pdf beside it. It is started without a working
+# folder, so it finds its own. Exits non-zero, with a message on standard
+# error, whenever no PDF was produced; a failed run never leaves a PDF behind.
+set -u
+
+here="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)" || {
+    echo "lance.sh: dossier du convertisseur introuvable" >&2
+    exit 1
+}
+page="$here/facture_devis.html"
+out="$here/facture.pdf"
+part="$here/facture.pdf.part"
+
+rm -f -- "$out" "$part"
+
+if [ ! -f "$page" ]; then
+    echo "lance.sh: page introuvable : $page" >&2
+    exit 1
+fi
+if ! command -v weasyprint >/dev/null 2>&1; then
+    echo "lance.sh: weasyprint n'est pas installé (paquet weasyprint)" >&2
+    exit 127
+fi
+
+# The page only refers to local files (the logo); nothing is fetched from the
+# network, whatever it names.
+blackhole=http://127.0.0.1:9
+export http_proxy=$blackhole https_proxy=$blackhole ftp_proxy=$blackhole all_proxy=$blackhole
+export HTTP_PROXY=$blackhole HTTPS_PROXY=$blackhole FTP_PROXY=$blackhole ALL_PROXY=$blackhole
+export no_proxy="" NO_PROXY=""
+
+# The page is written in UTF-8 and does not say so.
+weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
+status=$?
+if [ "$status" -ne 0 ]; then
+    rm -f -- "$part"
+    echo "lance.sh: weasyprint a échoué (code $status)" >&2
+    exit "$status"
+fi
+if [ ! -s "$part" ]; then
+    rm -f -- "$part"
+    echo "lance.sh: weasyprint n'a produit aucun PDF" >&2
+    exit 1
+fi
+mv -f -- "$part" "$out" || {
+    rm -f -- "$part"
+    echo "lance.sh: impossible d'écrire $out" >&2
+    exit 1
+}
+exit 0
