@@ -1,0 +1,312 @@
+#include "output/DocumentPage.h"
+
+#include "main/Database.h"
+#include "storage/Conversions.h"
+#include "storage/Errors.h"
+#include "storage/Text.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+// Each template ends with a line feed after its last line; the line feeds
+// only separate template lines, the page gets CR LF when it is written out.
+// The head of the page, up to the opening of the top-left block.
+const char memo6[] = R"page(<!DOCTYPE html>
+<html lang="en">
+
+<head>
+    <meta http-equiv="X-UA-Compatible" content="IE=edge">
+    <meta name="viewport" content="width=device-width, initial-scale=1.0">
+    <title>Document</title>
+    <style>
+        #haut_gauche {
+            position: absolute;
+            left: 50px;
+            top: 100px;
+        }
+
+        #table_droit {
+            position: absolute;
+            left: 450px;
+            top: 100px;
+            border-collapse: collapse;
+            border: 1px solid black;
+
+        }
+
+        #table_droit td,
+        #table_droit th {
+            border: 1px solid black;
+            padding: 10px;
+        }
+
+        #client {
+            width: 300px;
+            position: absolute;
+            left: 380px;
+            top: 250px;
+            border: 1px solid #ccc;
+            padding: 10px;
+        }
+
+        h1 {
+            text-align: center;
+            position: relative;
+            top: 200px;
+        }
+
+        #grd_table {
+            border-collapse: collapse;
+            border: 1px solid black;
+            left: 100px;
+)page"
+    "\t\t\tposition : relative;\n"
+    R"page(        }
+
+        #grd_table td,
+        #grd_table th {
+            padding: 10px;
+            border: 1px solid black;
+        }
+
+        .pre-wrap {
+            width: 100px;
+        }
+
+        #content {
+            position: absolute;
+            top: 400px;
+        }
+
+        #tva {
+            text-align: right;
+            margin-right: 20px;
+            margin-top: 20px;
+        }
+
+        #petit_tab {
+            margin-top: 50px;
+            margin-left: 500px;
+            border: 1px solid black;
+            border-collapse: collapse;
+
+        }
+
+        #petit_tab td,
+        #petit_tab th {
+            border: 1px solid black;
+            padding: 5px;
+        }
+
+        #bas {
+            position: absolute;
+            top: 1075px;
+            text-align: center;
+            width: 750px;
+        }
+        #logo{
+             max-width : 100px;
+             max-height : 100px;
+         }
+
+         #infos_complementaires{
+          margin: 0;
+          padding: 0;
+         }
+    </style>
+</head>
+<body>
+<div id="haut_gauche">
+)page";
+
+// Closes the title row of the top-right table, gives its header row and
+// opens the value row.
+const char memo7[] = R"page(</tr>
+        <tr>
+            <td>N&deg; de Facture</td>
+            <td>Date</td>
+            <td>Code client</td>
+        </tr>
+        <tr>
+)page";
+
+// Opens the block of the lines and the table of lines with its header row.
+const char memo8[] = R"page(<div id="content">
+        <table id="grd_table">
+            <tr>
+                <th style="width: 100px;">
+                    Référence
+                </th>
+                <th style="width: 100px;">
+                    Description
+                </th>
+                <th style="width: 25px;">
+                    Quantité
+                </th>
+                <th style="width: 60px;">
+                    Prix unitaire
+                </th>
+                <th style="width: 40px;">
+                    Total
+                </th>
+            </tr>
+)page";
+
+void appendTemplate(QStringList &page, const char *text)
+{
+    QString lines = QString::fromUtf8(text);
+    lines.chop(1);
+    page += lines.split(QLatin1Char('\n'));
+}
+
+// Data reaches the page as text, never as markup; line breaks are added after
+// escaping so that they stay markup.
+QString multiline(const QString &text) { return nl2br(htmlEscape(text)); }
+} // namespace
+
+QString htmlEscape(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            result += QLatin1String("&amp;");
+            break;
+        case '<':
+            result += QLatin1String("&lt;");
+            break;
+        case '>':
+            result += QLatin1String("&gt;");
+            break;
+        case '"':
+            result += QLatin1String("&quot;");
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company)
+{
+    QString mode_tva;
+    QString date_;
+    int numero = 0;
+    int client = 0;
+    QString infos_complementaires;
+    int est_devis = 0;
+    int deja_paye_centimes = 0;
+    int tva = 0;
+    {
+        ResultSet document = db.select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"),
+                                       {id_facture_devis});
+        document.next();
+        mode_tva = document.text(QStringLiteral("mode_tva"));
+        date_ = document.text(QStringLiteral("date_"));
+        numero = document.integer(QStringLiteral("numero"));
+        client = document.integer(QStringLiteral("client"));
+        infos_complementaires = document.text(QStringLiteral("infos_complementaires"));
+        est_devis = document.integer(QStringLiteral("est_devis"));
+        deja_paye_centimes = document.integer(QStringLiteral("deja_paye"));
+        tva = document.integer(QStringLiteral("tva"));
+    }
+
+    // A client deleted since reads as code 0 with an empty name and address.
+    int numero_client = 0;
+    QString nom_client;
+    QString adresse_client;
+    {
+        ResultSet row = db.select(QStringLiteral("SELECT * FROM client WHERE id = :I"), {client});
+        row.next();
+        numero_client = row.integer(QStringLiteral("numero"));
+        nom_client = row.text(QStringLiteral("nom"));
+        adresse_client = row.text(QStringLiteral("adresse"));
+    }
+
+    QStringList page;
+    appendTemplate(page, memo6);
+    if (!trimmed(company.logo).isEmpty())
+        page << QStringLiteral("<img src=\"../logos/") + htmlEscape(company.logo)
+                    + QStringLiteral("\" id=\"logo\"><br>");
+    page << QStringLiteral("<b>") + htmlEscape(company.nom_entreprise) + QStringLiteral("</b><br>");
+    page << multiline(company.adresse_entreprise) + QStringLiteral("<br>");
+    page << htmlEscape(company.telephone_entreprise) + QStringLiteral("<br>");
+    page << htmlEscape(company.email_entreprise) + QStringLiteral("<br>");
+    page << QStringLiteral("SIRET : ") + htmlEscape(company.SIRET) + QStringLiteral("<br></div>");
+    page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"3\" style=\"text-align : center\">");
+    page << (est_devis == 1 ? QStringLiteral("Devis") : QStringLiteral("Facture"));
+    page << QStringLiteral("</th>");
+    appendTemplate(page, memo7);
+    page << QStringLiteral("<td>") + QString::number(numero) + QStringLiteral("</td>");
+    page << QStringLiteral("<td>") + date_fr(date_) + QStringLiteral("</td>");
+    page << QStringLiteral("<td>") + QString::number(numero_client) + QStringLiteral("</td>");
+    page << QStringLiteral("</tr></table>");
+    page << QStringLiteral("<div id=\"client\">");
+    page << QStringLiteral("<b>") + htmlEscape(nom_client) + QStringLiteral("</b><br>");
+    page << multiline(adresse_client);
+    page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
+                + QStringLiteral("</span>");
+    page << QStringLiteral("</div>");
+    appendTemplate(page, memo8);
+
+    // Amounts stay unrounded doubles until printed, the total summed in line
+    // order, so that the printed cents are those of the cut, not of a rounding.
+    double total = 0;
+    {
+        ResultSet line = db.select(
+            QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre"),
+            {id_facture_devis});
+        while (line.next()) {
+            const int quantite = line.integer(QStringLiteral("quantite"));
+            const double prix_unitaire = line.integer(QStringLiteral("prix_unitaire")) / 100.0;
+            const double montant = quantite * prix_unitaire;
+            page << QStringLiteral("<tr><td class=\"pre-wrap\">");
+            page << multiline(line.text(QStringLiteral("reference")));
+            page << QStringLiteral("</td><td class=\"pre-wrap\">");
+            page << multiline(line.text(QStringLiteral("description")));
+            page << QStringLiteral("</td><td>") + QString::number(quantite);
+            page << QStringLiteral("</td><td>") + prixToStr(prix_unitaire);
+            page << QStringLiteral("</td><td>") + prixToStr(montant) + QStringLiteral("</td></tr>");
+            total += montant;
+        }
+    }
+    const double tva_ = tva == 1 ? total * 0.2 : 0;
+    const double total_ttc = total + tva_;
+    const double deja_paye = deja_paye_centimes / 100.0;
+
+    page << QStringLiteral("</table>");
+    page << QStringLiteral("<div id=\"tva\">") + htmlEscape(mode_tva) + QStringLiteral("</div>");
+    page << QStringLiteral("<table id=\"petit_tab\"><tr><th>Total HT</th><td>");
+    page << prixToStr(total);
+    page << QStringLiteral("</td></tr><tr><th>TVA</th><td>");
+    page << prixToStr(tva_);
+    page << QStringLiteral("</td></tr><tr><th>Total TTC</th><td>");
+    page << prixToStr(total_ttc);
+    page << QStringLiteral("</td></tr>");
+    if (est_devis == 0) {
+        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + prixToStr(deja_paye) + QStringLiteral("</td></tr>");
+        page << QStringLiteral("<tr><th>&Agrave; payer</th><td>") + prixToStr(total_ttc - deja_paye)
+                    + QStringLiteral("</td></tr>");
+    }
+    page << QStringLiteral("</table></div><div id=\"bas\">");
+    page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
+    page << QStringLiteral("</div></body></html>");
+
+    const QString crlf = QStringLiteral("\r\n");
+    return (page.join(crlf) + crlf).toUtf8();
+}
+
+void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company,
+                       const QString &dir)
+{
+    const QByteArray page = renderDocumentPage(db, id_facture_devis, company);
+    const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
+        throw FileError(QStringLiteral("Impossible d'écrire la page du document dans le fichier '%1'")
+                            .arg(QDir::toNativeSeparators(path)));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Database;
+
+// The company's part of a printed document, as the workspace holds it.
+struct CompanyHeading
+{
+    QString logo;
+    QString nom_entreprise;
+    QString adresse_entreprise;
+    QString telephone_entreprise;
+    QString email_entreprise;
+    QString SIRET;
+    QString SIREN;
+    QString forme_entreprise;
+};
+
+// The page of document id_facture_devis, as the bytes written to the page
+// file: UTF-8 without byte-order mark, CR LF after every line. A stored date
+// that is not a date raises ConversionError.
+QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company);
+
+// Renders the document and writes it to <dir>html2pdf/facture_devis.html,
+// replacing the previous page; raises FileError when the file cannot be
+// written. dir ends with a separator.
+void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company,
+                       const QString &dir);
+
+// The text with &, <, > and " written as HTML entities.
+QString htmlEscape(const QString &text);

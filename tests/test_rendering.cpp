@@ -1,0 +1,564 @@
+#include "ScriptedPlatform.h"
+#include "main/Database.h"
+#include "output/DocumentPage.h"
+#include "storage/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A database of its own in a temporary application folder, with one company
+// heading and helpers that store clients, documents and lines as the
+// workspace does.
+class Fixture
+{
+public:
+    Fixture()
+    {
+        db.setPath(folder.path() + QStringLiteral("/base.db"));
+        db.open();
+        company.logo = QStringLiteral("3.png");
+        company.nom_entreprise = QStringLiteral("Acme");
+        company.adresse_entreprise = QStringLiteral("1 rue de la Paix");
+        company.telephone_entreprise = QStringLiteral("01 23 45 67 89");
+        company.email_entreprise = QStringLiteral("contact@acme.fr");
+        company.SIRET = QStringLiteral("12345678900011");
+        company.SIREN = QStringLiteral("123456789");
+        company.forme_entreprise = QStringLiteral("SARL");
+    }
+
+    QString dir() const { return folder.path() + QLatin1Char('/'); }
+
+    int addClient(int numero, const QString &nom, const QString &adresse)
+    {
+        db.exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
+                               "VALUES (:I, :N, :A, :U, 1)"),
+                {QStringLiteral("C%1").arg(numero), nom, adresse, numero});
+        return db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
+    }
+
+    struct Document
+    {
+        int est_devis = 0;
+        int tva = 1;
+        QString mode_tva = QStringLiteral("TVA 20 %");
+        int numero = 42;
+        QString date_ = QStringLiteral("2023-04-05");
+        int client = 0;
+        QString infos_complementaires;
+        int deja_paye = 0;
+    };
+
+    int addDocument(const Document &d)
+    {
+        db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
+                               "client, infos_complementaires, entreprise, deja_paye) "
+                               "VALUES (:N, :E, :M, :T, :U, :D, :C, :I, 1, :P)"),
+                {QStringLiteral("Document"), d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client,
+                 d.infos_complementaires, d.deja_paye});
+        return db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
+    }
+
+    void addLine(int document, const QString &reference, const QString &description, int quantite,
+                 int prix_unitaire, int ordre)
+    {
+        db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                               "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+                {document, reference, description, quantite, prix_unitaire, ordre});
+    }
+
+    QByteArray render(int document) { return renderDocumentPage(db, document, company); }
+
+    QTemporaryDir folder;
+    Database db;
+    CompanyHeading company;
+};
+
+QByteArray utf8(const QString &text) { return text.toUtf8(); }
+
+// The page lines that follow the opening of the top-left block.
+QByteArray afterHead(const QByteArray &page)
+{
+    const QByteArray marker = "<div id=\"haut_gauche\">\r\n";
+    const qsizetype at = page.indexOf(marker);
+    return at < 0 ? QByteArray() : page.mid(at + marker.size());
+}
+
+// The page as written out by hand: every template line and every data line of
+// an invoice with two lines given in reverse order.
+const char expectedInvoice[] = R"page(<!DOCTYPE html>
+<html lang="en">
+
+<head>
+    <meta http-equiv="X-UA-Compatible" content="IE=edge">
+    <meta name="viewport" content="width=device-width, initial-scale=1.0">
+    <title>Document</title>
+    <style>
+        #haut_gauche {
+            position: absolute;
+            left: 50px;
+            top: 100px;
+        }
+
+        #table_droit {
+            position: absolute;
+            left: 450px;
+            top: 100px;
+            border-collapse: collapse;
+            border: 1px solid black;
+
+        }
+
+        #table_droit td,
+        #table_droit th {
+            border: 1px solid black;
+            padding: 10px;
+        }
+
+        #client {
+            width: 300px;
+            position: absolute;
+            left: 380px;
+            top: 250px;
+            border: 1px solid #ccc;
+            padding: 10px;
+        }
+
+        h1 {
+            text-align: center;
+            position: relative;
+            top: 200px;
+        }
+
+        #grd_table {
+            border-collapse: collapse;
+            border: 1px solid black;
+            left: 100px;
+)page"
+    "\t\t\tposition : relative;\n"
+    R"page(        }
+
+        #grd_table td,
+        #grd_table th {
+            padding: 10px;
+            border: 1px solid black;
+        }
+
+        .pre-wrap {
+            width: 100px;
+        }
+
+        #content {
+            position: absolute;
+            top: 400px;
+        }
+
+        #tva {
+            text-align: right;
+            margin-right: 20px;
+            margin-top: 20px;
+        }
+
+        #petit_tab {
+            margin-top: 50px;
+            margin-left: 500px;
+            border: 1px solid black;
+            border-collapse: collapse;
+
+        }
+
+        #petit_tab td,
+        #petit_tab th {
+            border: 1px solid black;
+            padding: 5px;
+        }
+
+        #bas {
+            position: absolute;
+            top: 1075px;
+            text-align: center;
+            width: 750px;
+        }
+        #logo{
+             max-width : 100px;
+             max-height : 100px;
+         }
+
+         #infos_complementaires{
+          margin: 0;
+          padding: 0;
+         }
+    </style>
+</head>
+<body>
+<div id="haut_gauche">
+<img src="../logos/3.png" id="logo"><br>
+<b>Acme</b><br>
+1 rue de la Paix<br>
+01 23 45 67 89<br>
+contact@acme.fr<br>
+SIRET : 12345678900011<br></div>
+<table id="table_droit"><tr><th colspan="3" style="text-align : center">
+Facture
+</th>
+</tr>
+        <tr>
+            <td>N&deg; de Facture</td>
+            <td>Date</td>
+            <td>Code client</td>
+        </tr>
+        <tr>
+<td>42</td>
+<td>5/4/2023</td>
+<td>7</td>
+</tr></table>
+<div id="client">
+<b>Dupont SA</b><br>
+3 avenue Foch
+<span id="infos_complementaires"><br><br>Paiement à 30 jours</span>
+</div>
+<div id="content">
+        <table id="grd_table">
+            <tr>
+                <th style="width: 100px;">
+                    Référence
+                </th>
+                <th style="width: 100px;">
+                    Description
+                </th>
+                <th style="width: 25px;">
+                    Quantité
+                </th>
+                <th style="width: 60px;">
+                    Prix unitaire
+                </th>
+                <th style="width: 40px;">
+                    Total
+                </th>
+            </tr>
+<tr><td class="pre-wrap">
+REF-2
+</td><td class="pre-wrap">
+Déplacement
+</td><td>1
+</td><td>45,50 &euro;
+</td><td>45,50 &euro;</td></tr>
+<tr><td class="pre-wrap">
+REF-1
+</td><td class="pre-wrap">
+Conseil
+</td><td>2
+</td><td>150,00 &euro;
+</td><td>300,00 &euro;</td></tr>
+</table>
+<div id="tva">TVA 20 %</div>
+<table id="petit_tab"><tr><th>Total HT</th><td>
+345,50 &euro;
+</td></tr><tr><th>TVA</th><td>
+69,10 &euro;
+</td></tr><tr><th>Total TTC</th><td>
+414,60 &euro;
+</td></tr>
+<tr><th>Déjà payé</th><td>10,00 &euro;</td></tr>
+<tr><th>&Agrave; payer</th><td>404,60 &euro;</td></tr>
+</table></div><div id="bas">
+SARL - SIREN : 123456789
+</div></body></html>
+)page";
+
+QByteArray withCrLf(const char *text)
+{
+    QByteArray bytes(text);
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+} // namespace
+
+class RenderingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void wholeInvoicePage();
+    void amounts_data();
+    void amounts();
+    void logoLine_data();
+    void logoLine();
+    void multiLineTexts();
+    void dataIsEscaped();
+    void textOutsideWindows1252();
+    void equalOrderKeepsDatabaseOrder();
+    void missingClient();
+    void badStoredDateStops();
+    void writesThePageFile();
+    void missingFolderIsAFileError();
+};
+
+void RenderingTest::init()
+{
+    installScriptedPlatform();
+}
+
+void RenderingTest::wholeInvoicePage()
+{
+    Fixture f;
+    Fixture::Document d;
+    d.client = f.addClient(7, QStringLiteral("Dupont SA"), QStringLiteral("3 avenue Foch"));
+    d.infos_complementaires = QStringLiteral("Paiement à 30 jours");
+    d.deja_paye = 1000;
+    const int id = f.addDocument(d);
+    f.addLine(id, QStringLiteral("REF-1"), QStringLiteral("Conseil"), 2, 15000, 2);
+    f.addLine(id, QStringLiteral("REF-2"), QStringLiteral("Déplacement"), 1, 4550, 1);
+    // A line of another document stays out.
+    f.addLine(f.addDocument(d), QStringLiteral("AUTRE"), QString(), 1, 100, 0);
+
+    const QByteArray page = f.render(id);
+    const QByteArray expected = withCrLf(expectedInvoice);
+    QCOMPARE(page.count("\r\n"), 177);
+    QCOMPARE(page, expected);
+}
+
+void RenderingTest::amounts_data()
+{
+    QTest::addColumn<int>("est_devis");
+    QTest::addColumn<int>("tva");
+    QTest::addColumn<int>("quantite"); // 0: no line at all
+    QTest::addColumn<int>("prix_unitaire");
+    QTest::addColumn<int>("deja_paye");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("totals");    // HT, TVA, TTC
+    QTest::addColumn<QStringList>("paidAndDue"); // empty on a quote
+
+    const QStringList zeros{"0,00", "0,00", "0,00"};
+    const QStringList vat{"99,99", "19,99", "119,98"};
+    QTest::newRow("no lines") << 0 << 1 << 0 << 0 << 0 << "Facture" << zeros << QStringList{"0,00", "0,00"};
+    QTest::newRow("no lines, paid") << 0 << 1 << 0 << 0 << 1234 << "Facture" << zeros
+                                    << QStringList{"12,34", "-12,34"};
+    QTest::newRow("3 x 33,33 with VAT") << 0 << 1 << 3 << 3333 << 0 << "Facture" << vat
+                                        << QStringList{"0,00", "119,98"};
+    QTest::newRow("3 x 33,33 with VAT, 100 paid") << 0 << 1 << 3 << 3333 << 10000 << "Facture" << vat
+                                                  << QStringList{"100,00", "19,98"};
+    QTest::newRow("paid beyond the total") << 0 << 1 << 3 << 3333 << 20000 << "Facture" << vat
+                                           << QStringList{"200,00", "-80,01"};
+    QTest::newRow("tva 0") << 0 << 0 << 3 << 3333 << 0 << "Facture" << QStringList{"99,99", "0,00", "99,99"}
+                           << QStringList{"0,00", "99,99"};
+    QTest::newRow("tva 2 counts as no VAT") << 0 << 2 << 3 << 3333 << 0 << "Facture"
+                                            << QStringList{"99,99", "0,00", "99,99"}
+                                            << QStringList{"0,00", "99,99"};
+    QTest::newRow("quote") << 1 << 1 << 3 << 3333 << 10000 << "Devis" << vat << QStringList();
+    QTest::newRow("est_devis 2") << 2 << 1 << 3 << 3333 << 10000 << "Facture" << vat << QStringList();
+}
+
+void RenderingTest::amounts()
+{
+    QFETCH(int, est_devis);
+    QFETCH(int, tva);
+    QFETCH(int, quantite);
+    QFETCH(int, prix_unitaire);
+    QFETCH(int, deja_paye);
+    QFETCH(QString, title);
+    QFETCH(QStringList, totals);
+    QFETCH(QStringList, paidAndDue);
+
+    Fixture f;
+    Fixture::Document d;
+    d.est_devis = est_devis;
+    d.tva = tva;
+    d.deja_paye = deja_paye;
+    const int id = f.addDocument(d);
+    if (quantite != 0)
+        f.addLine(id, QStringLiteral("R"), QStringLiteral("D"), quantite, prix_unitaire, 1);
+    const QByteArray page = f.render(id);
+
+    QVERIFY(page.contains("style=\"text-align : center\">\r\n" + utf8(title) + "\r\n</th>\r\n"));
+    // The number column keeps its invoice heading on a quote.
+    QVERIFY(page.contains("<td>N&deg; de Facture</td>"));
+
+    if (quantite != 0)
+        QVERIFY(page.contains("</td><td>3\r\n</td><td>33,33 &euro;\r\n</td><td>99,99 &euro;</td></tr>\r\n"
+                              "</table>\r\n"));
+    else
+        QVERIFY(page.contains("                </th>\r\n            </tr>\r\n</table>\r\n"));
+
+    QByteArray block = "<table id=\"petit_tab\"><tr><th>Total HT</th><td>\r\n" + utf8(totals[0])
+        + " &euro;\r\n</td></tr><tr><th>TVA</th><td>\r\n" + utf8(totals[1])
+        + " &euro;\r\n</td></tr><tr><th>Total TTC</th><td>\r\n" + utf8(totals[2]) + " &euro;\r\n</td></tr>\r\n";
+    if (!paidAndDue.isEmpty())
+        block += utf8(QStringLiteral("<tr><th>Déjà payé</th><td>")) + utf8(paidAndDue[0])
+            + " &euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1]) + " &euro;</td></tr>\r\n";
+    block += "</table></div><div id=\"bas\">\r\n";
+    QVERIFY2(page.contains(block), page.mid(page.indexOf("<table id=\"petit_tab\">")).constData());
+    QCOMPARE(page.contains(utf8(QStringLiteral("Déjà payé"))), !paidAndDue.isEmpty());
+    QCOMPARE(page.contains("&Agrave; payer"), !paidAndDue.isEmpty());
+}
+
+void RenderingTest::logoLine_data()
+{
+    QTest::addColumn<QString>("logo");
+    QTest::addColumn<QByteArray>("firstLines");
+    QTest::newRow("empty") << "" << QByteArray("<b>Acme</b><br>\r\n");
+    QTest::newRow("blanks") << " \t " << QByteArray("<b>Acme</b><br>\r\n");
+    QTest::newRow("named") << "3.jpg"
+                           << QByteArray("<img src=\"../logos/3.jpg\" id=\"logo\"><br>\r\n<b>Acme</b><br>\r\n");
+    QTest::newRow("kept as stored") << " 3.png "
+                                    << QByteArray("<img src=\"../logos/ 3.png \" id=\"logo\"><br>\r\n"
+                                                  "<b>Acme</b><br>\r\n");
+}
+
+void RenderingTest::logoLine()
+{
+    QFETCH(QString, logo);
+    QFETCH(QByteArray, firstLines);
+    Fixture f;
+    f.company.logo = logo;
+    const QByteArray page = f.render(f.addDocument({}));
+    QVERIFY(afterHead(page).startsWith(firstLines));
+    QCOMPARE(page.contains("<img"), firstLines.startsWith("<img"));
+}
+
+void RenderingTest::multiLineTexts()
+{
+    // Texts typed on several lines keep their line feed after each "<br>".
+    Fixture f;
+    f.company.adresse_entreprise = QStringLiteral("a\r\nb");
+    Fixture::Document d;
+    d.client = f.addClient(1, QStringLiteral("Client"), QStringLiteral("c\r\nd"));
+    d.infos_complementaires = QStringLiteral("e\r\nf");
+    const int id = f.addDocument(d);
+    f.addLine(id, QStringLiteral("g\r\nh"), QStringLiteral("i\r\nj"), 1, 100, 0);
+    const QByteArray page = f.render(id);
+    QVERIFY(page.contains("\r\na<br>\nb<br>\r\n01 23 45 67 89<br>\r\n"));
+    QVERIFY(page.contains("<b>Client</b><br>\r\nc<br>\nd\r\n<span"));
+    QVERIFY(page.contains("<span id=\"infos_complementaires\"><br><br>e<br>\nf</span>\r\n"));
+    QVERIFY(page.contains("<tr><td class=\"pre-wrap\">\r\ng<br>\nh\r\n</td><td class=\"pre-wrap\">\r\ni<br>\nj\r\n"));
+}
+
+void RenderingTest::dataIsEscaped()
+{
+    // Every text of the data prints as typed, never as markup.
+    const QString raw = QStringLiteral("X<&\">");
+    const QString shown = QStringLiteral("X&lt;&amp;&quot;&gt;");
+    const QStringList fields{"logo", "nom_entreprise", "adresse_entreprise", "telephone_entreprise",
+                             "email_entreprise", "SIRET", "SIREN", "forme_entreprise", "nom_client",
+                             "adresse_client", "infos_complementaires", "mode_tva", "reference", "description"};
+    const auto value = [&](const char *field) { return raw + QLatin1String(field); };
+
+    Fixture f;
+    f.company = {value("logo"), value("nom_entreprise"), value("adresse_entreprise"),
+                 value("telephone_entreprise"), value("email_entreprise"), value("SIRET"),
+                 value("SIREN"), value("forme_entreprise")};
+    Fixture::Document d;
+    d.client = f.addClient(1, value("nom_client"), value("adresse_client"));
+    d.infos_complementaires = value("infos_complementaires");
+    d.mode_tva = value("mode_tva");
+    const int id = f.addDocument(d);
+    f.addLine(id, value("reference"), value("description"), 1, 100, 0);
+    const QByteArray page = f.render(id);
+
+    for (const QString &field : fields)
+        QVERIFY2(page.contains(utf8(shown + field)), qPrintable(field));
+    QVERIFY(!page.contains("X<"));
+    QVERIFY(page.contains("<img src=\"../logos/X&lt;&amp;&quot;&gt;logo\" id=\"logo\"><br>\r\n"));
+    QVERIFY(page.contains("<b>X&lt;&amp;&quot;&gt;nom_client</b><br>\r\n"));
+
+    // Escaping comes before the line breaks, which stay markup.
+    Fixture g;
+    Fixture::Document e;
+    e.client = g.addClient(1, QStringLiteral("Dupont & <Fils>"), QStringLiteral("<i>\r\nici"));
+    const QByteArray other = g.render(g.addDocument(e));
+    QVERIFY(other.contains("<b>Dupont &amp; &lt;Fils&gt;</b><br>\r\n&lt;i&gt;<br>\nici\r\n"));
+}
+
+void RenderingTest::textOutsideWindows1252()
+{
+    const QString text = QStringLiteral("€ — ☃ 日本");
+    Fixture f;
+    Fixture::Document d;
+    d.client = f.addClient(1, text, QString());
+    const QByteArray page = f.render(f.addDocument(d));
+    QVERIFY(page.startsWith("<!DOCTYPE html>\r\n")); // no byte-order mark
+    QVERIFY(page.contains("<b>\xe2\x82\xac \xe2\x80\x94 \xe2\x98\x83 \xe6\x97\xa5\xe6\x9c\xac</b><br>\r\n"));
+    QVERIFY(page.contains("R\xc3\xa9" "f\xc3\xa9rence"));
+    QVERIFY(!page.contains("charset"));
+}
+
+void RenderingTest::equalOrderKeepsDatabaseOrder()
+{
+    Fixture f;
+    const int id = f.addDocument({});
+    f.addLine(id, QStringLiteral("B"), QString(), 1, 100, 5);
+    f.addLine(id, QStringLiteral("C"), QString(), 1, 100, 5);
+    f.addLine(id, QStringLiteral("A"), QString(), 1, 100, 5);
+    f.addLine(id, QStringLiteral("first"), QString(), 1, 100, 1);
+    f.addLine(id, QStringLiteral("last"), QString(), 1, 100, 9);
+    const QByteArray page = f.render(id);
+    QStringList references;
+    const QByteArray cell = "<tr><td class=\"pre-wrap\">\r\n";
+    for (qsizetype at = page.indexOf(cell); at >= 0; at = page.indexOf(cell, at + 1)) {
+        const qsizetype start = at + cell.size();
+        references << QString::fromUtf8(page.mid(start, page.indexOf("\r\n", start) - start));
+    }
+    QCOMPARE(references, (QStringList{"first", "B", "C", "A", "last"}));
+}
+
+void RenderingTest::missingClient()
+{
+    Fixture f;
+    Fixture::Document d;
+    d.client = 999;
+    const QByteArray page = f.render(f.addDocument(d));
+    QVERIFY(page.contains("<td>5/4/2023</td>\r\n<td>0</td>\r\n</tr></table>\r\n"
+                          "<div id=\"client\">\r\n<b></b><br>\r\n\r\n<span"));
+}
+
+void RenderingTest::badStoredDateStops()
+{
+    Fixture f;
+    Fixture::Document d;
+    d.date_ = QStringLiteral("05/04/2023");
+    const int id = f.addDocument(d);
+    QDir().mkpath(f.dir() + QStringLiteral("html2pdf"));
+    try {
+        writeDocumentPage(f.db, id, f.company, f.dir());
+        QFAIL("no error");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.message(), QStringLiteral("'05/04/2023' n'est pas une date correcte"));
+    }
+    QVERIFY(!QFile::exists(f.dir() + QStringLiteral("html2pdf/facture_devis.html")));
+}
+
+void RenderingTest::writesThePageFile()
+{
+    Fixture f;
+    QDir().mkpath(f.dir() + QStringLiteral("html2pdf"));
+    const QString path = f.dir() + QStringLiteral("html2pdf/facture_devis.html");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(20000, 'x'));
+    old.close();
+
+    const int id = f.addDocument({});
+    writeDocumentPage(f.db, id, f.company, f.dir());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), f.render(id));
+}
+
+void RenderingTest::missingFolderIsAFileError()
+{
+    Fixture f;
+    const int id = f.addDocument({});
+    try {
+        writeDocumentPage(f.db, id, f.company, f.dir());
+        QFAIL("no error");
+    } catch (const FileError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Impossible d'écrire la page du document dans le fichier '%1'")
+                                  .arg(QDir::toNativeSeparators(f.dir() + "html2pdf/facture_devis.html")));
+    }
+}
+
+QTEST_GUILESS_MAIN(RenderingTest)
+#include "test_rendering.moc"
