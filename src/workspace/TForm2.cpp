@@ -16,7 +16,11 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent) : QWidget(parent), m_form1(form1)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlag(Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
     resize(984, 984);
+    QFont baseFont(QStringLiteral("Tahoma"));
+    baseFont.setPixelSize(11);
+    setFont(baseFont);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,9 +70,11 @@ Database &TForm2::connection()
     return m_form1.FDConnection1();
 }
 
+// The activation is run here and by the direct reloads only, never from focus
+// or activation events: closing a message box or a dialog over the window must
+// not reload it (and lose the user's unsaved edits).
 void TForm2::openModal()
 {
-    setWindowModality(Qt::ApplicationModal);
     showMaximized();
     FormActivate();
 }
@@ -106,9 +112,11 @@ void TForm2::FormActivate()
     rafraichitClients(true);
     rafraichitFactureDevis(true, QString());
     try {
-        affiche_logo(m_form1.dir + QStringLiteral("logos/") + state.logo);
+        if (state.logo.isEmpty() || !affiche_logo(m_form1.dir + QStringLiteral("logos/") + state.logo))
+            Image1->hide();
     } catch (...) {
         // A missing or unreadable logo leaves the logo area empty, unreported.
+        Image1->hide();
     }
     rafraichit_derniers_numeros();
     rafraichit_lignes();
