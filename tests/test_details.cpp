@@ -1,0 +1,407 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+#include "storage/Text.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A company with every detail stored, opened in the workspace.
+struct OpenCompany
+{
+    AppFixture app;
+    int id = 0;
+
+    // companiesBefore: rows added first, so that the id is not the first one.
+    explicit OpenCompany(int companiesBefore = 0)
+    {
+        for (int i = 0; i < companiesBefore; ++i)
+            app.addCompany(QStringLiteral("Avant %1").arg(i));
+        id = app.addCompany(QStringLiteral("Acme"));
+        app.db().exec(QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
+                                     "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
+                      {QStringLiteral("contact@acme.fr"), QStringLiteral("1 rue Haute\r\n75001 Paris"),
+                       QStringLiteral("0102030405"), QStringLiteral("123 456 789 00012"),
+                       QStringLiteral("123 456 789"), QStringLiteral("SARL"), 0, id});
+    }
+    TForm2 &w() { return app.form2(); }
+    QString name() { return app.db().scalar(QStringLiteral("SELECT nom FROM entreprise WHERE id = :I"), {id}).toString(); }
+
+    // Every column that the details save writes, in one text.
+    QString storedRow()
+    {
+        ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), {id});
+        row.next();
+        QStringList values;
+        for (const char *column : {"nom", "email", "adresse", "telephone", "siret", "siren", "forme", "mode_tva", "tva", "logo"})
+            values << row.text(QLatin1String(column));
+        return values.join(QLatin1Char('|'));
+    }
+    QString storedLogo()
+    {
+        return app.db().scalar(QStringLiteral("SELECT logo FROM entreprise WHERE id = :I"), {id}).toString();
+    }
+    QString logoPath(const QString &file) { return app.dir() + QStringLiteral("logos/") + file; }
+
+    void chooseLogo(const QString &path)
+    {
+        app.ui().fileAnswers.enqueue(path);
+        QTest::mouseClick(w().Button19, Qt::LeftButton);
+    }
+};
+
+QString makePicture(const QString &folder, const QString &file, int width, int height)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + file;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(width % 256, height % 256, 90));
+    if (!picture.save(path, "PNG"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DetailsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyFieldIsRefusedAndTheStoredValueComesBack_data();
+    void emptyFieldIsRefusedAndTheStoredValueComesBack();
+    void saveTrimsAndRenamesEverywhere();
+    void nameOfAnotherCompanyIsRefused_data();
+    void nameOfAnotherCompanyIsRefused();
+
+    void logoIsFittedInto250Pixels_data();
+    void logoIsFittedInto250Pixels();
+    void logoNameTakesTheFileExtension_data();
+    void logoNameTakesTheFileExtension();
+    void laterLogoWithAnotherExtensionLeavesTheFirstFile();
+    void unreadablePictureChangesNothing();
+    void ownLogoChosenAgainStaysIntact();
+    void cancelledDialogChangesNothing();
+    void missingLogosFolderIsCreated();
+    void failedCopyIsReportedAndKeepsTheStoredLogo();
+};
+
+void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"Edit1", "Memo1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit17"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack()
+{
+    QFETCH(QString, field);
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    const QString before = c.storedRow();
+
+    QWidget *emptied = control<QWidget>(&c.w(), field.toLatin1().constData());
+    QString stored;
+    if (auto *memo = qobject_cast<Memo *>(emptied)) {
+        stored = memo->text();
+        memo->setText(QStringLiteral(" \r\n\t "));
+    } else {
+        auto *edit = qobject_cast<QLineEdit *>(emptied);
+        stored = edit->text();
+        edit->setText(QStringLiteral("  \t"));
+    }
+    if (field != QStringLiteral("Edit6"))
+        c.w().Edit6->setText(QStringLiteral("SAS"));
+    c.w().CheckBox3->setChecked(true);
+    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+
+    QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Tous les champs sont obligatoires !")});
+    QCOMPARE(c.storedRow(), before);
+    const QString shown = qobject_cast<Memo *>(emptied) ? qobject_cast<Memo *>(emptied)->text()
+                                                          : qobject_cast<QLineEdit *>(emptied)->text();
+    QCOMPARE(shown, stored);
+    QCOMPARE(c.w().Edit6->text(), QStringLiteral("SARL"));
+    QVERIFY(!c.w().CheckBox3->isChecked());
+    QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme"));
+    QCOMPARE(c.w().windowTitle(), QStringLiteral("Korvane - Acme"));
+}
+
+void DetailsTest::saveTrimsAndRenamesEverywhere()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    TForm2 &w = c.w();
+    w.Edit1->setText(QStringLiteral("  Acme Industries\t"));
+    w.Memo1->setText(QStringLiteral("\r\n  12 rue des Lilas\r\nBP 4\r\n75000 Paris  \r\n"));
+    w.Edit2->setText(QStringLiteral(" 0607080910 "));
+    w.Edit3->setText(QStringLiteral(" compta@acme.fr"));
+    w.Edit4->setText(QStringLiteral("SIRET 1 "));
+    w.Edit5->setText(QStringLiteral("\tSIREN 2"));
+    w.Edit6->setText(QStringLiteral(" SAS "));
+    w.Edit17->setText(QStringLiteral(" TVA 20 % "));
+    w.CheckBox3->setChecked(true);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+
+    QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Les informations de l'entreprise a été enregistrées !")});
+    QCOMPARE(c.storedRow(), QStringLiteral("Acme Industries|compta@acme.fr|12 rue des Lilas\r\nBP 4\r\n75000 Paris|"
+                                           "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
+    QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme Industries"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme Industries"));
+    QCOMPARE(w.Label1->text(), QStringLiteral("Acme Industries"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("Acme Industries"));
+    QCOMPARE(w.Memo1->text(), QStringLiteral("12 rue des Lilas\r\nBP 4\r\n75000 Paris"));
+    QVERIFY(w.CheckBox3->isChecked());
+    QCOMPARE(w.state.id_entreprise, c.id);
+    QCOMPARE(w.state.mode_tva_entreprise, QStringLiteral("TVA 20 %"));
+    QVERIFY(w.state.tva_entreprise);
+    QCOMPARE(c.app.form1().ComboBox1->findText(QStringLiteral("Acme")), -1);
+    QVERIFY(c.app.form1().ComboBox1->findText(QStringLiteral("Acme Industries")) >= 0);
+
+    // The flag saved is the box at the time of the click.
+    w.CheckBox3->setChecked(false);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT tva FROM entreprise WHERE id = :I"), {c.id}), 0);
+    QVERIFY(!w.CheckBox3->isChecked());
+}
+
+void DetailsTest::nameOfAnotherCompanyIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another company's") << QStringLiteral(" Bravo ") << true;
+    QTest::newRow("its own") << QStringLiteral("Acme") << false;
+}
+
+void DetailsTest::nameOfAnotherCompanyIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    OpenCompany c;
+    const int other = c.app.addCompany(QStringLiteral("Bravo"));
+    c.app.open(QStringLiteral("Acme"));
+    const QString before = c.storedRow();
+    c.w().Edit1->setText(typed);
+    c.w().Edit3->setText(QStringLiteral("nouveau@acme.fr"));
+    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+
+    const int bravoRows = c.app.db().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"),
+                                               {QStringLiteral("Bravo")});
+    QCOMPARE(bravoRows, 1);
+    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {QStringLiteral("Bravo")}), other);
+    if (refused) {
+        QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Une entreprise du même nom éxiste déjà !")});
+        QCOMPARE(c.storedRow(), before);
+        QCOMPARE(c.w().Edit1->text(), QStringLiteral("Acme"));
+        QCOMPARE(c.w().Edit3->text(), QStringLiteral("contact@acme.fr"));
+        QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme"));
+        QCOMPARE(c.w().state.id_entreprise, c.id);
+    } else {
+        QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Les informations de l'entreprise a été enregistrées !")});
+        QCOMPARE(c.name(), trimmed(typed));
+        QCOMPARE(c.w().Edit3->text(), QStringLiteral("nouveau@acme.fr"));
+    }
+}
+
+void DetailsTest::logoIsFittedInto250Pixels_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("wide, half to even") << QSize(400, 100) << QSize(250, 62);
+    QTest::newRow("high, half to even") << QSize(100, 400) << QSize(62, 250);
+    QTest::newRow("square") << QSize(300, 300) << QSize(250, 250);
+    QTest::newRow("wide, rounded up") << QSize(300, 200) << QSize(250, 167);
+    QTest::newRow("small, enlarged") << QSize(10, 30) << QSize(83, 250);
+}
+
+void DetailsTest::logoIsFittedInto250Pixels()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    const QPoint corner = c.w().Image1->pos();
+    c.chooseLogo(makePicture(pictures.path(), QStringLiteral("logo.png"), picture.width(), picture.height()));
+
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QVERIFY(!c.w().Image1->isHidden());
+    QCOMPARE(c.w().Image1->size(), shown);
+    QCOMPARE(c.w().Image1->pos(), corner);
+    QVERIFY(c.w().Image1->hasScaledContents());
+    QCOMPARE(c.w().Image1->pixmap().size(), picture);
+}
+
+void DetailsTest::logoNameTakesTheFileExtension_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("upper case kept") << QStringLiteral("images") << QStringLiteral("logo.PNG") << QStringLiteral(".PNG");
+    QTest::newRow("last dot") << QStringLiteral("images") << QStringLiteral("logo.v2.Png") << QStringLiteral(".Png");
+    QTest::newRow("dot in folder only") << QStringLiteral("v1.2") << QStringLiteral("logo") << QString();
+}
+
+void DetailsTest::logoNameTakesTheFileExtension()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    QFETCH(QString, extension);
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    const QString source = makePicture(pictures.path() + QLatin1Char('/') + folder, file, 40, 20);
+    c.chooseLogo(source);
+
+    const QString expected = QString::number(c.id) + extension;
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(c.storedLogo(), expected);
+    QCOMPARE(c.w().state.logo, expected);
+    QCOMPARE(contents(c.logoPath(expected)), contents(source));
+    QCOMPARE(c.app.ui().messages, QStringList());
+}
+
+void DetailsTest::laterLogoWithAnotherExtensionLeavesTheFirstFile()
+{
+    OpenCompany c(6);
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    const QString png = makePicture(pictures.path(), QStringLiteral("logo.PNG"), 50, 50);
+    const QString jpg = pictures.path() + QStringLiteral("/photo.jpg");
+    QVERIFY(QImage(png).save(jpg, "JPG"));
+    const QString n = QString::number(c.id);
+
+    c.chooseLogo(png);
+    QCOMPARE(c.storedLogo(), n + QStringLiteral(".PNG"));
+    c.chooseLogo(jpg);
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(c.storedLogo(), n + QStringLiteral(".jpg"));
+    QCOMPARE(c.w().state.logo, n + QStringLiteral(".jpg"));
+    QCOMPARE(contents(c.logoPath(n + QStringLiteral(".jpg"))), contents(jpg));
+    QCOMPARE(contents(c.logoPath(n + QStringLiteral(".PNG"))), contents(png));
+
+    // The next opening shows the new logo.
+    c.w().close();
+    c.app.open(QStringLiteral("Acme"));
+    QVERIFY(!c.w().Image1->isHidden());
+    QCOMPARE(c.w().Image1->size(), QSize(250, 250));
+}
+
+void DetailsTest::unreadablePictureChangesNothing()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    c.chooseLogo(makePicture(pictures.path(), QStringLiteral("logo.png"), 30, 20));
+    const QString stored = c.storedLogo();
+    const QByteArray storedBytes = contents(c.logoPath(stored));
+    const QStringList files = QDir(c.app.dir() + QStringLiteral("logos")).entryList(QDir::Files);
+
+    const QString bad = pictures.path() + QStringLiteral("/scan.png");
+    QFile badFile(bad);
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write("this is no picture at all");
+    badFile.close();
+    QImageReader reader(bad);
+    QVERIFY(reader.read().isNull());
+    QString expected = reader.errorString();
+    if (expected.back().unicode() > u'.')
+        expected += QLatin1Char('.');
+
+    c.chooseLogo(bad);
+    QCOMPARE(c.app.ui().errors, QStringList{expected});
+    QCOMPARE(c.storedLogo(), stored);
+    QCOMPARE(c.w().state.logo, stored);
+    QCOMPARE(contents(c.logoPath(stored)), storedBytes);
+    QCOMPARE(QDir(c.app.dir() + QStringLiteral("logos")).entryList(QDir::Files), files);
+    QVERIFY(c.w().Image1->isHidden());
+}
+
+void DetailsTest::ownLogoChosenAgainStaysIntact()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    const QString source = makePicture(pictures.path(), QStringLiteral("logo.png"), 64, 32);
+    c.chooseLogo(source);
+    const QString stored = c.storedLogo();
+    QCOMPARE(stored, QString::number(c.id) + QStringLiteral(".png"));
+
+    // Through another spelling of the same path.
+    c.chooseLogo(c.app.dir() + QStringLiteral("logos/../logos/") + stored);
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(c.storedLogo(), stored);
+    QCOMPARE(contents(c.logoPath(stored)), contents(source));
+    QVERIFY(!c.w().Image1->isHidden());
+    QCOMPARE(c.w().Image1->size(), QSize(250, 125));
+}
+
+void DetailsTest::cancelledDialogChangesNothing()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    c.chooseLogo(makePicture(pictures.path(), QStringLiteral("logo.png"), 100, 400));
+    const QString stored = c.storedLogo();
+
+    c.chooseLogo(QString());
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(c.app.ui().messages, QStringList());
+    QCOMPARE(c.storedLogo(), stored);
+    QVERIFY(!c.w().Image1->isHidden());
+    QCOMPARE(c.w().Image1->size(), QSize(62, 250));
+
+    // The dialog offers the formats the display reads.
+    const QString filter = c.app.ui().fileDialogs.last().filter;
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
+        QVERIFY2(filter.contains(QLatin1String(pattern)), qPrintable(filter));
+}
+
+void DetailsTest::missingLogosFolderIsCreated()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QVERIFY(QDir(c.app.dir() + QStringLiteral("logos")).removeRecursively());
+    QTemporaryDir pictures;
+    const QString source = makePicture(pictures.path(), QStringLiteral("logo.gif.png"), 20, 20);
+    c.chooseLogo(source);
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(contents(c.logoPath(QString::number(c.id) + QStringLiteral(".png"))), contents(source));
+}
+
+void DetailsTest::failedCopyIsReportedAndKeepsTheStoredLogo()
+{
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    QTemporaryDir pictures;
+    c.chooseLogo(makePicture(pictures.path(), QStringLiteral("old.png"), 300, 200));
+    const QString stored = c.storedLogo();
+
+    // A file in the way of the folder makes every copy fail.
+    QVERIFY(QDir(c.app.dir() + QStringLiteral("logos")).removeRecursively());
+    QFile blocker(c.app.dir() + QStringLiteral("logos"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    c.chooseLogo(makePicture(pictures.path(), QStringLiteral("new.jpg"), 30, 30));
+    QCOMPARE(c.app.ui().errors.size(), 1);
+    QVERIFY2(c.app.ui().errors.constFirst().contains(QStringLiteral("logos")), qPrintable(c.app.ui().errors.constFirst()));
+    QCOMPARE(c.storedLogo(), stored);
+    QCOMPARE(c.w().state.logo, stored);
+}
+
+QTEST_MAIN(DetailsTest)
+#include "test_details.moc"
