@@ -1,0 +1,529 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+#include "storage/Conversions.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+// One company whose documents the editor tab shows.
+struct Editor
+{
+    AppFixture app;
+    int company = 0;
+
+    Editor() { company = app.addCompany(QStringLiteral("Acme")); }
+
+    TForm2 &f() { return app.form2(); }
+
+    int addDocument(const QString &nom, bool devis = false)
+    {
+        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, entreprise, date_, numero) "
+                                     "VALUES (:N, :D, :E, '2023-04-05', 1)"),
+                      {nom, devis ? 1 : 0, company});
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+    }
+
+    int addLine(int document, const QString &reference, const QVariant &quantite, const QVariant &prix,
+                const QVariant &ordre, const QString &description = QString())
+    {
+        app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                                     "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+                      {document, reference, description, quantite, prix, ordre});
+        return app.db().scalarInt(QStringLiteral("SELECT max(id) FROM ligne_facture_devis"));
+    }
+
+    // Opens the company on the editor tab; its activation loads the first
+    // document in name order.
+    void open()
+    {
+        app.open(QStringLiteral("Acme"));
+        f().PageControl1->setCurrentWidget(f().TabSheet6);
+        app.ui().reset();
+    }
+
+    // Makes a document current as the editor's chooser does, without the list.
+    void show(int document)
+    {
+        f().state.id_facture_devis = document;
+        f().rafraichit_lignes();
+    }
+
+    QFrame *row(int line)
+    {
+        return f().lineArea->findChild<QFrame *>(QStringLiteral("ligne_%1").arg(line), Qt::FindDirectChildrenOnly);
+    }
+
+    template <typename T>
+    T *field(const char *prefix, int line)
+    {
+        QFrame *container = row(line);
+        if (!container)
+            return nullptr;
+        return container->findChild<T *>(QLatin1String(prefix) + QString::number(line));
+    }
+
+    Memo *reference(int line) { return field<Memo>("reference_", line); }
+    Memo *description(int line) { return field<Memo>("description_", line); }
+    QSpinBox *quantite(int line) { return field<QSpinBox>("quantite_", line); }
+    QLineEdit *prix(int line) { return field<QLineEdit>("prix_unitaire_", line); }
+    QSpinBox *ordre(int line) { return field<QSpinBox>("ordre_", line); }
+
+    // The line ids of the rows, top to bottom.
+    QList<int> rows()
+    {
+        QList<QFrame *> frames;
+        for (QObject *child : f().lineArea->children()) {
+            if (child->objectName().startsWith(QLatin1String("ligne_")))
+                frames.append(static_cast<QFrame *>(child));
+        }
+        std::sort(frames.begin(), frames.end(), [](QFrame *a, QFrame *b) { return a->y() < b->y(); });
+        QList<int> ids;
+        for (QFrame *frame : frames)
+            ids.append(frame->property("tag").toInt());
+        return ids;
+    }
+
+    QVariant stored(int line, const char *column)
+    {
+        return app.db().scalar(QStringLiteral("SELECT %1 FROM ligne_facture_devis WHERE id = :I")
+                                   .arg(QLatin1String(column)),
+                               {line});
+    }
+
+    int lineCount(int document)
+    {
+        return app.db().scalarInt(
+            QStringLiteral("SELECT count(*) FROM ligne_facture_devis WHERE facture_devis = :F"), {document});
+    }
+
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void save() { click(f().Button13); }
+
+    // Right-clicks a row's container and picks "Supprimer".
+    void deleteRow(int line)
+    {
+        emit row(line)->customContextMenuRequested(QPoint(2, 2));
+        f().PopupMenu1->hide();
+        f().Supprimer1->trigger();
+    }
+};
+
+// Writes into a count field as the user types, without the field's checks.
+void typeCount(QSpinBox *spin, const QString &text)
+{
+    spin->findChild<QLineEdit *>()->setText(text);
+}
+} // namespace
+
+class LineEditorTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsShowTheStoredLinesInOrder();
+    void aDocumentWithoutLinesShowsOnlyTheHeader();
+    void countsAreClampedAndSavedAsShown_data();
+    void countsAreClampedAndSavedAsShown();
+    void pricesAreSavedInCents_data();
+    void pricesAreSavedInCents();
+    void aLineAddedSinceTheRebuildIsNotSavedButTheOthersAre();
+    void addingALineSavesFirstAndListsTheNewLineFirst();
+    void deletingALineDropsUnsavedEdits();
+    void choosingADocumentShowsItsLinesAndType();
+    void deletingTheDocument();
+    void rowGeometryFollowsTheScreenResolution_data();
+    void rowGeometryFollowsTheScreenResolution();
+};
+
+void LineEditorTest::rowsShowTheStoredLinesInOrder()
+{
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int third = e.addLine(doc, QStringLiteral("C"), 3, 5, 2);
+    const int first = e.addLine(doc, QStringLiteral("A\r\nsuite"), 1, 1999, 1, QStringLiteral("Desc A\r\nligne 2"));
+    const int equalA = e.addLine(doc, QStringLiteral("D"), 4, 1200, 5);
+    const int equalB = e.addLine(doc, QStringLiteral("E"), 5, 1250, 5);
+    const int noOrder = e.addLine(doc, QStringLiteral("B"), QVariant(), QVariant(), QVariant());
+    e.open();
+    e.show(doc);
+
+    // Lines without an order first; equal orders keep the database's order.
+    QCOMPARE(e.rows(), (QList<int>{noOrder, first, third, equalA, equalB}));
+
+    QCOMPARE(e.reference(first)->text(), QStringLiteral("A\r\nsuite"));
+    QCOMPARE(e.description(first)->text(), QStringLiteral("Desc A\r\nligne 2"));
+    QCOMPARE(e.quantite(first)->value(), 1);
+    QCOMPARE(e.prix(first)->text(), QStringLiteral("19,99"));
+    QCOMPARE(e.ordre(first)->value(), 1);
+    QCOMPARE(e.prix(third)->text(), QStringLiteral("0,05"));
+    QCOMPARE(e.prix(equalA)->text(), QStringLiteral("12"));
+    QCOMPARE(e.prix(equalB)->text(), QStringLiteral("12,5"));
+    QCOMPARE(e.reference(noOrder)->text(), QStringLiteral("B"));
+    QCOMPARE(e.description(noOrder)->text(), QString());
+    QCOMPARE(e.quantite(noOrder)->value(), 1);
+    QCOMPARE(e.prix(noOrder)->text(), QStringLiteral("0"));
+    QCOMPARE(e.ordre(noOrder)->value(), 1);
+
+    QFrame *container = e.row(first);
+    QCOMPARE(container->property("tag").toInt(), first);
+    QCOMPARE(container->contextMenuPolicy(), Qt::CustomContextMenu);
+    QVERIFY(container->isVisible());
+    Memo *memo = e.reference(first);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(memo->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    QVERIFY(memo->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    QCOMPARE(e.quantite(first)->minimum(), 1);
+    QCOMPARE(e.ordre(first)->maximum(), 1000000);
+
+    // The rows fit in the line area, which scrolls.
+    QCOMPARE(e.f().lineArea->height(), 50 + 5 * 75);
+    QVERIFY(e.f().lineArea->width() >= 881);
+    QCOMPARE(e.f().ScrollBox1->widget(), e.f().lineArea);
+
+    // Saving untouched rows keeps every value.
+    e.save();
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(e.stored(first, "reference").toString(), QStringLiteral("A\r\nsuite"));
+    QCOMPARE(e.stored(first, "description").toString(), QStringLiteral("Desc A\r\nligne 2"));
+    QCOMPARE(e.stored(first, "prix_unitaire").toInt(), 1999);
+    QCOMPARE(e.stored(equalB, "prix_unitaire").toInt(), 1250);
+    QCOMPARE(e.stored(third, "ordre").toInt(), 2);
+    // The line without an order now holds 1, after the older line of order 1.
+    QCOMPARE(e.stored(noOrder, "ordre").toInt(), 1);
+    QCOMPARE(e.rows(), (QList<int>{first, noOrder, third, equalA, equalB}));
+}
+
+void LineEditorTest::aDocumentWithoutLinesShowsOnlyTheHeader()
+{
+    Editor e;
+    const int full = e.addDocument(QStringLiteral("A"));
+    const int empty = e.addDocument(QStringLiteral("B"));
+    const int line = e.addLine(full, QStringLiteral("x"), 1, 100, 1);
+    e.open();
+    e.show(full);
+    QCOMPARE(e.rows(), QList<int>{line});
+
+    e.show(empty);
+    QCOMPARE(e.rows(), QList<int>());
+    QVERIFY(!e.row(line));
+    QVERIFY(e.f().findChild<QFrame *>(QStringLiteral("Panel3")));
+    QCOMPARE(e.f().Panel3->parentWidget(), e.f().lineArea);
+    QCOMPARE(e.f().lineArea->height(), 50);
+
+    // A second rebuild of the same document gives one row per line, never two.
+    e.show(full);
+    e.show(full);
+    QCOMPARE(e.rows(), QList<int>{line});
+    QCOMPARE(e.f().lineArea->findChildren<QSpinBox *>(QStringLiteral("quantite_%1").arg(line)).size(), 1);
+}
+
+void LineEditorTest::countsAreClampedAndSavedAsShown_data()
+{
+    QTest::addColumn<QVariant>("storedValue");
+    QTest::addColumn<QString>("typed"); // empty: left as shown
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("zero shows 1") << QVariant(0) << QString() << 1;
+    QTest::newRow("above the range shows 1000000") << QVariant(2000000) << QString() << 1000000;
+    QTest::newRow("nothing shows 1") << QVariant() << QString() << 1;
+    QTest::newRow("in range") << QVariant(42) << QString() << 42;
+    QTest::newRow("typed above the range") << QVariant(3) << QStringLiteral("2000000") << 1000000;
+    QTest::newRow("typed blank reads 1") << QVariant(3) << QStringLiteral(" ") << 1;
+    QTest::newRow("typed in range") << QVariant(3) << QStringLiteral("17") << 17;
+}
+
+void LineEditorTest::countsAreClampedAndSavedAsShown()
+{
+    QFETCH(QVariant, storedValue);
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int line = e.addLine(doc, QStringLiteral("x"), storedValue, 100, storedValue);
+    e.open();
+    e.show(doc);
+    if (typed.isEmpty()) {
+        QCOMPARE(e.quantite(line)->value(), expected);
+        QCOMPARE(e.ordre(line)->value(), expected);
+    } else {
+        typeCount(e.quantite(line), typed);
+        typeCount(e.ordre(line), typed);
+    }
+
+    e.save();
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(e.stored(line, "quantite").toInt(), expected);
+    QCOMPARE(e.stored(line, "ordre").toInt(), expected);
+    QCOMPARE(e.quantite(line)->value(), expected);
+}
+
+void LineEditorTest::pricesAreSavedInCents_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("storedCents");
+    QTest::addColumn<bool>("lineSaved");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("point") << QStringLiteral("19.99") << 1999 << true << QStringList();
+    QTest::newRow("comma") << QStringLiteral("19,99") << 1999 << true << QStringList();
+    QTest::newRow("three decimals cut") << QStringLiteral("19,999") << 1999 << true << QStringList();
+    QTest::newRow("whole") << QStringLiteral("12") << 1200 << true << QStringList();
+    QTest::newRow("empty") << QString() << 0 << true << QStringList{QStringLiteral("Prix incorrect")};
+    QTest::newRow("not a number") << QStringLiteral("abc") << 0 << true << QStringList{QStringLiteral("Prix incorrect")};
+    QTest::newRow("empty whole part") << QStringLiteral(",5") << 500 << false
+                                      << QStringList{QStringLiteral("Les champs ne sont pas bien remplis !")};
+}
+
+void LineEditorTest::pricesAreSavedInCents()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, storedCents);
+    QFETCH(bool, lineSaved);
+    QFETCH(QStringList, messages);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int before = e.addLine(doc, QStringLiteral("avant"), 1, 100, 1);
+    const int edited = e.addLine(doc, QStringLiteral("ref"), 2, 500, 2);
+    const int after = e.addLine(doc, QStringLiteral("après"), 3, 300, 3);
+    e.open();
+    e.show(doc);
+    e.reference(before)->setText(QStringLiteral("avant modifié"));
+    e.reference(edited)->setText(QStringLiteral("ref modifiée"));
+    e.quantite(edited)->setValue(9);
+    e.prix(edited)->setText(typed);
+    e.reference(after)->setText(QStringLiteral("après modifié"));
+
+    e.save();
+    QCOMPARE(e.app.ui().messages, messages);
+    QCOMPARE(e.stored(edited, "prix_unitaire").toInt(), storedCents);
+    QCOMPARE(e.stored(edited, "reference").toString(), lineSaved ? QStringLiteral("ref modifiée") : QStringLiteral("ref"));
+    QCOMPARE(e.stored(edited, "quantite").toInt(), lineSaved ? 9 : 2);
+    // The rebuild shows what the database holds.
+    QCOMPARE(e.reference(edited)->text(), e.stored(edited, "reference").toString());
+    QCOMPARE(e.quantite(edited)->value(), e.stored(edited, "quantite").toInt());
+    QCOMPARE(e.prix(edited)->text(), numberText(storedCents / 100.0));
+
+    // The other lines are saved whatever happens to this one.
+    QCOMPARE(e.stored(before, "reference").toString(), QStringLiteral("avant modifié"));
+    QCOMPARE(e.stored(after, "reference").toString(), QStringLiteral("après modifié"));
+    QCOMPARE(e.app.ui().errors, QStringList());
+}
+
+void LineEditorTest::aLineAddedSinceTheRebuildIsNotSavedButTheOthersAre()
+{
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int shown = e.addLine(doc, QStringLiteral("vu"), 1, 100, 2);
+    e.open();
+    e.show(doc);
+    const int unseen = e.addLine(doc, QStringLiteral("pas vu"), 4, 400, 1);
+    e.reference(shown)->setText(QStringLiteral("vu modifié"));
+
+    e.save();
+    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Les champs ne sont pas bien remplis !")});
+    QCOMPARE(e.stored(shown, "reference").toString(), QStringLiteral("vu modifié"));
+    QCOMPARE(e.stored(unseen, "reference").toString(), QStringLiteral("pas vu"));
+    QCOMPARE(e.stored(unseen, "quantite").toInt(), 4);
+    QCOMPARE(e.rows(), (QList<int>{unseen, shown}));
+}
+
+void LineEditorTest::addingALineSavesFirstAndListsTheNewLineFirst()
+{
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int one = e.addLine(doc, QStringLiteral("un"), 1, 100, 1);
+    const int two = e.addLine(doc, QStringLiteral("deux"), 2, 200, 2);
+    e.open();
+    e.show(doc);
+    e.reference(two)->setText(QStringLiteral("deux modifié"));
+
+    e.click(e.f().Button12);
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(e.stored(two, "reference").toString(), QStringLiteral("deux modifié"));
+    QCOMPARE(e.lineCount(doc), 3);
+    const int added = e.app.db().scalarInt(QStringLiteral("SELECT max(id) FROM ligne_facture_devis"));
+    QVERIFY(e.stored(added, "ordre").isNull());
+    QCOMPARE(e.rows(), (QList<int>{added, one, two}));
+    QCOMPARE(e.reference(added)->text(), QString());
+    QCOMPARE(e.description(added)->text(), QString());
+    QCOMPARE(e.quantite(added)->value(), 1);
+    QCOMPARE(e.prix(added)->text(), QStringLiteral("0"));
+    QCOMPARE(e.ordre(added)->value(), 1);
+    QCOMPARE(e.reference(two)->text(), QStringLiteral("deux modifié"));
+
+    e.save();
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(e.stored(added, "ordre").toInt(), 1);
+    QCOMPARE(e.stored(added, "quantite").toInt(), 1);
+    QCOMPARE(e.stored(added, "prix_unitaire").toInt(), 0);
+    QCOMPARE(e.stored(added, "reference").toString(), QString());
+}
+
+void LineEditorTest::deletingALineDropsUnsavedEdits()
+{
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int gone = e.addLine(doc, QStringLiteral("supprimée"), 1, 100, 1);
+    const int kept = e.addLine(doc, QStringLiteral("gardée"), 2, 200, 2);
+    e.open();
+    e.show(doc);
+    e.reference(kept)->setText(QStringLiteral("modifiée sans enregistrer"));
+
+    e.deleteRow(gone);
+    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Ligne supprimée !")});
+    QCOMPARE(e.lineCount(doc), 1);
+    QVERIFY(!e.stored(gone, "id").isValid());
+    QCOMPARE(e.rows(), QList<int>{kept});
+    QCOMPARE(e.reference(kept)->text(), QStringLiteral("gardée"));
+    QCOMPARE(e.stored(kept, "reference").toString(), QStringLiteral("gardée"));
+    QVERIFY(!e.f().popupComponent);
+}
+
+void LineEditorTest::choosingADocumentShowsItsLinesAndType()
+{
+    Editor e;
+    const int quote = e.addDocument(QStringLiteral("A devis"), true);
+    const int invoice = e.addDocument(QStringLiteral("B facture"));
+    const int quoteLine = e.addLine(quote, QStringLiteral("q"), 1, 100, 1);
+    const int invoiceLine = e.addLine(invoice, QStringLiteral("f"), 1, 100, 1);
+    e.open();
+    PickList *chooser = e.f().ComboBox5;
+    QCOMPARE(chooser->count(), 2);
+
+    e.reference(quoteLine)->setText(QStringLiteral("perdu"));
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("B facture")));
+    emit chooser->activated(chooser->currentIndex());
+    QCOMPARE(e.f().state.id_facture_devis, invoice);
+    QCOMPARE(e.rows(), QList<int>{invoiceLine});
+    QCOMPARE(e.f().Label42->text(), QStringLiteral("FACTURE"));
+    QVERIFY(e.f().Button14->isHidden());
+
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("A devis")));
+    emit chooser->activated(chooser->currentIndex());
+    QCOMPARE(e.f().state.id_facture_devis, quote);
+    QCOMPARE(e.rows(), QList<int>{quoteLine});
+    QCOMPARE(e.reference(quoteLine)->text(), QStringLiteral("q"));
+    QCOMPARE(e.f().Label42->text(), QStringLiteral("DEVIS"));
+    QVERIFY(!e.f().Button14->isHidden());
+
+    // Typing never changes the choice.
+    chooser->setFocus();
+    QTest::keyClicks(chooser, QStringLiteral("B"));
+    QCOMPARE(chooser->selectedText(), QStringLiteral("A devis"));
+    QCOMPARE(e.app.ui().messages, QStringList());
+}
+
+void LineEditorTest::deletingTheDocument()
+{
+    Editor e;
+    const int first = e.addDocument(QStringLiteral("A"));
+    const int second = e.addDocument(QStringLiteral("B"), true);
+    const int secondLine = e.addLine(second, QStringLiteral("b"), 1, 100, 1);
+    e.open();
+    QCOMPARE(e.f().state.id_facture_devis, first);
+
+    // Any answer but Yes leaves everything.
+    e.app.ui().confirmAnswers.enqueue(false);
+    e.click(e.f().Button15);
+    QCOMPARE(e.app.ui().questions, QStringList{QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")});
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 2);
+
+    e.app.ui().reset();
+    e.f().PageControl1->setCurrentWidget(e.f().TabSheet1);
+    e.app.ui().confirmAnswers.enqueue(true);
+    e.click(e.f().Button15);
+    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Supprimé !")});
+    QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE id = :I"), {first}), 0);
+    QCOMPARE(e.f().ComboBox5->count(), 1);
+    QCOMPARE(e.f().ComboBox5->selectedText(), QStringLiteral("B"));
+    QCOMPARE(e.f().state.id_facture_devis, second);
+    QCOMPARE(e.rows(), QList<int>{secondLine});
+    QCOMPARE(e.f().PageControl1->currentWidget(), e.f().TabSheet6);
+    QVERIFY(!e.f().Panel2->isHidden());
+
+    // The last document gone, the editor has nothing left to show.
+    e.app.ui().reset();
+    e.app.ui().confirmAnswers.enqueue(true);
+    e.click(e.f().Button15);
+    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Supprimé !")});
+    QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 0);
+    QCOMPARE(e.f().ComboBox5->count(), 0);
+    QCOMPARE(e.f().ComboBox5->currentIndex(), -1);
+    QVERIFY(e.f().Panel2->isHidden());
+    QVERIFY(e.f().ScrollBox1->isHidden());
+    QCOMPARE(e.f().PageControl1->currentWidget(), e.f().TabSheet6);
+}
+
+void LineEditorTest::rowGeometryFollowsTheScreenResolution_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("firstTop");
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<int>("rowWidth");
+    QTest::addColumn<QRect>("referenceMemo");
+    QTest::addColumn<QRect>("descriptionMemo");
+    QTest::addColumn<QPoint>("quantity");
+    QTest::addColumn<QPoint>("price");
+    QTest::addColumn<QPoint>("order");
+
+    QTest::newRow("96 dpi") << 96 << 50 << 75 << 881 << QRect(32, 5, 175, 70) << QRect(216, 5, 175, 70)
+                            << QPoint(424, 20) << QPoint(593, 20) << QPoint(760, 20);
+    QTest::newRow("120 dpi") << 120 << 62 << 94 << 1101 << QRect(40, 6, 219, 88) << QRect(270, 6, 219, 88)
+                             << QPoint(530, 25) << QPoint(741, 25) << QPoint(950, 25);
+    // Halves go to the even number: 62.5 and 87.5 above, 112.5, 1321.5 and 262.5 here.
+    QTest::newRow("144 dpi") << 144 << 75 << 112 << 1322 << QRect(48, 8, 262, 105) << QRect(324, 8, 262, 105)
+                             << QPoint(636, 30) << QPoint(890, 30) << QPoint(1140, 30);
+}
+
+void LineEditorTest::rowGeometryFollowsTheScreenResolution()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, firstTop);
+    QFETCH(int, rowHeight);
+    QFETCH(int, rowWidth);
+    QFETCH(QRect, referenceMemo);
+    QFETCH(QRect, descriptionMemo);
+    QFETCH(QPoint, quantity);
+    QFETCH(QPoint, price);
+    QFETCH(QPoint, order);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int one = e.addLine(doc, QStringLiteral("un"), 1, 100, 1);
+    const int two = e.addLine(doc, QStringLiteral("deux"), 1, 100, 2);
+    e.open();
+    e.app.form1().resolution_ecran = dpi;
+    e.show(doc);
+
+    QCOMPARE(e.row(one)->geometry(), QRect(0, firstTop, rowWidth, rowHeight));
+    QCOMPARE(e.row(two)->geometry(), QRect(0, firstTop + rowHeight, rowWidth, rowHeight));
+    QCOMPARE(e.reference(one)->geometry(), referenceMemo);
+    QCOMPARE(e.description(one)->geometry(), descriptionMemo);
+    QCOMPARE(e.quantite(one)->pos(), quantity);
+    QCOMPARE(e.prix(one)->pos(), price);
+    QCOMPARE(e.ordre(one)->pos(), order);
+    // Every field stays within the row's width, and every row inside the line area.
+    for (QWidget *w : e.row(one)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(w->geometry().right() < rowWidth, qPrintable(w->objectName()));
+    QCOMPARE(e.f().lineArea->size(), QSize(rowWidth, firstTop + 2 * rowHeight));
+    // The column header lines up with the fields.
+    QCOMPARE(e.f().Panel3->geometry(), QRect(0, 0, rowWidth, firstTop));
+    QCOMPARE(e.f().Label38->x(), referenceMemo.x());
+    QCOMPARE(e.f().Ordre_lab->x(), order.x());
+}
+
+QTEST_MAIN(LineEditorTest)
+#include "test_line_editor.moc"
