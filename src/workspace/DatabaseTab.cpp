@@ -1,9 +1,20 @@
 #include "workspace/TForm2.h"
 
+#include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/DataSetArchive.h"
+#include "registry/TForm1.h"
 
+#include <QLabel>
 #include <QPushButton>
+
+namespace {
+FileDialogSpec archiveDialog()
+{
+    return {QStringLiteral("export.zip"), QStringLiteral("zip"), QStringLiteral("Archive ZIP|*.zip")};
+}
+} // namespace
 
 void TForm2::buildDatabaseTab()
 {
@@ -15,5 +26,29 @@ void TForm2::buildDatabaseTab()
     onClick(Button11, this, [this] { Button11Click(); });
 }
 
-void TForm2::Button10Click() {}
-void TForm2::Button11Click() {}
+void TForm2::Button10Click()
+{
+    const QString zipFile = platform().saveFileName(archiveDialog());
+    if (zipFile.isEmpty())
+        return;
+    exportDataSet(form1().dir, zipFile);
+    platform().message(QStringLiteral("Base de données exportée !"));
+}
+
+void TForm2::Button11Click()
+{
+    const QString zipFile = platform().openFileName(archiveDialog());
+    if (zipFile.isEmpty())
+        return;
+    // The archive is unpacked and checked before anything of the data set is
+    // touched: one that cannot be used leaves everything as it was.
+    DataSetImport import(form1().dir, zipFile);
+    Image1->clear();
+    Image1->hide();
+    import.replace(form1().FDConnection1());
+    // Reopens the connection on the new base.db and refills the company lists,
+    // then reloads the company of the same name.
+    form1().FormActivate();
+    FormActivate();
+    platform().message(QStringLiteral("Base de données importée !"));
+}

@@ -1,0 +1,301 @@
+#include "output/DataSetArchive.h"
+
+#include "main/Database.h"
+#include "output/FolderUtils.h"
+#include "storage/Errors.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString databaseName = QStringLiteral("base.db");
+const QString pdfFolder = QStringLiteral("PDF");
+const QString logoFolder = QStringLiteral("logos");
+const QString stagingFolder = QStringLiteral("EXPORT");
+const QString backupFolder = QStringLiteral("sauvegardes");
+// Beside the current items while an import is under way.
+const QString newPrefix = QStringLiteral(".import-nouveau-");
+const QString oldPrefix = QStringLiteral(".import-ancien-");
+// What SQLite may keep beside a database file.
+const char *const databaseCompanions[] = {"-journal", "-wal", "-shm"};
+
+fs::path toPath(const QString &text)
+{
+    return fs::path(text.toStdU16String());
+}
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(name));
+}
+
+QString systemText(const std::error_code &error)
+{
+    return QString::fromLocal8Bit(error.message().c_str());
+}
+
+bool exists(const QString &path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(toPath(path), ec));
+}
+
+bool isFolder(const QString &path)
+{
+    std::error_code ec;
+    return fs::is_directory(toPath(path), ec);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    fs::copy_file(toPath(from), toPath(to), fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw FileError(QStringLiteral("Impossible de copier %1 vers %2 : %3")
+                            .arg(quoted(from), quoted(to), systemText(ec)));
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    if (!CopyFolder(from, to))
+        throw FileError(QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
+}
+
+// The archive file is read after EXPORT has been emptied; one that lies in
+// EXPORT is read from a copy.
+bool liesIn(const QString &file, const QString &folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(toPath(file), ec);
+    const fs::path realFolder = fs::weakly_canonical(toPath(folder), ec);
+    if (ec)
+        return false;
+    const fs::path relative = real.lexically_relative(realFolder);
+    return !relative.empty() && *relative.begin() != fs::path("..");
+}
+
+// The name of the next archive of the folder "sauvegardes", from the date and
+// time, never one already there.
+QString backupName(const QString &folder)
+{
+    const QString stem = folder + QStringLiteral("/sauvegarde-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name = stem + QStringLiteral(".zip");
+    for (int n = 2; exists(name); ++n)
+        name = stem + QStringLiteral("-%1.zip").arg(n);
+    return name;
+}
+
+} // namespace
+
+void exportDataSet(const QString &dir, const QString &zipFile)
+{
+    const QString staging = dir + stagingFolder;
+    if (!DelDir(staging))
+        throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
+    if (!QDir().mkdir(staging))
+        throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(staging)));
+    // No statement is running: every one ends before its handler returns, so
+    // the file on disk is complete.
+    if (exists(dir + databaseName))
+        copyFile(dir + databaseName, staging + QLatin1Char('/') + databaseName);
+    for (const QString &folder : {pdfFolder, logoFolder}) {
+        if (isFolder(dir + folder))
+            copyFolder(dir + folder, staging + QLatin1Char('/') + folder);
+    }
+    ZipFolder(staging, zipFile);
+}
+
+void checkDataSetDatabase(const QString &file, const QString &zipFile)
+{
+    static QAtomicInt counter;
+    const QString connectionName = QStringLiteral("korvane-check-%1").arg(counter.fetchAndAddRelaxed(1));
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            problem = engineText(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+                problem = engineText(query.lastError());
+            } else if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
+                problem = QStringLiteral("la base est endommagée");
+            } else {
+                query.finish();
+                QSet<QString> present;
+                if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T"))) {
+                    problem = engineText(query.lastError());
+                } else {
+                    query.bindValue(QStringLiteral(":T"), QStringLiteral("table"));
+                    if (!query.exec())
+                        problem = engineText(query.lastError());
+                    while (problem.isEmpty() && query.next())
+                        present.insert(query.value(0).toString().toLower());
+                }
+                QStringList missing;
+                for (const char *table : {"entreprise", "client", "facture_devis", "ligne_facture_devis",
+                                          "derniers_numeros"}) {
+                    if (!present.contains(QLatin1String(table)))
+                        missing.append(QLatin1String(table));
+                }
+                if (problem.isEmpty() && !missing.isEmpty())
+                    problem = QStringLiteral("tables absentes : %1").arg(missing.join(QStringLiteral(", ")));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!problem.isEmpty())
+        throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
+                                       "(base.db : %2)")
+                            .arg(quoted(zipFile), problem));
+}
+
+DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir(dir)
+{
+    const QString staging = dir + stagingFolder;
+    QString archive = zipFile;
+    std::optional<QTemporaryFile> copy;
+    if (liesIn(zipFile, staging)) {
+        copy.emplace(dir + QStringLiteral(".import-archive-XXXXXX.zip"));
+        if (!copy->open())
+            throw FileError(QStringLiteral("Impossible de copier l'archive %1 : %2")
+                                .arg(quoted(zipFile), copy->errorString()));
+        copy->close();
+        copyFile(zipFile, copy->fileName());
+        archive = copy->fileName();
+    }
+
+    if (!DelDir(staging))
+        throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
+    unZipFolder(staging, archive);
+    const QString database = staging + QLatin1Char('/') + databaseName;
+    m_hasDatabase = exists(database);
+    if (m_hasDatabase) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(toPath(database), ec)))
+            throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
+                                           "(base.db n'est pas un fichier)")
+                                .arg(quoted(zipFile)));
+        checkDataSetDatabase(database, zipFile);
+    }
+
+    // The new items are prepared beside the current ones, in the same folder,
+    // so that putting them in place is a rename.
+    discardPrepared();
+    try {
+        if (m_hasDatabase)
+            copyFile(database, dir + newPrefix + databaseName);
+        for (const QString &folder : {pdfFolder, logoFolder}) {
+            const QString unpacked = staging + QLatin1Char('/') + folder;
+            const QString prepared = dir + newPrefix + folder;
+            if (isFolder(unpacked))
+                copyFolder(unpacked, prepared);
+            else if (!QDir().mkdir(prepared))
+                throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(prepared)));
+        }
+    } catch (...) {
+        discardPrepared();
+        throw;
+    }
+}
+
+DataSetImport::~DataSetImport()
+{
+    if (!m_replaced)
+        discardPrepared();
+}
+
+void DataSetImport::discardPrepared()
+{
+    for (const QString &item : {databaseName, pdfFolder, logoFolder})
+        DelDir(m_dir + newPrefix + item);
+}
+
+void DataSetImport::replace(Database &connection)
+{
+    connection.close();
+
+    // The data set about to be replaced, kept so that an import made by
+    // mistake can be undone by importing this archive.
+    const QString folder = m_dir + backupFolder;
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Impossible de créer le dossier %1 ; rien n'a été importé").arg(quoted(folder)));
+    const QString backup = backupName(folder);
+    QList<ArchiveEntry> entries;
+    if (exists(m_dir + databaseName))
+        entries.append({m_dir + databaseName, databaseName});
+    entries += folderEntries(m_dir + pdfFolder, pdfFolder + QLatin1Char('/'));
+    entries += folderEntries(m_dir + logoFolder, logoFolder + QLatin1Char('/'));
+    try {
+        writeArchive(entries, backup);
+    } catch (const FileError &error) {
+        throw FileError(QStringLiteral("La sauvegarde des données actuelles a échoué, rien n'a été importé. %1")
+                            .arg(error.message()));
+    }
+    m_backupFile = backup;
+
+    // Old items aside, new ones in; every step is a rename in the same folder
+    // and is undone, newest first, when a later one fails.
+    QStringList items;
+    if (m_hasDatabase) {
+        items.append(databaseName);
+        for (const char *companion : databaseCompanions)
+            items.append(databaseName + QLatin1String(companion));
+    }
+    items << pdfFolder << logoFolder;
+    struct Rename
+    {
+        fs::path from;
+        fs::path to;
+    };
+    std::vector<Rename> done;
+    auto rename = [&done](const QString &from, const QString &to) {
+        fs::rename(toPath(from), toPath(to));
+        done.push_back({toPath(from), toPath(to)});
+    };
+    try {
+        for (const QString &item : items) {
+            const QString current = m_dir + item;
+            const QString old = m_dir + oldPrefix + item;
+            if (!DelDir(old))
+                throw FileError(QStringLiteral("Impossible de supprimer %1").arg(quoted(old)));
+            if (exists(current))
+                rename(current, old);
+            if (exists(m_dir + newPrefix + item))
+                rename(m_dir + newPrefix + item, current);
+        }
+    } catch (const std::exception &error) {
+        for (auto step = done.rbegin(); step != done.rend(); ++step) {
+            std::error_code ec;
+            fs::rename(step->to, step->from, ec);
+        }
+        const auto *fileError = dynamic_cast<const FileError *>(&error);
+        throw FileError(QStringLiteral("Impossible de remplacer les données par celles de l'archive, "
+                                       "les données actuelles sont conservées : %1")
+                            .arg(fileError ? fileError->message() : QString::fromLocal8Bit(error.what())));
+    }
+    m_replaced = true;
+
+    for (const QString &item : items)
+        DelDir(m_dir + oldPrefix + item);
+}

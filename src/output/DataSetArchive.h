@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// The data set is everything kept beside the executable: base.db (every
+// company), the folder PDF and the folder logos. Both directions pass through
+// the staging folder EXPORT of the application folder, which keeps the last
+// exported or imported data set. `dir` always ends with a separator.
+
+// Gathers copies of base.db, PDF and logos into EXPORT and packs EXPORT into
+// zipFile (entries base.db, PDF/..., logos/...). A copy or a write that fails
+// raises FileError, and an earlier zipFile is then left as it was.
+void exportDataSet(const QString &dir, const QString &zipFile);
+
+// Raises FileError unless `file` is an SQLite database holding the program's
+// five tables. The file is opened read-only, on a connection of its own.
+void checkDataSetDatabase(const QString &file, const QString &zipFile);
+
+// An import in two stages, so that an unusable archive changes nothing:
+// construction unpacks the archive into EXPORT, checks its base.db and
+// prepares the new base.db, PDF and logos beside the current ones; replace()
+// then puts them in place. An import dropped before replace() leaves the data
+// set as it was.
+class DataSetImport
+{
+public:
+    // Raises FileError for an archive that cannot be read or whose base.db is
+    // not a database of the program.
+    DataSetImport(const QString &dir, const QString &zipFile);
+    ~DataSetImport();
+    DataSetImport(const DataSetImport &) = delete;
+    DataSetImport &operator=(const DataSetImport &) = delete;
+
+    // Whether the archive holds a base.db; without one the current database
+    // stays, while PDF and logos are replaced all the same.
+    bool replacesDatabase() const { return m_hasDatabase; }
+
+    // Closes the connection, saves the current data set as an archive in
+    // the folder "sauvegardes", then swaps the new base.db, PDF and logos in.
+    // A failure raises FileError with the current data set in place.
+    void replace(Database &connection);
+
+    // The archive of the data set that replace() saved before replacing it.
+    QString backupFile() const { return m_backupFile; }
+
+private:
+    void discardPrepared();
+
+    QString m_dir;
+    bool m_hasDatabase = false;
+    bool m_replaced = false;
+    QString m_backupFile;
+};

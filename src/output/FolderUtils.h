@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Folder and archive routines of the export and the import. They show no
+// message of their own: ZipFolder and unZipFolder raise FileError, DelDir and
+// CopyFolder answer with a boolean.
+
+// Packs every file under sourceFolder, at any depth, into the ZIP archive
+// zipFile: one deflated entry per file, named by its path relative to
+// sourceFolder with "/" between the parts, in UTF-8 with the language-encoding
+// flag, with the file's modification time and unix mode; no folder entry, no
+// comment. The archive is written beside zipFile under a temporary name and
+// takes that name at the end, so a failure leaves an earlier zipFile as it was.
+void ZipFolder(const QString &sourceFolder, const QString &zipFile);
+
+// Unpacks the archive zipFile under destFolder, replacing files of the same
+// name; files the archive does not hold stay. Nothing is written outside
+// destFolder: entries with an absolute name or a ".." part, and symbolic-link
+// entries, are skipped, and an existing symbolic link is never followed. The
+// sizes the archive declares are checked against the free space first.
+void unZipFolder(const QString &destFolder, const QString &zipFile);
+
+// Deletes the folder Dir with everything in it, for good. True when it is
+// gone, including when it did not exist.
+bool DelDir(const QString &Dir);
+
+// Copies the folder FromFld with everything in it, replacing existing files.
+// When ToFld does not exist it becomes the copy; when it is an existing folder
+// the copy goes inside it under FromFld's own name. Surrounding blanks and a
+// trailing delimiter of either argument are ignored. True on success.
+bool CopyFolder(const QString &FromFld, const QString &ToFld);
+
+// One file to store and its entry name ("/" between the parts).
+struct ArchiveEntry
+{
+    QString file;
+    QString name;
+};
+
+// The regular files under folder, at any depth, named by their path relative
+// to it, each name preceded by prefix (empty, or ending with "/"), sorted by
+// name. A missing folder gives none.
+QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix = QString());
+
+// Writes the archive zipFile holding the given files, in the form ZipFolder
+// writes, with the same replacement at the end.
+void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile);
