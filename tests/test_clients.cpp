@@ -1,0 +1,586 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+#include "storage/Text.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+const QString added = QStringLiteral("Client ajouté !");
+const QString saved = QStringLiteral("Enregistré !");
+const QString deleted = QStringLiteral("Supprimé !");
+const QString emptyIdentifiant = QStringLiteral("L'identifiant du client doit être rempli !");
+const QString duplicate = QStringLiteral("Un client de cet identifiant existe déjà !");
+const QString emptyNameOrAddress = QStringLiteral("Le nom et l'adresse du client doivent être rempli");
+const QString deleteQuestion = QStringLiteral("Voulez-vous vraiment supprimer ce client ?");
+
+int insertClient(AppFixture &app, int company, const QString &identifiant, const QString &nom = QStringLiteral("Nom"),
+                 const QString &adresse = QStringLiteral("Adresse"), int numero = 1)
+{
+    app.db().exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) "
+                                 "VALUES (:C, :A, :N, :E, :I)"),
+                  {nom, adresse, numero, company, identifiant});
+    return app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), {identifiant});
+}
+
+void insertCounters(AppFixture &app, int company, int client, int invoice, int quote)
+{
+    app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+                                 "dernier_devis) VALUES (:E, :C, :F, :D)"),
+                  {company, client, invoice, quote});
+}
+
+void insertDocument(AppFixture &app, int company, const QString &nom, int client)
+{
+    app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                                 "infos_complementaires, entreprise, deja_paye) "
+                                 "VALUES (:N, 0, '', 0, 1, '2024-01-15', :C, '', :E, 0)"),
+                  {nom, client, company});
+}
+
+// The counters rows as "company:client,invoice,quote", one per row.
+QStringList countersRows(AppFixture &app)
+{
+    QStringList rows;
+    ResultSet r = app.db().select(QStringLiteral("SELECT * FROM derniers_numeros ORDER BY entreprise"));
+    while (r.next())
+        rows << QStringLiteral("%1:%2,%3,%4")
+                    .arg(r.integer(QStringLiteral("entreprise")))
+                    .arg(r.integer(QStringLiteral("dernier_client")))
+                    .arg(r.integer(QStringLiteral("derniere_facture")))
+                    .arg(r.integer(QStringLiteral("dernier_devis")));
+    return rows;
+}
+
+// Every client as "identifiant|nom|adresse|numero|company", in id order.
+QStringList clientRows(AppFixture &app)
+{
+    QStringList rows;
+    ResultSet r = app.db().select(QStringLiteral("SELECT * FROM client ORDER BY id"));
+    while (r.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(r.text(QStringLiteral("identifiant")), r.text(QStringLiteral("nom")),
+                         r.text(QStringLiteral("adresse")))
+                    .arg(r.integer(QStringLiteral("numero")))
+                    .arg(r.integer(QStringLiteral("entreprise")));
+    return rows;
+}
+
+QStringList entries(const PickList *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result << list->itemText(i);
+    return result;
+}
+
+QStringList hits(const QListWidget *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result << list->item(i)->text();
+    return result;
+}
+
+// Opens the company and shows the clients tab, where the user works.
+TForm2 &openClients(AppFixture &app, const QString &company)
+{
+    app.open(company);
+    TForm2 &w = app.form2();
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    QApplication::processEvents();
+    return w;
+}
+
+void addClient(TForm2 &w, const QString &identifiant, const QString &nom, const QString &adresse, int numero)
+{
+    w.Edit8->setText(identifiant);
+    w.Edit7->setText(nom);
+    w.Memo2->setText(adresse);
+    w.SpinEdit4->setValue(numero);
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+}
+
+// The user picks an entry of the client chooser.
+void choose(TForm2 &w, const QString &identifiant)
+{
+    const int index = w.ComboBox1->findText(identifiant);
+    QVERIFY2(index >= 0, qPrintable(identifiant));
+    w.ComboBox1->setCurrentIndex(index);
+    emit w.ComboBox1->activated(index);
+}
+
+void search(TForm2 &w, const QString &words)
+{
+    w.Edit13->setText(words);
+    QTest::mouseClick(w.Button6, Qt::LeftButton);
+}
+
+void clickHit(TForm2 &w, const QString &identifiant)
+{
+    const QList<QListWidgetItem *> found = w.ListBox1->findItems(identifiant, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(identifiant));
+    w.ListBox1->scrollToItem(found.first());
+    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, w.ListBox1->visualItemRect(found.first()).center());
+}
+} // namespace
+
+class ClientsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique();
+    void addChecksInOrder_data();
+    void addChecksInOrder();
+    void addMovesTheClientCounterOnlyForward_data();
+    void addMovesTheClientCounterOnlyForward();
+    void modifyRenamesAndKeepsTheClientChosen();
+    void modifyRefusesAnotherClientsIdentifiant_data();
+    void modifyRefusesAnotherClientsIdentifiant();
+    void modifyStoresEmptyTextsAndRaisesTheCounter();
+    void searchKeepsTheWordsInOrderWithinOneColumn_data();
+    void searchKeepsTheWordsInOrderWithinOneColumn();
+    void choosingHitsByMouseAndKeys();
+    void hitOfAnotherCompanyLeavesTheChoiceAlone();
+    void deleteAnsweredNoWritesNothing();
+    void deletingTheLastClientHidesTheGroups();
+    void deletingAClientChoosesTheDocumentShown_data();
+    void deletingAClientChoosesTheDocumentShown();
+    void lookupsByIdAndIdentifiant();
+    void choosersTakeNoTypedText();
+};
+
+void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique()
+{
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int zoo = app.addCompany(QStringLiteral("Zoo"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    QVERIFY(w.GroupBox4->isHidden());
+    QVERIFY(w.GroupBox6->isHidden());
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
+        QCOMPARE(list->count(), 0);
+
+    addClient(w, QStringLiteral("  C12 \t"), QStringLiteral(" Dupont "), QStringLiteral("\r\n12 rue Haute\r\nParis  "), 1);
+    QCOMPARE(app.ui().messages, QStringList{added});
+    QCOMPARE(clientRows(app), QStringList{QStringLiteral("C12|Dupont|12 rue Haute\r\nParis|1|%1").arg(acme)});
+    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+    QVERIFY(!w.GroupBox4->isHidden());
+    QVERIFY(!w.GroupBox6->isHidden());
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
+        QCOMPARE(entries(list), QStringList{QStringLiteral("C12")});
+        QCOMPARE(list->selectedText(), QStringLiteral("C12"));
+    }
+    QCOMPARE(w.Edit9->text(), QStringLiteral("C12"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Dupont"));
+    QCOMPARE(w.Memo3->text(), QStringLiteral("12 rue Haute\r\nParis"));
+    // The add group keeps what was typed.
+    QCOMPARE(w.Edit8->text(), QStringLiteral("  C12 \t"));
+    QCOMPARE(w.Edit7->text(), QStringLiteral(" Dupont "));
+
+    app.ui().reset();
+    app.open(QStringLiteral("Zoo"));
+    addClient(w, QStringLiteral("C12"), QStringLiteral("Martin"), QStringLiteral("Lyon"), 1);
+    QCOMPARE(app.ui().messages, QStringList{duplicate});
+    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client WHERE entreprise = :E"), {zoo}), 0);
+    QVERIFY(w.GroupBox4->isHidden());
+}
+
+void ClientsTest::addChecksInOrder_data()
+{
+    QTest::addColumn<QString>("identifiant");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("message");
+    // "TAKEN" belongs to a client of another company.
+    QTest::newRow("empty identifiant first") << QString() << QString() << QString() << emptyIdentifiant;
+    QTest::newRow("blank identifiant") << QStringLiteral(" \t ") << QStringLiteral("Nom") << QStringLiteral("Adr")
+                                       << emptyIdentifiant;
+    QTest::newRow("duplicate before empty fields") << QStringLiteral("TAKEN") << QString() << QString() << duplicate;
+    QTest::newRow("duplicate after trimming") << QStringLiteral(" TAKEN ") << QStringLiteral("Nom")
+                                              << QStringLiteral("Adr") << duplicate;
+    QTest::newRow("empty name") << QStringLiteral("NEW") << QStringLiteral("  ") << QStringLiteral("Adr")
+                                << emptyNameOrAddress;
+    QTest::newRow("empty address") << QStringLiteral("NEW") << QStringLiteral("Nom") << QStringLiteral(" \r\n ")
+                                   << emptyNameOrAddress;
+    QTest::newRow("other case is another identifiant") << QStringLiteral("taken") << QStringLiteral("Nom")
+                                                       << QStringLiteral("Adr") << added;
+    QTest::newRow("apostrophe") << QStringLiteral("L'Ami") << QStringLiteral("Nom") << QStringLiteral("Adr") << added;
+}
+
+void ClientsTest::addChecksInOrder()
+{
+    QFETCH(QString, identifiant);
+    QFETCH(QString, nom);
+    QFETCH(QString, adresse);
+    QFETCH(QString, message);
+    AppFixture app;
+    const int other = app.addCompany(QStringLiteral("Other"));
+    app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, other, QStringLiteral("TAKEN"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+
+    addClient(w, identifiant, nom, adresse, 4);
+    QCOMPARE(app.ui().messages, QStringList{message});
+    QCOMPARE(app.ui().errors, QStringList());
+    const int stored = app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client"));
+    if (message == added) {
+        QCOMPARE(stored, 2);
+        QCOMPARE(w.ComboBox1->selectedText(), trimmed(identifiant));
+    } else {
+        QCOMPARE(stored, 1);
+        QCOMPARE(countersRows(app), QStringList());
+        QVERIFY(w.GroupBox4->isHidden());
+        QCOMPARE(w.Edit8->text(), identifiant);
+        QCOMPARE(w.Edit7->text(), nom);
+    }
+}
+
+void ClientsTest::addMovesTheClientCounterOnlyForward_data()
+{
+    QTest::addColumn<int>("counter"); // -1: the company has no counters row
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("proposed");
+    QTest::newRow("first client without a row") << -1 << 1 << QStringLiteral("1,0,0") << 2;
+    QTest::newRow("higher number without a row") << -1 << 5 << QStringLiteral("5,0,0") << 6;
+    QTest::newRow("lower number") << 10 << 3 << QStringLiteral("10,7,8") << 11;
+    QTest::newRow("equal number") << 10 << 10 << QStringLiteral("10,7,8") << 11;
+    QTest::newRow("higher number") << 10 << 12 << QStringLiteral("12,7,8") << 13;
+}
+
+void ClientsTest::addMovesTheClientCounterOnlyForward()
+{
+    QFETCH(int, counter);
+    QFETCH(int, numero);
+    QFETCH(QString, row);
+    QFETCH(int, proposed);
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    if (counter >= 0)
+        insertCounters(app, id, counter, 7, 8);
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    QCOMPARE(w.SpinEdit4->value(), qMax(counter, 0) + 1);
+
+    addClient(w, QStringLiteral("C1"), QStringLiteral("Nom"), QStringLiteral("Adr"), numero);
+    QCOMPARE(app.ui().messages, QStringList{added});
+    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT numero FROM client WHERE identifiant = 'C1'")), numero);
+    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:%2").arg(id).arg(row)});
+    QCOMPARE(w.SpinEdit4->value(), proposed);
+    QCOMPARE(w.state.dernier_numero_client, proposed - 1);
+}
+
+void ClientsTest::modifyRenamesAndKeepsTheClientChosen()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    for (const char *identifiant : {"A", "B", "C"})
+        insertClient(app, id, QLatin1String(identifiant), QStringLiteral("Nom %1").arg(QLatin1String(identifiant)));
+    const int idB = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = 'B'"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    QCOMPARE(entries(w.ComboBox1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("A"));
+
+    choose(w, QStringLiteral("B"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("B"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Nom B"));
+
+    // Keeping the identifiant is allowed.
+    w.Edit10->setText(QStringLiteral("Bernard"));
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{saved});
+    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Bernard"));
+
+    app.ui().reset();
+    w.Edit9->setText(QStringLiteral(" Z "));
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{saved});
+    QCOMPARE(app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), {idB}).toString(),
+             QStringLiteral("Z"));
+    const QStringList sorted{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z")};
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
+        QCOMPARE(entries(list), sorted);
+    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("Z"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("Z"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Bernard"));
+}
+
+void ClientsTest::modifyRefusesAnotherClientsIdentifiant_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("same company") << QStringLiteral("A");
+    QTest::newRow("other company") << QStringLiteral("X");
+    QTest::newRow("after trimming") << QStringLiteral(" X\t");
+}
+
+void ClientsTest::modifyRefusesAnotherClientsIdentifiant()
+{
+    QFETCH(QString, taken);
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int other = app.addCompany(QStringLiteral("Other"));
+    insertClient(app, acme, QStringLiteral("A"));
+    insertClient(app, acme, QStringLiteral("B"));
+    insertClient(app, other, QStringLiteral("X"));
+    const QStringList before = clientRows(app);
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    choose(w, QStringLiteral("B"));
+
+    w.Edit9->setText(taken);
+    w.Edit10->setText(QStringLiteral("Edited"));
+    w.SpinEdit5->setValue(40);
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{duplicate});
+    QCOMPARE(clientRows(app), before);
+    QCOMPARE(countersRows(app), QStringList());
+    QCOMPARE(w.Edit9->text(), taken);
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Edited"));
+    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B"));
+}
+
+void ClientsTest::modifyStoresEmptyTextsAndRaisesTheCounter()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, id, QStringLiteral("A"), QStringLiteral("Nom"), QStringLiteral("Adr"), 1);
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+
+    w.Edit10->setText(QStringLiteral("  "));
+    w.Memo3->setText(QString());
+    w.SpinEdit5->setValue(7);
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{saved});
+    QCOMPARE(clientRows(app), QStringList{QStringLiteral("A|||7|%1").arg(id)});
+    // Without a counters row, the counters the modify did not set start at 1.
+    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:7,1,1").arg(id)});
+    QCOMPARE(w.SpinEdit1->value(), 7);
+    QCOMPARE(w.SpinEdit4->value(), 8);
+
+    // A lower number leaves the counter alone.
+    app.ui().reset();
+    w.SpinEdit5->setValue(2);
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{saved});
+    QCOMPARE(clientRows(app), QStringList{QStringLiteral("A|||2|%1").arg(id)});
+    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:7,1,1").arg(id)});
+}
+
+void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two words") << QStringLiteral("dupont paris") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM")};
+    QTest::newRow("capitals and double blank")
+        << QStringLiteral("DUPONT  Paris") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM")};
+    QTest::newRow("words in the other order") << QStringLiteral("paris dupont") << QStringList();
+    QTest::newRow("empty text lists every company")
+        << QString()
+        << QStringList{QStringLiteral("ADR"), QStringLiteral("ILE"), QStringLiteral("NOM"), QStringLiteral("SPLIT"),
+                       QStringLiteral("U_1")};
+    QTest::newRow("apostrophe") << QStringLiteral("l'île") << QStringList{QStringLiteral("ILE")};
+    QTest::newRow("accented capital differs") << QStringLiteral("L'ÎLE") << QStringList();
+    QTest::newRow("underscore matches one character")
+        << QStringLiteral("d_pont") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM"), QStringLiteral("SPLIT")};
+    QTest::newRow("percent matches a run") << QStringLiteral("rue%paris") << QStringList{QStringLiteral("ADR")};
+    QTest::newRow("identifiant column") << QStringLiteral("_1") << QStringList{QStringLiteral("U_1")};
+}
+
+void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn()
+{
+    QFETCH(QString, words);
+    QFETCH(QStringList, expected);
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int other = app.addCompany(QStringLiteral("Other"));
+    insertClient(app, acme, QStringLiteral("ADR"), QStringLiteral("Pierre"), QStringLiteral("12 rue Dupont, Paris"));
+    insertClient(app, acme, QStringLiteral("NOM"), QStringLiteral("Dupont de Paris"), QStringLiteral("1 place Haute"));
+    insertClient(app, acme, QStringLiteral("SPLIT"), QStringLiteral("Dupont"), QStringLiteral("3 avenue de Paris"));
+    insertClient(app, other, QStringLiteral("ILE"), QStringLiteral("Martin"), QStringLiteral("Port de l'île"));
+    insertClient(app, other, QStringLiteral("U_1"), QStringLiteral("Vide"), QStringLiteral("Lyon"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    w.ListBox1->addItem(QStringLiteral("stale hit"));
+
+    search(w, words);
+    QStringList found = hits(w.ListBox1);
+    found.sort();
+    QCOMPARE(found, expected);
+    QCOMPARE(app.ui().errors, QStringList());
+    QCOMPARE(w.Edit13->text(), words);
+}
+
+void ClientsTest::choosingHitsByMouseAndKeys()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, id, QStringLiteral("A1"), QStringLiteral("Alpha"));
+    insertClient(app, id, QStringLiteral("B2"), QStringLiteral("Beta"));
+    insertClient(app, id, QStringLiteral("C3"), QStringLiteral("Gamma"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+
+    search(w, QString());
+    QCOMPARE(hits(w.ListBox1).size(), 3);
+    clickHit(w, QStringLiteral("B2"));
+    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B2"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Beta"));
+
+    // Moving the selection with the keys chooses too.
+    const int row = w.ListBox1->currentRow();
+    QTest::keyClick(w.ListBox1, row + 1 < w.ListBox1->count() ? Qt::Key_Down : Qt::Key_Up);
+    const QString next = w.ListBox1->currentItem()->text();
+    QVERIFY(next != QStringLiteral("B2"));
+    QCOMPARE(w.ComboBox1->selectedText(), next);
+    QCOMPARE(w.Edit9->text(), next);
+
+    // Searching again is no choice: unsaved edits stay.
+    w.Edit10->setText(QStringLiteral("unsaved"));
+    search(w, QStringLiteral("a"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("unsaved"));
+    QCOMPARE(w.ComboBox1->selectedText(), next);
+    QCOMPARE(app.ui().messages, QStringList());
+    QCOMPARE(app.ui().errors, QStringList());
+}
+
+void ClientsTest::hitOfAnotherCompanyLeavesTheChoiceAlone()
+{
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int other = app.addCompany(QStringLiteral("Other"));
+    insertClient(app, acme, QStringLiteral("A1"), QStringLiteral("Dupont"));
+    insertClient(app, acme, QStringLiteral("A2"), QStringLiteral("Durand"));
+    insertClient(app, other, QStringLiteral("X1"), QStringLiteral("Dupuis"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    choose(w, QStringLiteral("A2"));
+
+    search(w, QStringLiteral("dup"));
+    clickHit(w, QStringLiteral("X1"));
+    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("A2"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("Durand"));
+    QCOMPARE(entries(w.ComboBox1), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+}
+
+void ClientsTest::deleteAnsweredNoWritesNothing()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, id, QStringLiteral("A1"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    const QStringList before = clientRows(app);
+
+    app.ui().confirmAnswers.enqueue(false);
+    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QCOMPARE(app.ui().questions, QStringList{deleteQuestion});
+    QCOMPARE(app.ui().messages, QStringList());
+    QCOMPARE(clientRows(app), before);
+    QCOMPARE(entries(w.ComboBox1), QStringList{QStringLiteral("A1")});
+}
+
+void ClientsTest::deletingTheLastClientHidesTheGroups()
+{
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int other = app.addCompany(QStringLiteral("Other"));
+    insertClient(app, acme, QStringLiteral("A1"));
+    insertClient(app, acme, QStringLiteral("A2"));
+    insertClient(app, other, QStringLiteral("X1"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+
+    app.ui().confirmAnswers << true << true;
+    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{deleted});
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
+        QCOMPARE(entries(list), QStringList{QStringLiteral("A2")});
+    QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
+    QVERIFY(!w.GroupBox4->isHidden());
+
+    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, (QStringList{deleted, deleted}));
+    QCOMPARE(app.ui().questions, (QStringList{deleteQuestion, deleteQuestion}));
+    QCOMPARE(clientRows(app), QStringList{QStringLiteral("X1|Nom|Adresse|1|%1").arg(other)});
+    QVERIFY(w.GroupBox4->isHidden());
+    QVERIFY(w.GroupBox6->isHidden());
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->selectedText(), QString());
+    }
+
+    // Adding a client again shows the groups.
+    addClient(w, QStringLiteral("A3"), QStringLiteral("Nom"), QStringLiteral("Adr"), 1);
+    QVERIFY(!w.GroupBox4->isHidden());
+    QVERIFY(!w.GroupBox6->isHidden());
+}
+
+void ClientsTest::deletingAClientChoosesTheDocumentShown_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("document");
+    // D2, of client B, is shown when the client is deleted.
+    QTest::newRow("client of the document shown") << QStringLiteral("B") << QStringLiteral("D1");
+    QTest::newRow("another client") << QStringLiteral("A") << QStringLiteral("D2");
+}
+
+void ClientsTest::deletingAClientChoosesTheDocumentShown()
+{
+    QFETCH(QString, client);
+    QFETCH(QString, document);
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    const int a = insertClient(app, id, QStringLiteral("A"));
+    const int b = insertClient(app, id, QStringLiteral("B"));
+    insertDocument(app, id, QStringLiteral("D1"), a);
+    insertDocument(app, id, QStringLiteral("D2"), b);
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    w.rafraichitFactureDevis(false, QStringLiteral("D2"));
+    QCOMPARE(w.ComboBox3->selectedText(), QStringLiteral("D2"));
+    QCOMPARE(w.ComboBox4->selectedText(), QStringLiteral("B"));
+
+    choose(w, client);
+    app.ui().confirmAnswers.enqueue(true);
+    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList{deleted});
+    QCOMPARE(w.ComboBox3->selectedText(), document);
+    // The documents stay, with the id of their deleted client.
+    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")), 2);
+}
+
+void ClientsTest::lookupsByIdAndIdentifiant()
+{
+    AppFixture app;
+    const int acme = app.addCompany(QStringLiteral("Acme"));
+    const int other = app.addCompany(QStringLiteral("Other"));
+    const int own = insertClient(app, acme, QStringLiteral("L'Ami"));
+    const int foreign = insertClient(app, other, QStringLiteral("X1"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    QCOMPARE(w.getIdClient(QStringLiteral("L'Ami")), own);
+    QCOMPARE(w.getIdClient(QStringLiteral("X1")), foreign);
+    QCOMPARE(w.getIdClient(QStringLiteral("l'ami")), 0);
+    QCOMPARE(w.getIdClient(QString()), 0);
+    QCOMPARE(w.getIdentifiantClient(own), QStringLiteral("L'Ami"));
+    QCOMPARE(w.getIdentifiantClient(foreign), QStringLiteral("X1"));
+    QCOMPARE(w.getIdentifiantClient(foreign + 100), QString());
+}
+
+void ClientsTest::choosersTakeNoTypedText()
+{
+    AppFixture app;
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, id, QStringLiteral("Alpha"));
+    insertClient(app, id, QStringLiteral("Beta"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
+        QTest::keyClicks(list, QStringLiteral("Be"));
+        QCOMPARE(list->selectedText(), QStringLiteral("Alpha"));
+    }
+    QCOMPARE(w.Edit9->text(), QStringLiteral("Alpha"));
+}
+
+QTEST_MAIN(ClientsTest)
+#include "test_clients.moc"
