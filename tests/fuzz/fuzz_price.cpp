@@ -1,0 +1,81 @@
+// Price reading on arbitrary text, and the round trip of every amount of cents
+// through the texts the program shows for it.
+//
+// Properties:
+// - correctPrix either returns cents, returns 0 after exactly the one message
+//   "Prix incorrect", or raises ConversionError without any message; no other
+//   exception, no crash, no sanitizer report.
+// - every amount of cents in 32 signed bits (one taken from the input bytes,
+//   and every amount correctPrix has just read), shown for editing as
+//   numberText(cents / 100.0) and printed as prixToStr(cents / 100.0), reads
+//   back through correctPrix as the same cents, without message.
+#include "FuzzSupport.h"
+
+#include "storage/Conversions.h"
+#include "storage/Errors.h"
+
+#include <QStringList>
+
+namespace {
+const QString euro = QStringLiteral(" &euro;");
+
+void readsBack(qint32 cents, const QString &text)
+{
+    fuzz::clearMessages();
+    try {
+        const int read = correctPrix(text);
+        FUZZ_CHECK(read == cents && fuzz::messages().isEmpty(),
+                   QStringLiteral("%1 cents shown as '%2' read back as %3, messages: %4")
+                       .arg(cents)
+                       .arg(text)
+                       .arg(read)
+                       .arg(fuzz::messages().join(QLatin1Char('|'))));
+    } catch (const ConversionError &error) {
+        fuzz::fail("shown amount refused", QStringLiteral("%1 cents shown as '%2': %3")
+                                               .arg(cents)
+                                               .arg(text, error.message()));
+    }
+}
+
+void roundTrip(qint32 cents)
+{
+    readsBack(cents, numberText(cents / 100.0));
+    QString printed = prixToStr(cents / 100.0);
+    FUZZ_CHECK(printed.endsWith(euro), printed);
+    printed.chop(euro.size());
+    readsBack(cents, printed);
+}
+
+void readPrice(const QString &text)
+{
+    fuzz::clearMessages();
+    try {
+        const int cents = correctPrix(text);
+        if (!fuzz::messages().isEmpty())
+            FUZZ_CHECK(cents == 0 && fuzz::messages() == QStringList{QStringLiteral("Prix incorrect")},
+                       QStringLiteral("'%1' gave %2 with messages %3")
+                           .arg(text)
+                           .arg(cents)
+                           .arg(fuzz::messages().join(QLatin1Char('|'))));
+        else
+            roundTrip(cents);
+    } catch (const ConversionError &) {
+        FUZZ_CHECK(fuzz::messages().isEmpty(),
+                   QStringLiteral("'%1' raised after %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    for (const QString &text : fuzz::texts(data, size))
+        readPrice(text);
+    roundTrip(qint32(fuzz::word(data, size, 0)));
+    return 0;
+}
