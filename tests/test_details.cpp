@@ -34,7 +34,10 @@ struct OpenCompany
                        QStringLiteral("123 456 789"), QStringLiteral("SARL"), 0, id});
     }
     TForm2 &w() { return app.form2(); }
-    QString name() { return app.db().scalar(QStringLiteral("SELECT nom FROM entreprise WHERE id = :I"), {id}).toString(); }
+    QString name()
+    {
+        return app.db().scalar(QStringLiteral("SELECT nom FROM entreprise WHERE id = :I"), { id }).toString();
+    }
 
     // Every column that the details save writes, in one text.
     QString storedRow()
@@ -42,7 +45,8 @@ struct OpenCompany
         ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), {id});
         row.next();
         QStringList values;
-        for (const char *column : {"nom", "email", "adresse", "telephone", "siret", "siren", "forme", "mode_tva", "tva", "logo"})
+        for (const char *column :
+            { "nom", "email", "adresse", "telephone", "siret", "siren", "forme", "mode_tva", "tva", "logo" })
             values << row.text(QLatin1String(column));
         return values.join(QLatin1Char('|'));
     }
@@ -156,7 +160,8 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     w.CheckBox3->setChecked(true);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
 
-    QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Les informations de l'entreprise a été enregistrées !")});
+    QCOMPARE(c.app.ui().messages,
+        QStringList { QStringLiteral("Les informations de l'entreprise a été enregistrées !") });
     QCOMPARE(c.storedRow(), QStringLiteral("Acme Industries|compta@acme.fr|12 rue des Lilas\r\nBP 4\r\n75000 Paris|"
                                            "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
     QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme Industries"));
@@ -201,7 +206,9 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
     const int bravoRows = c.app.db().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"),
                                                {QStringLiteral("Bravo")});
     QCOMPARE(bravoRows, 1);
-    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {QStringLiteral("Bravo")}), other);
+    QCOMPARE(c.app.db().scalarInt(
+                 QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), { QStringLiteral("Bravo") }),
+        other);
     if (refused) {
         QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Une entreprise du même nom éxiste déjà !")});
         QCOMPARE(c.storedRow(), before);
@@ -210,7 +217,8 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
         QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme"));
         QCOMPARE(c.w().state.id_entreprise, c.id);
     } else {
-        QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Les informations de l'entreprise a été enregistrées !")});
+        QCOMPARE(c.app.ui().messages,
+            QStringList { QStringLiteral("Les informations de l'entreprise a été enregistrées !") });
         QCOMPARE(c.name(), trimmed(typed));
         QCOMPARE(c.w().Edit3->text(), QStringLiteral("nouveau@acme.fr"));
     }
@@ -250,8 +258,10 @@ void DetailsTest::logoNameTakesTheFileExtension_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("upper case kept") << QStringLiteral("images") << QStringLiteral("logo.PNG") << QStringLiteral(".PNG");
-    QTest::newRow("last dot") << QStringLiteral("images") << QStringLiteral("logo.v2.Png") << QStringLiteral(".Png");
+    QTest::newRow("upper case kept") << QStringLiteral("images") << QStringLiteral("logo.PNG")
+                                     << QStringLiteral(".PNG");
+    QTest::newRow("last dot") << QStringLiteral("images") << QStringLiteral("logo.v2.Png")
+                              << QStringLiteral(".Png");
     QTest::newRow("dot in folder only") << QStringLiteral("v1.2") << QStringLiteral("logo") << QString();
 }
 
@@ -398,7 +408,8 @@ void DetailsTest::failedCopyIsReportedAndKeepsTheStoredLogo()
 
     c.chooseLogo(makePicture(pictures.path(), QStringLiteral("new.jpg"), 30, 30));
     QCOMPARE(c.app.ui().errors.size(), 1);
-    QVERIFY2(c.app.ui().errors.constFirst().contains(QStringLiteral("logos")), qPrintable(c.app.ui().errors.constFirst()));
+    QVERIFY2(c.app.ui().errors.constFirst().contains(QStringLiteral("logos")),
+        qPrintable(c.app.ui().errors.constFirst()));
     QCOMPARE(c.storedLogo(), stored);
     QCOMPARE(c.w().state.logo, stored);
 }

@@ -19,10 +19,12 @@ const QString defaultVatMode = QStringLiteral("TVA non applicable, art. 293-B du
 
 void setDetails(AppFixture &app, int id, const QString &email, int tva)
 {
-    app.db().exec(QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
-                                 "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
-                  {email, QStringLiteral("1 rue Haute\r\n75001 Paris"), QStringLiteral("0102030405"),
-                   QStringLiteral("123 456 789 00012"), QStringLiteral("123 456 789"), QStringLiteral("SARL"), tva, id});
+    app.db().exec(
+        QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
+                       "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
+        { email, QStringLiteral("1 rue Haute\r\n75001 Paris"), QStringLiteral("0102030405"),
+            QStringLiteral("123 456 789 00012"), QStringLiteral("123 456 789"), QStringLiteral("SARL"), tva,
+            id });
 }
 
 void setCounters(AppFixture &app, int id, int client, int invoice, int quote)

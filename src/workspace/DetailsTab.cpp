@@ -60,28 +60,40 @@ QString extensionOf(const QString &path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+FileError readFailure(const QString &path, const QString &reason)
+{
+    return FileError(
+        QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+FileError copyFailure(const QString &target, const QString &reason)
+{
+    return FileError(
+        QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), reason));
+}
+
 // Copies source onto target through a temporary file renamed at the end, so
 // that a failed copy leaves the previous target as it was.
 void copyReplacing(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+        throw readFailure(source, in.errorString());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+        throw copyFailure(target, out.errorString());
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError)
-                throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+                throw readFailure(source, in.errorString());
             break;
         }
         if (out.write(chunk) != chunk.size())
-            break; // reported by commit below
+            break; // the write error makes the commit below fail
     }
     if (!out.commit())
-        throw FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+        throw copyFailure(target, out.errorString());
 }
 
 } // namespace
@@ -203,7 +215,8 @@ void TForm2::Button19Click()
     const QString storedLogo = logosFolder + QLatin1Char('/') + state.logo;
     try {
         if (!QDir().mkpath(logosFolder))
-            throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(logosFolder)));
+            throw FileError(
+                QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(logosFolder)));
         // Re-choosing the stored file itself: copying it onto itself would
         // only risk destroying it.
         if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
