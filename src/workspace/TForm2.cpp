@@ -18,9 +18,6 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent) : QWidget(parent), m_form1(form1)
     setWindowFlag(Qt::Window);
     setWindowModality(Qt::ApplicationModal);
     resize(984, 984);
-    QFont baseFont(QStringLiteral("Tahoma"));
-    baseFont.setPixelSize(11);
-    setFont(baseFont);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
