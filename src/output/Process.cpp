@@ -1,0 +1,120 @@
+#include "output/Process.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace {
+int waitLimit = 2 * 60 * 1000;
+
+// Only the end of a talkative program's output is kept: it is what explains
+// a failure.
+constexpr qsizetype keptOutput = 64 * 1024;
+
+void keepTail(QByteArray &output, const QByteArray &more)
+{
+    output += more;
+    if (output.size() > keptOutput)
+        output.remove(0, output.size() - keptOutput);
+}
+
+// Ends the program and whatever it started: the program leads its own
+// process group, so one signal reaches them all.
+void killTree(QProcess &process)
+{
+#ifdef Q_OS_UNIX
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(10 * 1000);
+}
+} // namespace
+
+QString ProcessOutcome::lastLines(int count) const
+{
+    const QStringList all = QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    QStringList kept;
+    for (qsizetype i = all.size() - 1; i >= 0 && kept.size() < count; --i) {
+        const QString line = all.at(i).trimmed();
+        if (!line.isEmpty())
+            kept.prepend(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+int processWaitLimit()
+{
+    return waitLimit;
+}
+
+void setProcessWaitLimit(int milliseconds)
+{
+    waitLimit = milliseconds;
+}
+
+bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, ProcessOutcome *outcome)
+{
+    Q_UNUSED(cacherFenetre)
+    ProcessOutcome local;
+    ProcessOutcome &out = outcome ? *outcome : local;
+    out = ProcessOutcome();
+
+    QStringList arguments = QProcess::splitCommand(NomFichier);
+    if (arguments.isEmpty()) {
+        out.startError = QStringLiteral("ligne de commande vide");
+        return false;
+    }
+
+    QProcess process;
+    process.setProgram(arguments.takeFirst());
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+
+    process.start();
+    if (!process.waitForStarted(30 * 1000)) {
+        out.startError = process.errorString();
+        if (process.state() != QProcess::NotRunning)
+            killTree(process);
+        return false;
+    }
+    out.started = true;
+
+    // The windows keep painting while the program runs, but no click or key
+    // reaches them: the handler that waits here must not be entered again.
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&process, &QProcess::readyRead, &loop,
+                     [&] { keepTail(out.output, process.readAll()); });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
+        out.timedOut = true;
+        loop.quit();
+    });
+    bound.start(waitLimit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    bound.stop();
+
+    if (out.timedOut)
+        killTree(process);
+    keepTail(out.output, process.readAll());
+    if (!out.timedOut) {
+        out.crashed = process.exitStatus() == QProcess::CrashExit;
+        out.exitCode = process.exitCode();
+    }
+    return true;
+}
