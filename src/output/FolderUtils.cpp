@@ -558,6 +558,9 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
             if (out.write(buffer.data(), got) != got)
                 throw failed(out.errorString());
         }
+        // Written out first: a later flush would set the time again.
+        if (!out.flush())
+            throw failed(out.errorString());
         if (entry.modified)
             out.setFileTime(QDateTime::fromSecsSinceEpoch(*entry.modified), QFileDevice::FileModificationTime);
         out.close();
