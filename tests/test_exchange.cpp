@@ -1,0 +1,496 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+#include "output/FolderUtils.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<absent>";
+    return file.readAll();
+}
+
+QStringList filesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QStringList entryNames(const QString &zipFile)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {QStringLiteral("<unreadable>")};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
+    zip_discard(archive);
+    names.sort();
+    return names;
+}
+
+// The data set as files and their bytes: base.db, every file of PDF and
+// logos, and a mark for each of the two folders that exists.
+QMap<QString, QByteArray> dataSet(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    files.insert(QStringLiteral("base.db"), readFile(dir + QStringLiteral("base.db")));
+    for (const QString &folder : {QStringLiteral("PDF"), QStringLiteral("logos")}) {
+        if (!QFileInfo(dir + folder).isDir())
+            continue;
+        files.insert(folder + QLatin1Char('/'), QByteArray());
+        for (const QString &file : filesUnder(dir + folder))
+            files.insert(folder + QLatin1Char('/') + file, readFile(dir + folder + QLatin1Char('/') + file));
+    }
+    return files;
+}
+
+QStringList companies(AppFixture &app)
+{
+    QStringList names;
+    ResultSet rows = app.db().select(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"));
+    while (rows.next())
+        names.append(rows.text(QStringLiteral("nom")));
+    return names;
+}
+
+QStringList pickEntries(PickList *list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->itemText(i));
+    return entries;
+}
+
+QByteArray picture(Qt::GlobalColor color)
+{
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Leftovers of an import under way, which a finished or refused one removes.
+QStringList importLeftovers(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Adds entries to an archive exactly as given; link entries get the unix kind
+// of a symbolic link.
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool symlink = false;
+};
+
+void addRawEntries(const QString &zipFile, const QList<RawEntry> &entries)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &code);
+    QVERIFY(archive);
+    for (const RawEntry &entry : entries) {
+        zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        if (entry.symlink)
+            QCOMPARE(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16), 0);
+    }
+    QCOMPARE(zip_close(archive), 0);
+}
+
+// A workspace open on "Acme" (id 1) with a logo, two PDFs and a second
+// company.
+struct Workspace
+{
+    AppFixture app;
+    int acme = 0;
+
+    Workspace()
+    {
+        acme = app.addCompany(QStringLiteral("Acme"));
+        app.addCompany(QStringLiteral("Zèbre & fils"));
+        writeFile(app.dir() + QStringLiteral("logos/1.png"), picture(Qt::red));
+        app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"), {QStringLiteral("1.png"), acme});
+        writeFile(app.dir() + QStringLiteral("PDF/3.pdf"), "%PDF-1.4 facture 3");
+        writeFile(app.dir() + QStringLiteral("PDF/archives/2025/1.pdf"), "%PDF-1.4 facture 1");
+        app.open(QStringLiteral("Acme"));
+        app.ui().reset();
+    }
+
+    TForm2 &ws() { return app.form2(); }
+    void exportTo(const QString &zipFile)
+    {
+        app.ui().fileAnswers.enqueue(zipFile);
+        QTest::mouseClick(ws().Button10, Qt::LeftButton);
+    }
+    void importFrom(const QString &zipFile)
+    {
+        app.ui().fileAnswers.enqueue(zipFile);
+        QTest::mouseClick(ws().Button11, Qt::LeftButton);
+    }
+    QString path(const QString &relative) const { return app.dir() + relative; }
+};
+
+const QString exported = QStringLiteral("Base de données exportée !");
+const QString imported = QStringLiteral("Base de données importée !");
+
+} // namespace
+
+Q_DECLARE_METATYPE(RawEntry)
+
+class ExchangeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exportWritesTheDataSet();
+    void exportWithEmptyLogos();
+    void failedExportKeepsEarlierFile_data();
+    void failedExportKeepsEarlierFile();
+    void roundTripGivesBackTheDataSet();
+    void importFromAnotherInstallation();
+    void importOfPdfsOnly();
+    void unusableArchiveChangesNothing_data();
+    void unusableArchiveChangesNothing();
+    void entriesOutsideAreNotWritten_data();
+    void entriesOutsideAreNotWritten();
+    void archiveInsideTheStagingFolder();
+    void cancelledDialogsChangeNothing();
+};
+
+void ExchangeTest::exportWritesTheDataSet()
+{
+    Workspace w;
+    const QString zipFile = w.path(QStringLiteral("sortie/export.zip"));
+    // An earlier archive of that name is replaced without a question.
+    writeFile(w.path(QStringLiteral("ancien/vieux.txt")), "vieux");
+    QVERIFY(QDir().mkpath(w.path(QStringLiteral("sortie"))));
+    ZipFolder(w.path(QStringLiteral("ancien")), zipFile);
+
+    w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().questions, QStringList());
+    QCOMPARE(w.app.ui().fileDialogs.size(), 1);
+    QCOMPARE(w.app.ui().fileDialogs[0].initialName, QStringLiteral("export.zip"));
+    QCOMPARE(w.app.ui().fileDialogs[0].defaultSuffix, QStringLiteral("zip"));
+    QCOMPARE(w.app.ui().fileDialogs[0].filter, QStringLiteral("Archive ZIP|*.zip"));
+
+    const QStringList expected{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+                               QStringLiteral("base.db"), QStringLiteral("logos/1.png")};
+    QCOMPARE(entryNames(zipFile), expected);
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), expected);
+    QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), readFile(w.path(QStringLiteral("base.db"))));
+    QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden), QStringList{"export.zip"});
+    // The connection stays open and usable.
+    QCOMPARE(companies(w.app).size(), 2);
+}
+
+void ExchangeTest::exportWithEmptyLogos()
+{
+    Workspace w;
+    QVERIFY(QFile::remove(w.path(QStringLiteral("logos/1.png"))));
+    // A staging folder left by an earlier export does not leak into this one.
+    writeFile(w.path(QStringLiteral("EXPORT/logos/vieux.png")), "vieux");
+    const QString zipFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(entryNames(zipFile), (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+                                               QStringLiteral("base.db")}));
+}
+
+void ExchangeTest::failedExportKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("unreadablePdf");
+    QTest::newRow("a PDF that cannot be copied") << "export.zip" << true;
+    QTest::newRow("missing folder") << "absent/export.zip" << false;
+}
+
+void ExchangeTest::failedExportKeepsEarlierFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, unreadablePdf);
+    Workspace w;
+    const QString zipFile = w.path(target);
+    if (unreadablePdf) {
+        writeFile(zipFile, "archive précédente");
+        // A pipe is not a file that can be copied.
+        QCOMPARE(::mkfifo(QFile::encodeName(w.path(QStringLiteral("PDF/tube.pdf"))).constData(), 0600), 0);
+    }
+    const QStringList before = QDir(w.app.dir()).entryList(QDir::Files | QDir::Hidden);
+    w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(w.app.ui().errors[0].startsWith(QStringLiteral("Impossible ")), qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(readFile(zipFile), unreadablePdf ? QByteArray("archive précédente") : QByteArray("<absent>"));
+    QCOMPARE(QDir(w.app.dir()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void ExchangeTest::roundTripGivesBackTheDataSet()
+{
+    Workspace w;
+    const QString zipFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(zipFile);
+    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+
+    // Changes made after the export, which the import undoes.
+    w.app.addCompany(QStringLiteral("Nouvelle"));
+    w.app.db().exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :N"), {QStringLiteral("Zèbre & fils")});
+    QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
+    writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
+    writeFile(w.path(QStringLiteral("logos/1.png")), picture(Qt::blue));
+    const QMap<QString, QByteArray> changed = dataSet(w.app.dir());
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(w.app.db().isOpen(), true);
+    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Zèbre & fils")}));
+    QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
+    QCOMPARE(w.ws().state.id_entreprise, w.acme);
+    QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
+    QCOMPARE(w.ws().windowTitle(), QStringLiteral("Korvane - Acme"));
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), entryNames(zipFile));
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+
+    // The data set replaced was saved first, in the form of an export.
+    const QStringList backups = QDir(w.path(QStringLiteral("sauvegardes"))).entryList(QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^sauvegarde-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.zip$")).match(backups[0]).hasMatch(),
+             qPrintable(backups[0]));
+    const QString backup = w.path(QStringLiteral("sauvegardes/")) + backups[0];
+    QCOMPARE(entryNames(backup), (QStringList{QStringLiteral("PDF/4.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+                                              QStringLiteral("base.db"), QStringLiteral("logos/1.png")}));
+
+    // Importing it undoes the import.
+    w.importFrom(backup);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(dataSet(w.app.dir()), changed);
+    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Nouvelle")}));
+    QCOMPARE(QDir(w.path(QStringLiteral("sauvegardes"))).entryList(QDir::Files).size(), 2);
+}
+
+void ExchangeTest::importFromAnotherInstallation()
+{
+    Workspace w;
+    QTemporaryDir other;
+    const QString otherDir = other.path() + QLatin1Char('/');
+    {
+        Database db;
+        db.setPath(otherDir + QStringLiteral("base.db"));
+        db.open();
+        for (const char *name : {"Bêta", "Acme", "Gamma"})
+            db.exec(QStringLiteral("insert into entreprise (nom) values(:N)"), {QString::fromUtf8(name)});
+        db.close();
+    }
+    writeFile(otherDir + QStringLiteral("PDF/9.pdf"), "%PDF-1.4 autre");
+    const QString zipFile = otherDir + QStringLiteral("autre.zip");
+    ZipFolder(otherDir, zipFile);
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, QStringList{imported});
+    QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), readFile(otherDir + QStringLiteral("base.db")));
+    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Bêta"), QStringLiteral("Gamma")}));
+    QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
+    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList{QStringLiteral("9.pdf")});
+    // No logo in the archive: the folder is there, empty, for the next one.
+    QVERIFY(QFileInfo(w.path(QStringLiteral("logos"))).isDir());
+    QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
+    // The workspace stays on the company of the same name, under its new id.
+    QCOMPARE(w.ws().state.id_entreprise, 2);
+    QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
+}
+
+void ExchangeTest::importOfPdfsOnly()
+{
+    Workspace w;
+    QTemporaryDir other;
+    writeFile(other.filePath(QStringLiteral("PDF/7.pdf")), "%PDF-1.4 sept");
+    const QString zipFile = other.filePath(QStringLiteral("pdf.zip"));
+    ZipFolder(other.path(), zipFile);
+    const QByteArray database = readFile(w.path(QStringLiteral("base.db")));
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, QStringList{imported});
+    QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), database);
+    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList{QStringLiteral("7.pdf")});
+    QVERIFY(QFileInfo(w.path(QStringLiteral("logos"))).isDir());
+    QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
+    QCOMPARE(companies(w.app).size(), 2);
+    QCOMPARE(w.ws().state.id_entreprise, w.acme);
+}
+
+void ExchangeTest::unusableArchiveChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not a ZIP") << "text" << "Impossible de lire l'archive « ";
+    QTest::newRow("truncated ZIP") << "truncated" << "Impossible de lire l'archive « ";
+    QTest::newRow("missing file") << "missing" << "Impossible de lire l'archive « ";
+    QTest::newRow("garbage base.db") << "garbage" << "L'archive « ";
+    QTest::newRow("database without the tables") << "tables" << "L'archive « ";
+    QTest::newRow("base.db is a folder") << "folder" << "L'archive « ";
+}
+
+void ExchangeTest::unusableArchiveChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    Workspace w;
+    QTemporaryDir other;
+    const QString zipFile = other.filePath(QStringLiteral("archive.zip"));
+    const QString source = other.filePath(QStringLiteral("source"));
+    writeFile(source + QStringLiteral("/PDF/8.pdf"), "%PDF-1.4 huit");
+    if (kind == QLatin1String("text")) {
+        writeFile(zipFile, "Ceci n'est pas une archive.");
+    } else if (kind == QLatin1String("truncated")) {
+        w.exportTo(zipFile);
+        QByteArray bytes = readFile(zipFile);
+        bytes.chop(bytes.size() / 3);
+        writeFile(zipFile, bytes);
+    } else if (kind == QLatin1String("garbage")) {
+        writeFile(source + QStringLiteral("/base.db"), QByteArray("n'importe quoi ").repeated(300));
+    } else if (kind == QLatin1String("tables")) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
+            db.setDatabaseName(source + QStringLiteral("/base.db"));
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE entreprise (id INTEGER, nom TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("autre"));
+    } else if (kind == QLatin1String("folder")) {
+        writeFile(source + QStringLiteral("/base.db/x"), "x");
+    }
+    if (QFileInfo::exists(source + QStringLiteral("/base.db")))
+        ZipFolder(source, zipFile);
+    w.app.ui().reset();
+    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(w.app.ui().errors[0].startsWith(error), qPrintable(w.app.ui().errors[0]));
+    if (error.startsWith(QStringLiteral("L'archive")))
+        QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("ne contient pas une base de données Korvane valide")),
+                 qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(dataSet(w.app.dir()), before);
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
+    QCOMPARE(companies(w.app).size(), 2);
+    QCOMPARE(w.ws().state.id_entreprise, w.acme);
+    QVERIFY(!w.ws().Image1->pixmap().isNull());
+}
+
+void ExchangeTest::entriesOutsideAreNotWritten_data()
+{
+    QTest::addColumn<QList<RawEntry>>("hostile");
+    QTest::addColumn<QString>("absent"); // relative to the application folder
+    QTest::newRow("parent part") << QList<RawEntry>{{"../piege.txt", "piège"}} << "piege.txt";
+    QTest::newRow("parent part into PDF") << QList<RawEntry>{{"logos/../../PDF/piege.pdf", "piège"}}
+                                          << "PDF/piege.pdf";
+    QTest::newRow("absolute") << QList<RawEntry>{{"@OUTSIDE@/piege.txt", "piège"}} << "";
+    QTest::newRow("symbolic link") << QList<RawEntry>{{"PDF/lien.pdf", "@OUTSIDE@/cible", true}}
+                                   << "PDF/lien.pdf";
+}
+
+void ExchangeTest::entriesOutsideAreNotWritten()
+{
+    QFETCH(QList<RawEntry>, hostile);
+    QFETCH(QString, absent);
+    Workspace w;
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("cible")), "intact");
+    const QString zipFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(zipFile);
+    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+    for (RawEntry &entry : hostile) {
+        entry.name.replace("@OUTSIDE@", QFile::encodeName(outside.path()));
+        entry.data.replace("@OUTSIDE@", QFile::encodeName(outside.path()));
+    }
+    addRawEntries(zipFile, hostile);
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(filesUnder(outside.path()), QStringList{QStringLiteral("cible")});
+    QCOMPARE(readFile(outside.filePath(QStringLiteral("cible"))), QByteArray("intact"));
+    if (!absent.isEmpty()) {
+        QVERIFY(!QFileInfo(w.path(absent)).exists() && !QFileInfo(w.path(absent)).isSymLink());
+        QVERIFY(!QFileInfo(w.path(QStringLiteral("EXPORT/")) + absent).isSymLink());
+    }
+}
+
+void ExchangeTest::archiveInsideTheStagingFolder()
+{
+    Workspace w;
+    const QString zipFile = w.path(QStringLiteral("EXPORT/export.zip"));
+    w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+    QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+}
+
+void ExchangeTest::cancelledDialogsChangeNothing()
+{
+    Workspace w;
+    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+    w.exportTo(QString());
+    w.importFrom(QString());
+    QCOMPARE(w.app.ui().fileDialogs.size(), 2);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(dataSet(w.app.dir()), before);
+    QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("EXPORT"))));
+    QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
+    QVERIFY(w.app.db().isOpen());
+    QVERIFY(!w.ws().Image1->pixmap().isNull());
+}
+
+QTEST_MAIN(ExchangeTest)
+#include "test_exchange.moc"
