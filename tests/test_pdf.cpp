@@ -1,0 +1,419 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+#include "output/PdfStore.h"
+#include "output/Process.h"
+#include "storage/Conversions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// Replaces the converter with a script of the test's own.
+void writeConverter(const QString &dir, const QByteArray &body)
+{
+    const QString script = dir + QStringLiteral("html2pdf/lance.sh");
+    writeFile(script, "#!/bin/bash\nhere=\"$(dirname \"$0\")\"\n" + body);
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// A converter that does its job quickly, without WeasyPrint.
+const QByteArray fakeGenerated = "%PDF-1.4 generated";
+void writeFakeConverter(const QString &dir)
+{
+    writeConverter(dir, "test -f \"$here/facture_devis.html\" || exit 9\n"
+                        "printf '%s' '" + fakeGenerated + "' > \"$here/facture.pdf\"\n");
+}
+
+// The text of a PDF, pages separated by form feeds.
+QString pdfText(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60 * 1000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+struct Line
+{
+    QString reference;
+    QString description;
+    int quantite;
+    int prix_unitaire;
+};
+
+// An application folder with the converter installed and the company Acme,
+// whose details make up the page's heading, and its client Dupont.
+class PdfApp
+{
+public:
+    explicit PdfApp(const std::function<void(AppFixture &)> &beforeDocuments = {})
+    {
+        installConverter(app.dir());
+        const int company = app.addCompany(QStringLiteral("Acme Plomberie"));
+        app.db().exec(QStringLiteral("UPDATE entreprise SET adresse = :A, telephone = :T, email = :E, siret = :S, "
+                                     "siren = :N, forme = :F, tva = 1 WHERE id = :I"),
+                      {QStringLiteral("12 rue des Lilas\r\n75011 Paris"), QStringLiteral("01 23 45 67 89"),
+                       QStringLiteral("contact@acme.example"), QStringLiteral("12345678900011"),
+                       QStringLiteral("123456789"), QStringLiteral("SARL"), company});
+        app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
+                                     "VALUES (:I, :N, :A, :U, :E)"),
+                      {QStringLiteral("DUP"), QStringLiteral("Jérôme Dupont"), QStringLiteral("3 place Bellecour\r\nLyon"),
+                       7, company});
+        client = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"),
+                                    {QStringLiteral("DUP")});
+        m_company = company;
+        if (beforeDocuments)
+            beforeDocuments(app);
+    }
+
+    // Adds an invoice with its lines; the workspace is opened on it later.
+    int addInvoice(const QString &nom, const QList<Line> &lines, int deja_paye = 0)
+    {
+        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                                     "infos_complementaires, entreprise, deja_paye) "
+                                     "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P)"),
+                      {nom, QStringLiteral("TVA 20 % incluse"), QStringLiteral("2024-03-15"), client,
+                       QStringLiteral("Chantier rue Pasteur"), m_company, deja_paye});
+        const int id = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+        int ordre = 0;
+        for (const Line &line : lines)
+            app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                                         "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+                          {id, line.reference, line.description, line.quantite, line.prix_unitaire, ++ordre});
+        return id;
+    }
+
+    // Opens the company and picks the document in the line editor's chooser.
+    void openOn(const QString &nom)
+    {
+        app.open(QStringLiteral("Acme Plomberie"));
+        QVERIFY(w().ComboBox5->selectFirstEqual(nom));
+        w().ComboBox5Change();
+        app.ui().reset();
+    }
+
+    TForm2 &w() { return app.form2(); }
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QString pdf(int id) const { return pdfPath(app.dir(), id); }
+
+    AppFixture app;
+    int client = 0;
+
+private:
+    int m_company = 0;
+};
+
+#ifdef Q_OS_UNIX
+// True while the process runs; a zombie waiting for its parent's reaping
+// has ended.
+bool processRuns(qint64 pid)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return false;
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
+}
+#endif
+
+} // namespace
+
+class PdfTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { setProcessWaitLimit(2 * 60 * 1000); }
+
+    void converterTurnsTheDocumentIntoItsPdf_data();
+    void converterTurnsTheDocumentIntoItsPdf();
+    void failedConversionKeepsTheEarlierPdf_data();
+    void failedConversionKeepsTheEarlierPdf();
+    void hungConverterIsKilledWithWhatItStarted();
+    void generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne();
+    void attach_data();
+    void attach();
+    void openPdf();
+    void commandLineNamesTheProgramThenItsArguments();
+    void missingProgramIsNotStarted();
+};
+
+void PdfTest::converterTurnsTheDocumentIntoItsPdf_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<bool>("severalPages");
+    QTest::newRow("three lines") << 3 << false;
+    QTest::newRow("sixty lines") << 60 << true;
+}
+
+// The real converter, on a page rendered from the database.
+void PdfTest::converterTurnsTheDocumentIntoItsPdf()
+{
+    QFETCH(int, lineCount);
+    QFETCH(bool, severalPages);
+    PdfApp p;
+    QList<Line> lines;
+    for (int i = 1; i <= lineCount; ++i)
+        lines.append({QStringLiteral("REF-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Tête-%1").arg(i),
+                      i % 4 + 1, 1000 + i * 37});
+    const int id = p.addInvoice(QStringLiteral("Facture chantier"), lines, 5000);
+    p.openOn(QStringLiteral("Facture chantier"));
+    writeFile(p.pdf(id), "%PDF-1.4 earlier");
+
+    p.click(p.w().Button18);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().messages, QStringList());
+    QCOMPARE(p.app.ui().opened, QStringList{p.pdf(id)});
+    QCOMPARE(p.app.ui().busyTexts, QStringList{QStringLiteral("Génération du PDF…")});
+    QCOMPARE(p.app.ui().busyDepth, 0);
+    QVERIFY(readAll(p.pdf(id)).startsWith("%PDF-"));
+    QVERIFY(readAll(p.pdf(id)) != "%PDF-1.4 earlier");
+
+    const QString text = pdfText(p.pdf(id));
+    QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
+    QCOMPARE(text.count(QLatin1Char('\f')) > 1, severalPages);
+    for (const QString &expected :
+         {QStringLiteral("Acme Plomberie"), QStringLiteral("75011 Paris"), QStringLiteral("contact@acme.example"),
+          QStringLiteral("Jérôme Dupont"), QStringLiteral("3 place Bellecour"), QStringLiteral("Chantier rue Pasteur"),
+          QStringLiteral("Facture"), date_fr(QStringLiteral("2024-03-15")), QStringLiteral("SIREN : 123456789")})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+
+    double total = 0;
+    for (const Line &line : std::as_const(lines)) {
+        QVERIFY2(text.contains(line.reference), qPrintable(line.reference));
+        QVERIFY2(text.contains(line.description), qPrintable(line.description));
+        total += line.quantite * (line.prix_unitaire / 100.0);
+    }
+    // The amounts are printed through the page's "&euro;" entity.
+    const auto amount = [](double euros) { return QString(prixToStr(euros)).replace(QStringLiteral(" &euro;"), QStringLiteral(" €")); };
+    for (const QString &expected : {amount(total), amount(total * 0.2), amount(total * 1.2), amount(50.0),
+                                    amount(total * 1.2 - 50.0)})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    for (const QString &expected : {QStringLiteral("Total HT"), QStringLiteral("Total TTC"), QStringLiteral("Déjà payé"),
+                                    QStringLiteral("À payer")})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+}
+
+void PdfTest::failedConversionKeepsTheEarlierPdf_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("removeScript");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("lastWords");
+
+    // Every converter here may find a facture.pdf from an earlier run.
+    QTest::newRow("writes nothing") << QByteArray("echo 'début' >&2\necho 'pas de sortie demandée' >&2\nexit 0\n")
+                                    << false << QStringLiteral("aucun fichier") << QStringLiteral("pas de sortie demandée");
+    QTest::newRow("fails after writing")
+        << QByteArray("printf '%%PDF-1.4 partial' > \"$here/facture.pdf\"\necho 'étape 1' >&2\n"
+                      "echo 'erreur fatale : police introuvable' >&2\nexit 3\n")
+        << false << QStringLiteral("code de sortie 3") << QStringLiteral("erreur fatale : police introuvable");
+    QTest::newRow("killed by a signal") << QByteArray("echo 'arrêt' >&2\nkill -KILL $$\n") << false
+                                        << QStringLiteral("arrêté brutalement") << QStringLiteral("arrêt");
+    QTest::newRow("hangs") << QByteArray("echo 'en attente du réseau' >&2\nsleep 600\n") << false
+                           << QStringLiteral("il a été arrêté") << QStringLiteral("en attente du réseau");
+    QTest::newRow("cannot start") << QByteArray() << true << QStringLiteral("n'a pas pu être lancé")
+                                  << QStringLiteral("No such file or directory");
+}
+
+void PdfTest::failedConversionKeepsTheEarlierPdf()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, removeScript);
+    QFETCH(QString, reason);
+    QFETCH(QString, lastWords);
+    PdfApp p;
+    const int id = p.addInvoice(QStringLiteral("F1"), {{QStringLiteral("A"), QStringLiteral("B"), 1, 100}});
+    p.openOn(QStringLiteral("F1"));
+    writeFile(p.pdf(id), "%PDF-1.4 earlier");
+    writeFile(p.app.dir() + QStringLiteral("html2pdf/facture.pdf"), "%PDF-1.4 from an earlier run");
+    if (removeScript)
+        QVERIFY(QFile::remove(p.app.dir() + QStringLiteral("html2pdf/lance.sh")));
+    else
+        writeConverter(p.app.dir(), script);
+    setProcessWaitLimit(1000);
+
+    p.click(p.w().Button18);
+
+    QCOMPARE(p.app.ui().errors.size(), 1);
+    const QString error = p.app.ui().errors.constFirst();
+    QVERIFY2(error.startsWith(QStringLiteral("Le PDF n'a pas été généré : ")), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.endsWith(lastWords) || error.endsWith(lastWords + QLatin1Char('.')), qPrintable(error));
+    QCOMPARE(p.app.ui().messages, QStringList());
+    QCOMPARE(p.app.ui().opened, QStringList());
+    QCOMPARE(p.app.ui().busyDepth, 0);
+    QCOMPARE(readAll(p.pdf(id)), QByteArray("%PDF-1.4 earlier"));
+    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files), QStringList{QStringLiteral("%1.pdf").arg(id)});
+}
+
+void PdfTest::hungConverterIsKilledWithWhatItStarted()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("process groups are a unix notion");
+#else
+    PdfApp p;
+    p.addInvoice(QStringLiteral("F1"), {});
+    p.openOn(QStringLiteral("F1"));
+    const QString pidFile = p.app.dir() + QStringLiteral("sleeper.pid");
+    writeConverter(p.app.dir(), "sleep 600 &\necho $! > \"$here/../sleeper.pid\"\nwait\n");
+    setProcessWaitLimit(1000);
+
+    p.click(p.w().Button18);
+
+    QCOMPARE(p.app.ui().errors.size(), 1);
+    QVERIFY(p.app.ui().errors.constFirst().contains(QStringLiteral("il a été arrêté")));
+    const qint64 sleeper = readAll(pidFile).trimmed().toLongLong();
+    QVERIFY(sleeper > 0);
+    QTRY_VERIFY(!processRuns(sleeper));
+#endif
+}
+
+// The document with id 17 has the PDF 17.pdf, whatever its name; generating
+// replaces the PDF attached before.
+void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
+{
+    PdfApp p([](AppFixture &app) {
+        app.db().exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (:N, :S)"),
+                      {QStringLiteral("facture_devis"), 16});
+    });
+    const int id = p.addInvoice(QStringLiteral("Facture 2024-007"), {{QStringLiteral("A"), QStringLiteral("B"), 1, 100}});
+    QCOMPARE(id, 17);
+    p.openOn(QStringLiteral("Facture 2024-007"));
+    QCOMPARE(p.w().state.id_facture_devis, 17);
+    writeFakeConverter(p.app.dir());
+    const QString chosen = p.app.dir() + QStringLiteral("elsewhere/attached.pdf");
+    writeFile(chosen, "%PDF-1.4 attached");
+
+    p.app.ui().fileAnswers.enqueue(chosen);
+    p.click(p.w().Button16);
+    QCOMPARE(readAll(p.app.dir() + QStringLiteral("PDF/17.pdf")), QByteArray("%PDF-1.4 attached"));
+
+    p.click(p.w().Button18);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(readAll(p.app.dir() + QStringLiteral("PDF/17.pdf")), fakeGenerated);
+    QCOMPARE(p.app.ui().opened, QStringList{p.app.dir() + QStringLiteral("PDF/17.pdf")});
+    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files), QStringList{QStringLiteral("17.pdf")});
+    QCOMPARE(readAll(chosen), QByteArray("%PDF-1.4 attached"));
+}
+
+void PdfTest::attach_data()
+{
+    QTest::addColumn<QString>("answer"); // relative to the application folder; "" cancels
+    QTest::addColumn<bool>("withPdfFolder");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("errors");
+
+    const QStringList saved{QStringLiteral("Enregistré !")};
+    QTest::newRow("chosen file") << QStringLiteral("in/choisi.pdf") << true << QByteArray("%PDF-1.4 chosen") << saved << 0;
+    QTest::newRow("PDF folder missing") << QStringLiteral("in/choisi.pdf") << false << QByteArray("%PDF-1.4 chosen")
+                                        << saved << 0;
+    QTest::newRow("cancelled") << QString() << true << QByteArray("%PDF-1.4 earlier") << QStringList() << 0;
+    QTest::newRow("no such file") << QStringLiteral("in/absent.pdf") << true << QByteArray("%PDF-1.4 earlier")
+                                  << QStringList() << 1;
+}
+
+void PdfTest::attach()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, withPdfFolder);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, messages);
+    QFETCH(int, errors);
+    PdfApp p;
+    const int id = p.addInvoice(QStringLiteral("F1"), {});
+    p.openOn(QStringLiteral("F1"));
+    writeFile(p.app.dir() + QStringLiteral("in/choisi.pdf"), "%PDF-1.4 chosen");
+    if (withPdfFolder)
+        writeFile(p.pdf(id), "%PDF-1.4 earlier");
+    else
+        QVERIFY(QDir(p.app.dir() + QStringLiteral("PDF")).removeRecursively());
+
+    p.app.ui().fileAnswers.enqueue(answer.isEmpty() ? QString() : p.app.dir() + answer);
+    p.click(p.w().Button16);
+
+    QCOMPARE(p.app.ui().fileDialogs.size(), 1);
+    const FileDialogSpec dialog = p.app.ui().fileDialogs.constFirst();
+    QCOMPARE(dialog.initialName, QString());
+    QCOMPARE(dialog.defaultSuffix, QStringLiteral("pdf"));
+    QCOMPARE(dialog.filter, QStringLiteral("Fichier PDF|*.pdf"));
+    QCOMPARE(readAll(p.pdf(id)), stored);
+    QCOMPARE(p.app.ui().messages, messages);
+    QCOMPARE(p.app.ui().errors.size(), errors);
+    QCOMPARE(p.app.ui().opened, QStringList());
+}
+
+void PdfTest::openPdf()
+{
+    PdfApp p;
+    const int id = p.addInvoice(QStringLiteral("F1"), {});
+    p.openOn(QStringLiteral("F1"));
+
+    p.click(p.w().Button17);
+    QCOMPARE(p.app.ui().messages, QStringList{QStringLiteral("Aucun PDF pour ce document !")});
+    QCOMPARE(p.app.ui().opened, QStringList());
+
+    p.app.ui().reset();
+    writeFile(p.pdf(id), "%PDF-1.4 mine");
+    p.click(p.w().Button17);
+    QCOMPARE(p.app.ui().messages, QStringList());
+    QCOMPARE(p.app.ui().opened, QStringList{p.pdf(id)});
+}
+
+void PdfTest::commandLineNamesTheProgramThenItsArguments()
+{
+    QTemporaryDir folder;
+    const QString script = folder.path() + QStringLiteral("/un dossier/lance moi.sh");
+    writeFile(script, "#!/bin/bash\nprintf '[%s]' \"$@\"\necho\npwd\necho 'dernier mot' >&2\nexit 4\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+
+    ProcessOutcome run;
+    QVERIFY(LanceAppliAttenteFin(QLatin1Char('"') + script + QStringLiteral("\" un \"deux trois\""), false, &run));
+
+    QVERIFY(run.started);
+    QVERIFY(!run.timedOut);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY(!run.succeeded());
+    QCOMPARE(run.lastLines(3), QStringLiteral("[un][deux trois]\n") + QDir::currentPath()
+                                   + QStringLiteral("\ndernier mot"));
+}
+
+void PdfTest::missingProgramIsNotStarted()
+{
+    QTemporaryDir folder;
+    ProcessOutcome run;
+    QVERIFY(!LanceAppliAttenteFin(QLatin1Char('"') + folder.path() + QStringLiteral("/absent/lance.sh\""), false, &run));
+    QVERIFY(!run.started);
+    QVERIFY(!run.startError.isEmpty());
+    QVERIFY(!LanceAppliAttenteFin(QString(), false));
+}
+
+QTEST_MAIN(PdfTest)
+#include "test_pdf.moc"
