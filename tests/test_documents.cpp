@@ -1,0 +1,765 @@
+#include "AppFixture.h"
+
+#include "main/gui/Controls.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+// A document row as the tests insert it; the defaults make a plain invoice.
+struct Doc
+{
+    Doc(const QString &nom, int est_devis = 0, int tva = 0, int numero = 1, int deja_paye = 0, int client = 0)
+        : nom(nom), est_devis(est_devis), tva(tva), numero(numero), deja_paye(deja_paye), client(client)
+    {
+    }
+    QString nom;
+    int est_devis;
+    int tva;
+    int numero;
+    int deja_paye;
+    int client;
+    QString date_ = QStringLiteral("2023-04-05");
+    QString mode_tva = QStringLiteral("TVA 20 %");
+    QString infos;
+};
+
+// Two companies, Acme (opened) and Other, each with one client.
+struct Docs
+{
+    AppFixture app;
+    int acme = 0;
+    int other = 0;
+    int acmeClient = 0;
+
+    Docs()
+    {
+        acme = app.addCompany(QStringLiteral("Acme"));
+        other = app.addCompany(QStringLiteral("Other"));
+        acmeClient = addClient(acme, QStringLiteral("C1"));
+        addClient(other, QStringLiteral("O1"));
+    }
+
+    TForm2 &f() { return app.form2(); }
+
+    int addClient(int company, const QString &identifiant)
+    {
+        app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, numero, entreprise) VALUES (:I, :I, 1, :E)"),
+                      {identifiant, company});
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), {identifiant});
+    }
+
+    int addDocument(int company, const Doc &d)
+    {
+        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                                     "infos_complementaires, entreprise, deja_paye) "
+                                     "VALUES (:N, :D, :M, :T, :P, :X, :C, :I, :E, :Z)"),
+                      {d.nom, d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client, d.infos, company,
+                       d.deja_paye});
+        return idOf(d.nom);
+    }
+
+    int idOf(const QString &nom)
+    {
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+    }
+
+    int documentCount() { return app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")); }
+
+    // The company's counters row as "client,invoice,quote", or "none".
+    QString counters(int company)
+    {
+        ResultSet row = app.db().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), {company});
+        if (!row.next())
+            return QStringLiteral("none");
+        return QStringLiteral("%1,%2,%3")
+            .arg(row.integer(QStringLiteral("dernier_client")))
+            .arg(row.integer(QStringLiteral("derniere_facture")))
+            .arg(row.integer(QStringLiteral("dernier_devis")));
+    }
+
+    // Opens Acme on the documents tab.
+    void open()
+    {
+        app.open(QStringLiteral("Acme"));
+        f().PageControl1->setCurrentWidget(f().TabSheet3);
+        app.ui().reset();
+    }
+
+    // A user's choice in the document chooser of the tab.
+    void choose(const QString &nom)
+    {
+        const int index = f().ComboBox3->findText(nom);
+        QVERIFY2(index >= 0, qPrintable(nom));
+        f().ComboBox3->setCurrentIndex(index);
+        emit f().ComboBox3->activated(index);
+    }
+
+    void search(const QString &words)
+    {
+        f().Edit14->setText(words);
+        QTest::mouseClick(f().Button7, Qt::LeftButton);
+    }
+
+    QStringList hits()
+    {
+        QStringList result;
+        for (int i = 0; i < f().ListBox2->count(); ++i)
+            result << f().ListBox2->item(i)->text();
+        return result;
+    }
+
+    void clickHit(const QString &nom)
+    {
+        const QList<QListWidgetItem *> items = f().ListBox2->findItems(nom, Qt::MatchExactly);
+        QVERIFY2(items.size() == 1, qPrintable(nom));
+        QTest::mouseClick(f().ListBox2->viewport(), Qt::LeftButton, {},
+                          f().ListBox2->visualItemRect(items.first()).center());
+    }
+
+    // A click on the round button of a type: the radio buttons take clicks
+    // on their button and caption only, not over their whole width.
+    void clickType(int index)
+    {
+        QRadioButton *item = f().RadioGroup1->item(index);
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    }
+
+    void addDocumentThroughTheForm(const QString &nom, bool quote, int numero, const QString &paid = QStringLiteral("0"))
+    {
+        f().Edit11->setText(nom);
+        f().RadioGroup1->setItemIndex(quote ? 0 : 1);
+        f().SpinEdit6->setValue(numero);
+        f().Edit18->setText(paid);
+        QTest::mouseClick(f().Button5, Qt::LeftButton);
+    }
+
+    QStringList entries(PickList *list)
+    {
+        QStringList result;
+        for (int i = 0; i < list->count(); ++i)
+            result << list->itemText(i);
+        return result;
+    }
+};
+
+const QString facture = QStringLiteral("Facture ajoutée !");
+const QString emptyFields = QStringLiteral("Tous les champs sont obligatoires !");
+const QString taken = QStringLiteral("Une facture ou un devis de ce nom existe déjà !");
+} // namespace
+
+class DocumentsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refreshListsInNameOrderAndLoadsTheFirst();
+    void otherCompanysDocumentLeavesTheChoosers();
+    void loadedDocumentFillsTheModifyGroup_data();
+    void loadedDocumentFillsTheModifyGroup();
+    void missingClientKeepsTheClientChoice();
+    void companyWithoutDocumentsHidesTheEditing();
+    void addChecksInOrder_data();
+    void addChecksInOrder();
+    void addStoresTheDocumentAndResetsTheGroup();
+    void countersFollowTheDocuments_data();
+    void countersFollowTheDocuments();
+    void modifyChecksInOrder_data();
+    void modifyChecksInOrder();
+    void modifySavesTheShownValues();
+    void clearedNumberReadsAsOne();
+    void paidAmountConversion_data();
+    void paidAmountConversion();
+    void searchMatchesTheWordsInOrderEverywhere();
+    void hitsLoadByMouseAndKeysButNotOnRefill();
+    void saveActsOnTheDocumentShown();
+    void typeChoiceHidesThePaidAmountOnly();
+    void chooserTakesNoTypedText();
+};
+
+void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
+{
+    Docs t;
+    for (const char *nom : {"b", "A", "a"})
+        t.addDocument(t.acme, {QLatin1String(nom)});
+    t.addDocument(t.other, {QStringLiteral("0 other")});
+    t.open();
+
+    const QStringList order{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")};
+    QCOMPARE(t.entries(t.f().ComboBox3), order);
+    QCOMPARE(t.entries(t.f().ComboBox5), order);
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+    QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("A")));
+
+    t.choose(QStringLiteral("b"));
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("b"));
+    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("b"));
+    QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("b")));
+    QCOMPARE(t.f().PageControl1->currentWidget(), t.f().TabSheet3);
+
+    // No hit selected: the empty name brings back the first document, without
+    // rebuilding the lists.
+    QVERIFY(t.f().ListBox2->selectedItems().isEmpty());
+    t.f().ListBox2Click();
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("A")));
+    QVERIFY(t.app.ui().errors.isEmpty());
+}
+
+void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("A")});
+    t.addDocument(t.acme, {QStringLiteral("B")});
+    t.addDocument(t.other, {QStringLiteral("Z"), 1});
+    t.open();
+    t.choose(QStringLiteral("B"));
+
+    t.f().rafraichitFactureDevis(false, QStringLiteral("Z"));
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("Z"));
+    QCOMPARE(t.f().Label41->text(), QStringLiteral("DEVIS"));
+    QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("B"));
+    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("B"));
+
+    // Rebuilt lists keep their first entry.
+    t.f().rafraichitFactureDevis(true, QStringLiteral("Z"));
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
+}
+
+void DocumentsTest::loadedDocumentFillsTheModifyGroup_data()
+{
+    QTest::addColumn<int>("tva");
+    QTest::addColumn<int>("est_devis");
+    QTest::addColumn<int>("deja_paye");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<bool>("paidShown");
+
+    QTest::newRow("tva 1, invoice") << 1 << 0 << 125 << true << "FACTURE" << "1,25" << true;
+    QTest::newRow("tva 0, quote") << 0 << 1 << 100 << false << "DEVIS" << "1" << false;
+    QTest::newRow("tva 2, est_devis 2") << 2 << 2 << 120 << false << "FACTURE" << "1,2" << true;
+    QTest::newRow("nothing paid") << 1 << 0 << 0 << true << "FACTURE" << "0" << true;
+}
+
+void DocumentsTest::loadedDocumentFillsTheModifyGroup()
+{
+    QFETCH(int, tva);
+    QFETCH(int, est_devis);
+    QFETCH(int, deja_paye);
+    QFETCH(bool, checked);
+    QFETCH(QString, type);
+    QFETCH(QString, paid);
+    QFETCH(bool, paidShown);
+
+    Docs t;
+    t.addClient(t.acme, QStringLiteral("C0"));
+    Doc d{QStringLiteral("D"), est_devis, tva, 42, deja_paye, t.acmeClient};
+    d.date_ = QStringLiteral("2021-12-31");
+    d.infos = QStringLiteral("line 1\r\nline 2");
+    t.addDocument(t.acme, d);
+    t.open();
+
+    TForm2 &f = t.f();
+    QCOMPARE(f.CheckBox2->isChecked(), checked);
+    QCOMPARE(f.Label41->text(), type);
+    QCOMPARE(f.Label42->text(), type);
+    QCOMPARE(f.Edit19->text(), paid);
+    QCOMPARE(!f.Edit19->isHidden(), paidShown);
+    QCOMPARE(!f.Label44->isHidden(), paidShown);
+    QCOMPARE(!f.Button14->isHidden(), !paidShown);
+    QCOMPARE(f.Edit16->text(), QStringLiteral("TVA 20 %"));
+    QCOMPARE(f.SpinEdit7->value(), 42);
+    QCOMPARE(f.DateTimePicker2->date(), QDate(2021, 12, 31));
+    QCOMPARE(f.ComboBox4->selectedText(), QStringLiteral("C1"));
+    QCOMPARE(f.Memo5->text(), QStringLiteral("line 1\r\nline 2"));
+}
+
+void DocumentsTest::missingClientKeepsTheClientChoice()
+{
+    Docs t;
+    t.addClient(t.acme, QStringLiteral("C0"));
+    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient});
+    const int b = t.addDocument(t.acme, {QStringLiteral("B"), 0, 0, 1, 0, 999});
+    t.open();
+    QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
+
+    t.choose(QStringLiteral("B"));
+    QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT client FROM facture_devis WHERE id = :I"), {b}), t.acmeClient);
+}
+
+void DocumentsTest::companyWithoutDocumentsHidesTheEditing()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("A")});
+    t.open();
+    TForm2 &f = t.f();
+    QVERIFY(!f.GroupBox7->isHidden() && !f.Panel2->isHidden() && !f.ScrollBox1->isHidden());
+    const int current = f.state.id_facture_devis;
+    QVERIFY(current != 0);
+
+    t.app.open(QStringLiteral("Other"));
+    QVERIFY(f.GroupBox7->isHidden());
+    QVERIFY(f.Panel2->isHidden());
+    QVERIFY(f.ScrollBox1->isHidden());
+    for (PickList *list : {f.ComboBox3, f.ComboBox5}) {
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->currentText(), QString());
+    }
+    QCOMPARE(f.state.id_facture_devis, current);
+    QVERIFY(t.app.ui().errors.isEmpty());
+}
+
+void DocumentsTest::addChecksInOrder_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("client");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("blanks-only name") << " \t " << "TVA" << true << emptyFields;
+    QTest::newRow("empty VAT mode") << "New" << "  " << true << emptyFields;
+    QTest::newRow("no client") << "New" << "TVA" << false << emptyFields;
+    QTest::newRow("name of another company") << "Taken" << "TVA" << true << taken;
+    QTest::newRow("taken once trimmed") << "  Taken " << "TVA" << true << taken;
+    QTest::newRow("taken and empty VAT mode") << "Taken" << "" << true << emptyFields;
+    QTest::newRow("case counts") << "taken" << "TVA" << true << facture;
+}
+
+void DocumentsTest::addChecksInOrder()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, mode);
+    QFETCH(bool, client);
+    QFETCH(QString, message);
+
+    Docs t;
+    t.addDocument(t.other, {QStringLiteral("Taken")});
+    t.open();
+    t.f().Edit12->setText(mode);
+    if (!client)
+        t.f().ComboBox2->setCurrentIndex(-1);
+    const int before = t.documentCount();
+    t.addDocumentThroughTheForm(nom, false, 1);
+
+    QCOMPARE(t.app.ui().messages, QStringList{message});
+    QCOMPARE(t.documentCount(), before + (message == facture ? 1 : 0));
+    if (message != facture) {
+        QCOMPARE(t.f().Edit11->text(), nom);
+        QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
+    }
+}
+
+void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
+{
+    Docs t;
+    t.app.db().exec(QStringLiteral("UPDATE entreprise SET tva = 1, mode_tva = 'TVA 20 %' WHERE id = :E"), {t.acme});
+    t.addDocument(t.acme, {QStringLiteral("A first")});
+    t.open();
+    TForm2 &f = t.f();
+    QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
+    QVERIFY(f.CheckBox1->isChecked());
+    QCOMPARE(f.Edit18->text(), QStringLiteral("0"));
+
+    f.Edit11->setText(QStringLiteral(" L'offre "));
+    f.Edit12->setText(QStringLiteral("  Exonéré "));
+    f.CheckBox1->setChecked(false);
+    f.SpinEdit6->setValue(17);
+    f.DateTimePicker1->setDate(QDate(2024, 2, 29));
+    f.Memo4->setText(QStringLiteral(" note\r\nsuite\r\n"));
+    f.RadioGroup1->setItemIndex(0);
+    f.Edit18->setText(QStringLiteral("12,5"));
+    // Clicked from another tab, as the add brings its own tab to the front.
+    f.PageControl1->setCurrentWidget(f.TabSheet1);
+    f.Button5->click();
+    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis ajouté !")});
+
+    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'L''offre'"));
+    QVERIFY(row.next());
+    QCOMPARE(row.text(QStringLiteral("infos_complementaires")), QStringLiteral("note\r\nsuite"));
+    QCOMPARE(row.text(QStringLiteral("mode_tva")), QStringLiteral("Exonéré"));
+    QCOMPARE(row.integer(QStringLiteral("client")), t.acmeClient);
+    QCOMPARE(row.integer(QStringLiteral("tva")), 0);
+    QCOMPARE(row.integer(QStringLiteral("est_devis")), 1);
+    QCOMPARE(row.text(QStringLiteral("date_")), QStringLiteral("2024-02-29"));
+    QCOMPARE(row.integer(QStringLiteral("entreprise")), t.acme);
+    QCOMPARE(row.integer(QStringLiteral("numero")), 17);
+    QCOMPARE(row.integer(QStringLiteral("deja_paye")), 1250);
+
+    // The first document by name becomes current, not the one just added.
+    QCOMPARE(f.Edit15->text(), QStringLiteral("A first"));
+    QCOMPARE(t.entries(f.ComboBox3), (QStringList{QStringLiteral("A first"), QStringLiteral("L'offre")}));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+
+    // The add group is reset; date, client and type stay.
+    QCOMPARE(f.Edit11->text(), QString());
+    QCOMPARE(f.Memo4->text(), QString());
+    QCOMPARE(f.Edit18->text(), QStringLiteral("0"));
+    QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
+    QVERIFY(f.CheckBox1->isChecked());
+    QCOMPARE(f.DateTimePicker1->date(), QDate(2024, 2, 29));
+    QCOMPARE(f.ComboBox2->selectedText(), QStringLiteral("C1"));
+    QCOMPARE(f.RadioGroup1->itemIndex(), 0);
+}
+
+void DocumentsTest::countersFollowTheDocuments_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("quote");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("row"); // before; "none" for no counters row
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("proposed");
+
+    // A row's client counter is changed behind the window's back after the
+    // opening: a save writes the window's value back, no save leaves 99.
+    QTest::newRow("add invoice below the counter") << false << false << 5 << "2,12,7" << "2,5,7" << 6;
+    QTest::newRow("add quote below the counter") << false << true << 3 << "2,12,7" << "99,12,7" << 13;
+    QTest::newRow("add quote equal to the counter") << false << true << 7 << "2,12,7" << "99,12,7" << 13;
+    QTest::newRow("add quote above the counter") << false << true << 9 << "2,12,7" << "2,12,9" << 13;
+    QTest::newRow("add invoice without row") << false << false << 1 << "none" << "0,1,0" << 2;
+    QTest::newRow("add quote without row") << false << true << 4 << "none" << "0,0,4" << 1;
+    QTest::newRow("modify invoice below the counter") << true << false << 3 << "2,12,7" << "2,3,7" << 4;
+    QTest::newRow("modify quote below the counter") << true << true << 3 << "2,12,7" << "99,12,7" << 13;
+    QTest::newRow("modify quote above the counter") << true << true << 8 << "2,12,7" << "2,12,8" << 13;
+    QTest::newRow("modify invoice without row") << true << false << 4 << "none" << "1,4,1" << 5;
+    QTest::newRow("modify quote without row") << true << true << 4 << "none" << "1,1,4" << 2;
+}
+
+void DocumentsTest::countersFollowTheDocuments()
+{
+    QFETCH(bool, modify);
+    QFETCH(bool, quote);
+    QFETCH(int, number);
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    QFETCH(int, proposed);
+
+    Docs t;
+    if (row != QLatin1String("none")) {
+        const QStringList values = row.split(QLatin1Char(','));
+        t.app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+                                       "dernier_devis) VALUES (:E, :C, :F, :D)"),
+                        {t.acme, values[0].toInt(), values[1].toInt(), values[2].toInt()});
+    }
+    if (modify)
+        t.addDocument(t.acme, {QStringLiteral("D"), quote ? 1 : 0});
+    t.open();
+    if (row != QLatin1String("none"))
+        t.app.db().exec(QStringLiteral("UPDATE derniers_numeros SET dernier_client = 99"));
+
+    if (modify) {
+        t.f().SpinEdit7->setValue(number);
+        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+        QCOMPARE(t.app.ui().messages,
+                 QStringList{quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !")});
+    } else {
+        t.addDocumentThroughTheForm(QStringLiteral("New"), quote, number);
+        QCOMPARE(t.app.ui().messages, QStringList{quote ? QStringLiteral("Devis ajouté !") : facture});
+    }
+    QCOMPARE(t.counters(t.acme), expected);
+    QCOMPARE(t.f().SpinEdit6->value(), proposed);
+    const QStringList values = expected.split(QLatin1Char(','));
+    QCOMPARE(t.f().state.dernier_numero_facture, values[1].toInt());
+    QCOMPARE(t.f().state.dernier_numero_devis, values[2].toInt());
+}
+
+void DocumentsTest::modifyChecksInOrder_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("message");
+
+    const QString quoteTaken = QStringLiteral("Un devis du même nom existe déjà !");
+    const QString invoiceTaken = QStringLiteral("Une facture du même nom existe déjà !");
+    const QString required = QStringLiteral("Le nom et le mode TVA sont obligatoires !");
+    QTest::newRow("quote renamed as an invoice") << "Q" << "F" << "TVA" << quoteTaken;
+    QTest::newRow("invoice renamed as a quote") << "F" << "Q" << "TVA" << invoiceTaken;
+    QTest::newRow("name of another company") << "F" << " Z " << "TVA" << invoiceTaken;
+    QTest::newRow("taken name before empty VAT mode") << "F" << "Q" << "" << invoiceTaken;
+    QTest::newRow("blanks-only name") << "F" << "  " << "TVA" << required;
+    QTest::newRow("empty VAT mode") << "Q" << "Q" << " " << required;
+    QTest::newRow("same name") << "F" << "F" << "TVA" << "Facture modifiée !";
+    QTest::newRow("quote renamed") << "Q" << "Q2" << "TVA" << "Devis modifié !";
+}
+
+void DocumentsTest::modifyChecksInOrder()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, nom);
+    QFETCH(QString, mode);
+    QFETCH(QString, message);
+
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("F"), 0, 0, 1});
+    t.addDocument(t.acme, {QStringLiteral("Q"), 1, 0, 1});
+    t.addDocument(t.other, {QStringLiteral("Z")});
+    t.open();
+    t.choose(load);
+    const int id = t.idOf(load);
+
+    t.f().Edit15->setText(nom);
+    t.f().Edit16->setText(mode);
+    t.f().SpinEdit7->setValue(5);
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList{message});
+
+    const bool saved = message.endsWith(QStringLiteral("modifiée !")) || message.endsWith(QStringLiteral("modifié !"));
+    const int numero = t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE id = :I"), {id});
+    QCOMPARE(numero, saved ? 5 : 1);
+    if (!saved) {
+        QCOMPARE(t.idOf(load), id);
+        QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
+    }
+    // The type is never changed by a save.
+    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), {id}),
+             load == QLatin1String("Q") ? 1 : 0);
+}
+
+void DocumentsTest::modifySavesTheShownValues()
+{
+    Docs t;
+    const int c2 = t.addClient(t.acme, QStringLiteral("C2"));
+    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient});
+    const int id = t.addDocument(t.acme, {QStringLiteral("M"), 0, 0, 1, 0, t.acmeClient});
+    t.open();
+    t.choose(QStringLiteral("M"));
+
+    TForm2 &f = t.f();
+    f.Edit15->setText(QStringLiteral(" O'Neil "));
+    f.Edit16->setText(QStringLiteral(" Exonéré "));
+    f.CheckBox2->setChecked(true);
+    f.SpinEdit7->setValue(33);
+    f.DateTimePicker2->setDate(QDate(2022, 1, 2));
+    QVERIFY(f.ComboBox4->selectFirstEqual(QStringLiteral("C2")));
+    f.Memo5->setText(QStringLiteral("x\r\n"));
+    f.Edit19->setText(QStringLiteral("7,05"));
+    QTest::mouseClick(f.Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Facture modifiée !")});
+
+    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), {id});
+    QVERIFY(row.next());
+    QCOMPARE(row.text(QStringLiteral("nom")), QStringLiteral("O'Neil"));
+    QCOMPARE(row.text(QStringLiteral("mode_tva")), QStringLiteral("Exonéré"));
+    QCOMPARE(row.integer(QStringLiteral("tva")), 1);
+    QCOMPARE(row.integer(QStringLiteral("numero")), 33);
+    QCOMPARE(row.text(QStringLiteral("date_")), QStringLiteral("2022-01-02"));
+    QCOMPARE(row.integer(QStringLiteral("client")), c2);
+    QCOMPARE(row.text(QStringLiteral("infos_complementaires")), QStringLiteral("x"));
+    QCOMPARE(row.integer(QStringLiteral("deja_paye")), 705);
+    QCOMPARE(row.integer(QStringLiteral("est_devis")), 0);
+
+    // The modified document stays current under its new name.
+    QCOMPARE(f.ComboBox3->selectedText(), QStringLiteral("O'Neil"));
+    QCOMPARE(f.ComboBox5->selectedText(), QStringLiteral("O'Neil"));
+    QCOMPARE(f.Edit15->text(), QStringLiteral("O'Neil"));
+    QCOMPARE(f.state.id_facture_devis, id);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+}
+
+void DocumentsTest::clearedNumberReadsAsOne()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("D"), 0, 0, 5});
+    t.open();
+    QCOMPARE(t.f().SpinEdit7->value(), 5);
+    t.f().SpinEdit7->findChild<QLineEdit *>()->clear();
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Facture modifiée !")});
+    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE nom = 'D'")), 1);
+}
+
+void DocumentsTest::paidAmountConversion_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("stored"); // -1: nothing written
+
+    QTest::newRow("add, not a number") << false << "abc" << QStringList{QStringLiteral("Prix incorrect"), facture} << 0;
+    QTest::newRow("add, no whole part") << false << ",5" << QStringList{} << -1;
+    QTest::newRow("modify, not a number")
+        << true << "abc" << QStringList{QStringLiteral("Prix incorrect"), QStringLiteral("Facture modifiée !")} << 0;
+    QTest::newRow("modify, no whole part") << true << ",5" << QStringList{} << -1;
+}
+
+void DocumentsTest::paidAmountConversion()
+{
+    QFETCH(bool, modify);
+    QFETCH(QString, paid);
+    QFETCH(QStringList, messages);
+    QFETCH(int, stored);
+
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("D"), 0, 0, 1, 250});
+    t.open();
+    if (modify) {
+        t.f().Edit15->setText(QStringLiteral("E"));
+        t.f().Edit19->setText(paid);
+        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    } else {
+        t.addDocumentThroughTheForm(QStringLiteral("E"), false, 1, paid);
+    }
+    QCOMPARE(t.app.ui().messages, messages);
+    QCOMPARE(t.app.ui().errors.size(), stored < 0 ? 1 : 0);
+    if (stored < 0) {
+        QCOMPARE(t.idOf(QStringLiteral("E")), 0);
+        QCOMPARE(t.documentCount(), 1);
+        QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
+    } else {
+        QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'E'")), stored);
+    }
+}
+
+void DocumentsTest::searchMatchesTheWordsInOrderEverywhere()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("Facture Abc")});
+    t.addDocument(t.other, {QStringLiteral("a-b")});
+    t.addDocument(t.acme, {QStringLiteral("ba")});
+    t.addDocument(t.other, {QStringLiteral("L'offre")});
+    t.open();
+
+    t.search(QStringLiteral("a b"));
+    QStringList found = t.hits();
+    found.sort();
+    QCOMPARE(found, (QStringList{QStringLiteral("Facture Abc"), QStringLiteral("a-b")}));
+
+    t.search(QStringLiteral("L'o"));
+    QCOMPARE(t.hits(), QStringList{QStringLiteral("L'offre")});
+
+    t.search(QString());
+    QCOMPARE(t.hits().size(), 4);
+    QVERIFY(t.app.ui().errors.isEmpty());
+}
+
+void DocumentsTest::hitsLoadByMouseAndKeysButNotOnRefill()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("A")});
+    t.addDocument(t.acme, {QStringLiteral("x1")});
+    t.addDocument(t.other, {QStringLiteral("x2")});
+    t.open();
+    TForm2 &f = t.f();
+
+    t.search(QStringLiteral("x"));
+    t.clickHit(QStringLiteral("x2"));
+    QCOMPARE(f.Edit15->text(), QStringLiteral("x2"));
+    QCOMPARE(f.ComboBox3->selectedText(), QStringLiteral("A"));
+
+    // Refilling the list with the selected hit gone loads nothing.
+    t.search(QStringLiteral("x1"));
+    QCOMPARE(f.Edit15->text(), QStringLiteral("x2"));
+    QCOMPARE(f.state.id_facture_devis, t.idOf(QStringLiteral("x2")));
+
+    // A change of selection by keys loads the hit.
+    t.search(QStringLiteral("x"));
+    f.ListBox2->setFocus();
+    for (int row : {0, 1}) {
+        QTest::keyClick(f.ListBox2, Qt::Key_Down);
+        QCOMPARE(f.ListBox2->selectedItems(), QList<QListWidgetItem *>{f.ListBox2->item(row)});
+        QCOMPARE(f.Edit15->text(), f.ListBox2->item(row)->text());
+        QCOMPARE(f.state.id_facture_devis, t.idOf(f.Edit15->text()));
+    }
+    const QString selected = f.Edit15->text();
+
+    // A click on the hit already selected loads it again.
+    t.choose(QStringLiteral("A"));
+    QCOMPARE(f.Edit15->text(), QStringLiteral("A"));
+    t.clickHit(selected);
+    QCOMPARE(f.Edit15->text(), selected);
+    QVERIFY(t.app.ui().errors.isEmpty());
+}
+
+void DocumentsTest::saveActsOnTheDocumentShown()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1});
+    const int z = t.addDocument(t.other, {QStringLiteral("Z"), 1, 0, 2});
+    t.open();
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+
+    t.search(QStringLiteral("Z"));
+    t.clickHit(QStringLiteral("Z"));
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+
+    // Unchanged name: the save goes through, on the quote shown.
+    t.f().SpinEdit7->setValue(9);
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis modifié !")});
+    ResultSet a = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'A'"));
+    QVERIFY(a.next());
+    QCOMPARE(a.integer(QStringLiteral("numero")), 1);
+    QCOMPARE(a.integer(QStringLiteral("est_devis")), 0);
+
+    t.app.ui().reset();
+    t.f().Edit15->setText(QStringLiteral("Z2"));
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis modifié !")});
+    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), {z});
+    QVERIFY(row.next());
+    QCOMPARE(row.text(QStringLiteral("nom")), QStringLiteral("Z2"));
+    QCOMPARE(row.integer(QStringLiteral("numero")), 9);
+    QCOMPARE(row.integer(QStringLiteral("entreprise")), t.other);
+    QVERIFY(t.idOf(QStringLiteral("A")) != 0);
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("Z2"));
+    QCOMPARE(t.f().state.id_facture_devis, z);
+}
+
+void DocumentsTest::typeChoiceHidesThePaidAmountOnly()
+{
+    Docs t;
+    t.open();
+    TForm2 &f = t.f();
+    f.Edit18->setText(QStringLiteral("3"));
+
+    t.clickType(0);
+    QCOMPARE(f.RadioGroup1->itemIndex(), 0);
+    QVERIFY(f.Edit18->isHidden());
+    QVERIFY(f.Label43->isHidden());
+    QCOMPARE(f.Edit18->text(), QStringLiteral("3"));
+
+    t.clickType(1);
+    QVERIFY(!f.Edit18->isHidden());
+    QVERIFY(!f.Label43->isHidden());
+    QCOMPARE(f.Edit18->text(), QStringLiteral("3"));
+
+    // A quote keeps the amount typed before the switch.
+    t.clickType(0);
+    t.addDocumentThroughTheForm(QStringLiteral("Q"), true, 1, f.Edit18->text());
+    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'Q'")), 300);
+}
+
+void DocumentsTest::chooserTakesNoTypedText()
+{
+    Docs t;
+    t.addDocument(t.acme, {QStringLiteral("A")});
+    t.addDocument(t.acme, {QStringLiteral("b")});
+    t.open();
+    QTest::keyClicks(t.f().ComboBox3, QStringLiteral("b"));
+    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+}
+
+QTEST_MAIN(DocumentsTest)
+#include "test_documents.moc"
