@@ -189,6 +189,7 @@ private slots:
     void entriesOutsideAreNotWritten_data();
     void entriesOutsideAreNotWritten();
     void archiveInsideTheStagingFolder();
+    void failedBackupReplacesNothing();
     void cancelledDialogsChangeNothing();
 };
 
@@ -474,6 +475,27 @@ void ExchangeTest::archiveInsideTheStagingFolder()
     QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
     QCOMPARE(dataSet(w.app.dir()), atExport);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+}
+
+void ExchangeTest::failedBackupReplacesNothing()
+{
+    Workspace w;
+    const QString zipFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(zipFile);
+    w.app.addCompany(QStringLiteral("Nouvelle"));
+    writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
+    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+    // Without the safety copy of the current data set, nothing is replaced.
+    writeFile(w.path(QStringLiteral("sauvegardes")), "un fichier, pas un dossier");
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("rien n'a été importé")), qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(dataSet(w.app.dir()), before);
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QCOMPARE(companies(w.app).size(), 3);
+    QVERIFY(!w.ws().Image1->pixmap().isNull());
 }
 
 void ExchangeTest::cancelledDialogsChangeNothing()

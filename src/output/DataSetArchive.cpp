@@ -231,7 +231,7 @@ void DataSetImport::discardPrepared()
         DelDir(m_dir + newPrefix + item);
 }
 
-void DataSetImport::replace(Database &connection)
+void DataSetImport::replace(Database &connection, const std::function<void()> &beforeSwap)
 {
     connection.close();
 
@@ -253,6 +253,8 @@ void DataSetImport::replace(Database &connection)
                             .arg(error.message()));
     }
     m_backupFile = backup;
+    if (beforeSwap)
+        beforeSwap();
 
     // Old items aside, new ones in; every step is a rename in the same folder
     // and is undone, newest first, when a later one fails.

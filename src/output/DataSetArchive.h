@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Database;
 
 // The data set is everything kept beside the executable: base.db (every
@@ -38,9 +40,10 @@ public:
     bool replacesDatabase() const { return m_hasDatabase; }
 
     // Closes the connection, saves the current data set as an archive in
-    // the folder "sauvegardes", then swaps the new base.db, PDF and logos in.
-    // A failure raises FileError with the current data set in place.
-    void replace(Database &connection);
+    // the folder "sauvegardes", runs beforeSwap, then swaps the new base.db,
+    // PDF and logos in. A failure raises FileError with the current data set
+    // in place.
+    void replace(Database &connection, const std::function<void()> &beforeSwap = {});
 
     // The archive of the data set that replace() saved before replacing it.
     QString backupFile() const { return m_backupFile; }

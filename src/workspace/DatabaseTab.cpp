@@ -43,9 +43,11 @@ void TForm2::Button11Click()
     // The archive is unpacked and checked before anything of the data set is
     // touched: one that cannot be used leaves everything as it was.
     DataSetImport import(form1().dir, zipFile);
-    Image1->clear();
-    Image1->hide();
-    import.replace(form1().FDConnection1());
+    // The logo shown goes with the files it was read from.
+    import.replace(form1().FDConnection1(), [this] {
+        Image1->clear();
+        Image1->hide();
+    });
     // Reopens the connection on the new base.db and refills the company lists,
     // then reloads the company of the same name.
     form1().FormActivate();
