@@ -161,7 +161,6 @@ void TForm2::buildLineEditorTab()
     ComboBox5->onKeyPress = [this](QChar &key) { ComboBox5KeyPress(key); };
 }
 
-
 void TForm2::rafraichit_lignes()
 {
     const double ratio = form1().resolution_ecran / 96.0;
