@@ -43,22 +43,23 @@ void writeConverter(const QString &dir, const QByteArray &body)
 const QByteArray fakeGenerated = "%PDF-1.4 generated";
 void writeFakeConverter(const QString &dir)
 {
-    writeConverter(dir, "test -f \"$here/facture_devis.html\" || exit 9\n"
-                        "printf '%s' '" + fakeGenerated + "' > \"$here/facture.pdf\"\n");
+    writeConverter(dir,
+        "test -f \"$here/facture_devis.html\" || exit 9\n"
+        "printf '%s' '"
+            + fakeGenerated + "' > \"$here/facture.pdf\"\n");
 }
 
 // The text of a PDF, pages separated by form feeds.
 QString pdfText(const QString &pdf)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     if (!pdftotext.waitForFinished(60 * 1000) || pdftotext.exitCode() != 0)
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-struct Line
-{
+struct Line {
     QString reference;
     QString description;
     int quantite;
@@ -67,24 +68,24 @@ struct Line
 
 // An application folder with the converter installed and the company Acme,
 // whose details make up the page's heading, and its client Dupont.
-class PdfApp
-{
+class PdfApp {
 public:
     explicit PdfApp(const std::function<void(AppFixture &)> &beforeDocuments = {})
     {
         installConverter(app.dir());
         const int company = app.addCompany(QStringLiteral("Acme Plomberie"));
-        app.db().exec(QStringLiteral("UPDATE entreprise SET adresse = :A, telephone = :T, email = :E, siret = :S, "
-                                     "siren = :N, forme = :F, tva = 1 WHERE id = :I"),
-                      {QStringLiteral("12 rue des Lilas\r\n75011 Paris"), QStringLiteral("01 23 45 67 89"),
-                       QStringLiteral("contact@acme.example"), QStringLiteral("12345678900011"),
-                       QStringLiteral("123456789"), QStringLiteral("SARL"), company});
+        app.db().exec(
+            QStringLiteral("UPDATE entreprise SET adresse = :A, telephone = :T, email = :E, siret = :S, "
+                           "siren = :N, forme = :F, tva = 1 WHERE id = :I"),
+            { QStringLiteral("12 rue des Lilas\r\n75011 Paris"), QStringLiteral("01 23 45 67 89"),
+                QStringLiteral("contact@acme.example"), QStringLiteral("12345678900011"),
+                QStringLiteral("123456789"), QStringLiteral("SARL"), company });
         app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
                                      "VALUES (:I, :N, :A, :U, :E)"),
-                      {QStringLiteral("DUP"), QStringLiteral("Jérôme Dupont"), QStringLiteral("3 place Bellecour\r\nLyon"),
-                       7, company});
-        client = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"),
-                                    {QStringLiteral("DUP")});
+            { QStringLiteral("DUP"), QStringLiteral("Jérôme Dupont"),
+                QStringLiteral("3 place Bellecour\r\nLyon"), 7, company });
+        client = app.db().scalarInt(
+            QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { QStringLiteral("DUP") });
         m_company = company;
         if (beforeDocuments)
             beforeDocuments(app);
@@ -93,17 +94,20 @@ public:
     // Adds an invoice with its lines; the workspace is opened on it later.
     int addInvoice(const QString &nom, const QList<Line> &lines, int deja_paye = 0)
     {
-        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                                     "infos_complementaires, entreprise, deja_paye) "
-                                     "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P)"),
-                      {nom, QStringLiteral("TVA 20 % incluse"), QStringLiteral("2024-03-15"), client,
-                       QStringLiteral("Chantier rue Pasteur"), m_company, deja_paye});
-        const int id = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+        app.db().exec(
+            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                           "infos_complementaires, entreprise, deja_paye) "
+                           "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P)"),
+            { nom, QStringLiteral("TVA 20 % incluse"), QStringLiteral("2024-03-15"), client,
+                QStringLiteral("Chantier rue Pasteur"), m_company, deja_paye });
+        const int id
+            = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
         int ordre = 0;
         for (const Line &line : lines)
-            app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
-                                         "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
-                          {id, line.reference, line.description, line.quantite, line.prix_unitaire, ++ordre});
+            app.db().exec(
+                QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                               "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+                { id, line.reference, line.description, line.quantite, line.prix_unitaire, ++ordre });
         return id;
     }
 
@@ -142,8 +146,7 @@ bool processRuns(qint64 pid)
 
 } // namespace
 
-class PdfTest : public QObject
-{
+class PdfTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { setProcessWaitLimit(2 * 60 * 1000); }
@@ -177,8 +180,8 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
     PdfApp p;
     QList<Line> lines;
     for (int i = 1; i <= lineCount; ++i)
-        lines.append({QStringLiteral("REF-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Tête-%1").arg(i),
-                      i % 4 + 1, 1000 + i * 37});
+        lines.append({ QStringLiteral("REF-%1").arg(i, 3, 10, QLatin1Char('0')),
+            QStringLiteral("Tête-%1").arg(i), i % 4 + 1, 1000 + i * 37 });
     const int id = p.addInvoice(QStringLiteral("Facture chantier"), lines, 5000);
     p.openOn(QStringLiteral("Facture chantier"));
     writeFile(p.pdf(id), "%PDF-1.4 earlier");
@@ -187,8 +190,8 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().messages, QStringList());
-    QCOMPARE(p.app.ui().opened, QStringList{p.pdf(id)});
-    QCOMPARE(p.app.ui().busyTexts, QStringList{QStringLiteral("Génération du PDF…")});
+    QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
+    QCOMPARE(p.app.ui().busyTexts, QStringList { QStringLiteral("Génération du PDF…") });
     QCOMPARE(p.app.ui().busyDepth, 0);
     QVERIFY(readAll(p.pdf(id)).startsWith("%PDF-"));
     QVERIFY(readAll(p.pdf(id)) != "%PDF-1.4 earlier");
@@ -196,10 +199,11 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
     const QString text = pdfText(p.pdf(id));
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     QCOMPARE(text.count(QLatin1Char('\f')) > 1, severalPages);
-    for (const QString &expected :
-         {QStringLiteral("Acme Plomberie"), QStringLiteral("75011 Paris"), QStringLiteral("contact@acme.example"),
-          QStringLiteral("Jérôme Dupont"), QStringLiteral("3 place Bellecour"), QStringLiteral("Chantier rue Pasteur"),
-          QStringLiteral("Facture"), date_fr(QStringLiteral("2024-03-15")), QStringLiteral("SIREN : 123456789")})
+    for (const QString &expected : { QStringLiteral("Acme Plomberie"), QStringLiteral("75011 Paris"),
+             QStringLiteral("contact@acme.example"), QStringLiteral("Jérôme Dupont"),
+             QStringLiteral("3 place Bellecour"), QStringLiteral("Chantier rue Pasteur"),
+             QStringLiteral("Facture"), date_fr(QStringLiteral("2024-03-15")),
+             QStringLiteral("SIREN : 123456789") })
         QVERIFY2(text.contains(expected), qPrintable(expected));
 
     double total = 0;
@@ -209,12 +213,14 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
         total += line.quantite * (line.prix_unitaire / 100.0);
     }
     // The amounts are printed through the page's "&euro;" entity.
-    const auto amount = [](double euros) { return QString(prixToStr(euros)).replace(QStringLiteral(" &euro;"), QStringLiteral(" €")); };
-    for (const QString &expected : {amount(total), amount(total * 0.2), amount(total * 1.2), amount(50.0),
-                                    amount(total * 1.2 - 50.0)})
+    const auto amount = [](double euros) {
+        return QString(prixToStr(euros)).replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
+    };
+    for (const QString &expected :
+        { amount(total), amount(total * 0.2), amount(total * 1.2), amount(50.0), amount(total * 1.2 - 50.0) })
         QVERIFY2(text.contains(expected), qPrintable(expected));
-    for (const QString &expected : {QStringLiteral("Total HT"), QStringLiteral("Total TTC"), QStringLiteral("Déjà payé"),
-                                    QStringLiteral("À payer")})
+    for (const QString &expected : { QStringLiteral("Total HT"), QStringLiteral("Total TTC"),
+             QStringLiteral("Déjà payé"), QStringLiteral("À payer") })
         QVERIFY2(text.contains(expected), qPrintable(expected));
 }
 
@@ -226,12 +232,15 @@ void PdfTest::failedConversionKeepsTheEarlierPdf_data()
     QTest::addColumn<QString>("lastWords");
 
     // Every converter here may find a facture.pdf from an earlier run.
-    QTest::newRow("writes nothing") << QByteArray("echo 'début' >&2\necho 'pas de sortie demandée' >&2\nexit 0\n")
-                                    << false << QStringLiteral("aucun fichier") << QStringLiteral("pas de sortie demandée");
+    QTest::newRow("writes nothing") << QByteArray(
+        "echo 'début' >&2\necho 'pas de sortie demandée' >&2\nexit 0\n")
+                                    << false << QStringLiteral("aucun fichier")
+                                    << QStringLiteral("pas de sortie demandée");
     QTest::newRow("fails after writing")
         << QByteArray("printf '%%PDF-1.4 partial' > \"$here/facture.pdf\"\necho 'étape 1' >&2\n"
                       "echo 'erreur fatale : police introuvable' >&2\nexit 3\n")
-        << false << QStringLiteral("code de sortie 3") << QStringLiteral("erreur fatale : police introuvable");
+        << false << QStringLiteral("code de sortie 3")
+        << QStringLiteral("erreur fatale : police introuvable");
     QTest::newRow("killed by a signal") << QByteArray("echo 'arrêt' >&2\nkill -KILL $$\n") << false
                                         << QStringLiteral("arrêté brutalement") << QStringLiteral("arrêt");
     QTest::newRow("hangs") << QByteArray("echo 'en attente du réseau' >&2\nsleep 600\n") << false
@@ -247,7 +256,8 @@ void PdfTest::failedConversionKeepsTheEarlierPdf()
     QFETCH(QString, reason);
     QFETCH(QString, lastWords);
     PdfApp p;
-    const int id = p.addInvoice(QStringLiteral("F1"), {{QStringLiteral("A"), QStringLiteral("B"), 1, 100}});
+    const int id
+        = p.addInvoice(QStringLiteral("F1"), { { QStringLiteral("A"), QStringLiteral("B"), 1, 100 } });
     p.openOn(QStringLiteral("F1"));
     writeFile(p.pdf(id), "%PDF-1.4 earlier");
     writeFile(p.app.dir() + QStringLiteral("html2pdf/facture.pdf"), "%PDF-1.4 from an earlier run");
@@ -268,7 +278,8 @@ void PdfTest::failedConversionKeepsTheEarlierPdf()
     QCOMPARE(p.app.ui().opened, QStringList());
     QCOMPARE(p.app.ui().busyDepth, 0);
     QCOMPARE(readAll(p.pdf(id)), QByteArray("%PDF-1.4 earlier"));
-    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files), QStringList{QStringLiteral("%1.pdf").arg(id)});
+    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files),
+        QStringList { QStringLiteral("%1.pdf").arg(id) });
 }
 
 void PdfTest::hungConverterIsKilledWithWhatItStarted()
@@ -299,9 +310,10 @@ void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
 {
     PdfApp p([](AppFixture &app) {
         app.db().exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (:N, :S)"),
-                      {QStringLiteral("facture_devis"), 16});
+            { QStringLiteral("facture_devis"), 16 });
     });
-    const int id = p.addInvoice(QStringLiteral("Facture 2024-007"), {{QStringLiteral("A"), QStringLiteral("B"), 1, 100}});
+    const int id = p.addInvoice(
+        QStringLiteral("Facture 2024-007"), { { QStringLiteral("A"), QStringLiteral("B"), 1, 100 } });
     QCOMPARE(id, 17);
     p.openOn(QStringLiteral("Facture 2024-007"));
     QCOMPARE(p.w().state.id_facture_devis, 17);
@@ -317,8 +329,9 @@ void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(readAll(p.app.dir() + QStringLiteral("PDF/17.pdf")), fakeGenerated);
-    QCOMPARE(p.app.ui().opened, QStringList{p.app.dir() + QStringLiteral("PDF/17.pdf")});
-    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files), QStringList{QStringLiteral("17.pdf")});
+    QCOMPARE(p.app.ui().opened, QStringList { p.app.dir() + QStringLiteral("PDF/17.pdf") });
+    QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files),
+        QStringList { QStringLiteral("17.pdf") });
     QCOMPARE(readAll(chosen), QByteArray("%PDF-1.4 attached"));
 }
 
@@ -330,10 +343,11 @@ void PdfTest::attach_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("errors");
 
-    const QStringList saved{QStringLiteral("Enregistré !")};
-    QTest::newRow("chosen file") << QStringLiteral("in/choisi.pdf") << true << QByteArray("%PDF-1.4 chosen") << saved << 0;
-    QTest::newRow("PDF folder missing") << QStringLiteral("in/choisi.pdf") << false << QByteArray("%PDF-1.4 chosen")
-                                        << saved << 0;
+    const QStringList saved { QStringLiteral("Enregistré !") };
+    QTest::newRow("chosen file") << QStringLiteral("in/choisi.pdf") << true << QByteArray("%PDF-1.4 chosen")
+                                 << saved << 0;
+    QTest::newRow("PDF folder missing")
+        << QStringLiteral("in/choisi.pdf") << false << QByteArray("%PDF-1.4 chosen") << saved << 0;
     QTest::newRow("cancelled") << QString() << true << QByteArray("%PDF-1.4 earlier") << QStringList() << 0;
     QTest::newRow("no such file") << QStringLiteral("in/absent.pdf") << true << QByteArray("%PDF-1.4 earlier")
                                   << QStringList() << 1;
@@ -376,14 +390,14 @@ void PdfTest::openPdf()
     p.openOn(QStringLiteral("F1"));
 
     p.click(p.w().Button17);
-    QCOMPARE(p.app.ui().messages, QStringList{QStringLiteral("Aucun PDF pour ce document !")});
+    QCOMPARE(p.app.ui().messages, QStringList { QStringLiteral("Aucun PDF pour ce document !") });
     QCOMPARE(p.app.ui().opened, QStringList());
 
     p.app.ui().reset();
     writeFile(p.pdf(id), "%PDF-1.4 mine");
     p.click(p.w().Button17);
     QCOMPARE(p.app.ui().messages, QStringList());
-    QCOMPARE(p.app.ui().opened, QStringList{p.pdf(id)});
+    QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
 }
 
 void PdfTest::commandLineNamesTheProgramThenItsArguments()
@@ -394,22 +408,24 @@ void PdfTest::commandLineNamesTheProgramThenItsArguments()
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 
     ProcessOutcome run;
-    QVERIFY(LanceAppliAttenteFin(QLatin1Char('"') + script + QStringLiteral("\" un \"deux trois\""), false, &run));
+    QVERIFY(LanceAppliAttenteFin(
+        QLatin1Char('"') + script + QStringLiteral("\" un \"deux trois\""), false, &run));
 
     QVERIFY(run.started);
     QVERIFY(!run.timedOut);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 4);
     QVERIFY(!run.succeeded());
-    QCOMPARE(run.lastLines(3), QStringLiteral("[un][deux trois]\n") + QDir::currentPath()
-                                   + QStringLiteral("\ndernier mot"));
+    QCOMPARE(run.lastLines(3),
+        QStringLiteral("[un][deux trois]\n") + QDir::currentPath() + QStringLiteral("\ndernier mot"));
 }
 
 void PdfTest::missingProgramIsNotStarted()
 {
     QTemporaryDir folder;
     ProcessOutcome run;
-    QVERIFY(!LanceAppliAttenteFin(QLatin1Char('"') + folder.path() + QStringLiteral("/absent/lance.sh\""), false, &run));
+    QVERIFY(!LanceAppliAttenteFin(
+        QLatin1Char('"') + folder.path() + QStringLiteral("/absent/lance.sh\""), false, &run));
     QVERIFY(!run.started);
     QVERIFY(!run.startError.isEmpty());
     QVERIFY(!LanceAppliAttenteFin(QString(), false));

@@ -20,8 +20,8 @@ void storePdf(const QString &source, const QString &dir, int id)
 
     const QString folder = dir + QStringLiteral("PDF");
     if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Impossible de créer le dossier %1")
-                            .arg(QDir::toNativeSeparators(folder)));
+        throw FileError(
+            QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder)));
 
     const QString target = pdfPath(dir, id);
     QSaveFile to(target);

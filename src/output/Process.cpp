@@ -92,13 +92,12 @@ bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, Process
     }
     out.started = true;
 
-    // The windows keep painting while the program runs, but no click or key
-    // reaches them: the handler that waits here must not be entered again.
+    // The windows keep painting while the program runs; the caller shows a
+    // modal indicator meanwhile, which keeps clicks and keys from the windows.
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(&process, &QProcess::readyRead, &loop,
-                     [&] { keepTail(out.output, process.readAll()); });
+    QObject::connect(&process, &QProcess::readyRead, &loop, [&] { keepTail(out.output, process.readAll()); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
         out.timedOut = true;
@@ -106,7 +105,7 @@ bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, Process
     });
     bound.start(waitLimit);
     if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     bound.stop();
 
     if (out.timedOut)

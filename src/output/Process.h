@@ -4,8 +4,7 @@
 #include <QString>
 
 // How a program started by LanceAppliAttenteFin went.
-struct ProcessOutcome
-{
+struct ProcessOutcome {
     bool started = false;
     // The wait limit passed and the program was killed.
     bool timedOut = false;
@@ -29,12 +28,12 @@ struct ProcessOutcome
 // program gets the caller's environment and current folder and no input.
 // Returns false at once when the program cannot be started, true otherwise.
 //
-// The wait keeps the windows painting but takes no user input, and it is
+// The wait runs the event loop, so the windows keep painting (a caller that
+// must not be entered again shows a modal indicator meanwhile), and it is
 // bounded by processWaitLimit(): past it the program, with every process it
 // started, is killed. cacherFenetre has no effect on this platform, where a
 // program started this way has no console window of its own.
-bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre,
-                          ProcessOutcome *outcome = nullptr);
+bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, ProcessOutcome *outcome = nullptr);
 
 // The bound of the wait, in milliseconds; two minutes unless set.
 int processWaitLimit();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 // How many lines of the converter's output a failure report quotes.
@@ -37,13 +38,12 @@ QString durationText(int milliseconds)
 {
     const QString said = run.lastLines(quotedLines);
     throw FileError(QStringLiteral("Le PDF n'a pas été généré : ") + what + QStringLiteral("\n\n")
-                    + (said.isEmpty() ? QStringLiteral("Le convertisseur n'a rien affiché.") : said));
+        + (said.isEmpty() ? QStringLiteral("Le convertisseur n'a rien affiché.") : said));
 }
 
 // The busy indicator stays up exactly as long as the converter runs, even
 // when the wait ends with an error.
-class BusyIndicator
-{
+class BusyIndicator {
 public:
     explicit BusyIndicator(const QString &text) { platform().beginBusy(text); }
     ~BusyIndicator() { platform().endBusy(); }
@@ -54,8 +54,8 @@ public:
 
 void TForm2::Button16Click()
 {
-    const QString chosen = platform().openFileName(
-        {QString(), QStringLiteral("pdf"), QStringLiteral("Fichier PDF|*.pdf")});
+    const QString chosen
+        = platform().openFileName({ QString(), QStringLiteral("pdf"), QStringLiteral("Fichier PDF|*.pdf") });
     if (chosen.isEmpty())
         return;
     storePdf(chosen, form1().dir, state.id_facture_devis);
@@ -74,20 +74,28 @@ void TForm2::Button17Click()
 
 void TForm2::Button18Click()
 {
+    // The wait for the converter runs the event loop: should a click get
+    // past the busy indicator, it does not start a second generation.
+    static bool generating = false;
+    if (generating)
+        return;
+    generating = true;
+    const auto done = qScopeGuard([] { generating = false; });
+
     const QString dir = form1().dir;
     const int id = state.id_facture_devis;
-    const CompanyHeading company{state.logo,          form1().nom_entreprise,
-                                 state.adresse_entreprise, state.telephone_entreprise,
-                                 state.email_entreprise,   state.SIRET,
-                                 state.SIREN,              state.forme_entreprise};
+    const CompanyHeading company { state.logo, form1().nom_entreprise, state.adresse_entreprise,
+        state.telephone_entreprise, state.email_entreprise, state.SIRET, state.SIREN,
+        state.forme_entreprise };
     writeDocumentPage(connection(), id, company, dir);
 
     const QString converter = dir + QStringLiteral("html2pdf/lance.sh");
     const QString produced = dir + QStringLiteral("html2pdf/facture.pdf");
     // A PDF left by an earlier run must not pass for the one of this page.
     if (QFileInfo::exists(produced) && !QFile::remove(produced))
-        throw FileError(QStringLiteral("Le PDF n'a pas été généré : impossible de supprimer l'ancien fichier %1")
-                            .arg(native(produced)));
+        throw FileError(
+            QStringLiteral("Le PDF n'a pas été généré : impossible de supprimer l'ancien fichier %1")
+                .arg(native(produced)));
 
     ProcessOutcome run;
     bool started = false;
@@ -96,18 +104,21 @@ void TForm2::Button18Click()
         started = LanceAppliAttenteFin(QLatin1Char('"') + converter + QLatin1Char('"'), false, &run);
     }
     if (!started)
-        throw FileError(QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
-                            .arg(native(converter), run.startError));
+        throw FileError(
+            QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
+                .arg(native(converter), run.startError));
     if (run.timedOut)
         converterFailed(QStringLiteral("le convertisseur n'avait pas fini au bout de %1 ; il a été arrêté.")
                             .arg(durationText(processWaitLimit())),
-                        run);
+            run);
     if (run.crashed)
         converterFailed(QStringLiteral("le convertisseur s'est arrêté brutalement."), run);
     if (run.exitCode != 0)
-        converterFailed(QStringLiteral("le convertisseur a échoué (code de sortie %1).").arg(run.exitCode), run);
+        converterFailed(
+            QStringLiteral("le convertisseur a échoué (code de sortie %1).").arg(run.exitCode), run);
     if (QFileInfo(produced).size() == 0)
-        converterFailed(QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
+        converterFailed(
+            QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
 
     storePdf(produced, dir, id);
     platform().openWithDesktop(pdfPath(dir, id));
