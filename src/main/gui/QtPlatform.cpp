@@ -4,12 +4,35 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QUrl>
 
 namespace {
+// A busy indicator the user cannot dismiss: it stays until the task ends.
+class BusyDialog : public QProgressDialog
+{
+public:
+    BusyDialog(const QString &text, QWidget *parent) : QProgressDialog(text, QString(), 0, 0, parent)
+    {
+        setWindowModality(Qt::ApplicationModal);
+        setMinimumDuration(0);
+        setCancelButton(nullptr);
+        setAutoClose(false);
+        setAutoReset(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Escape)
+            QProgressDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
 QWidget *activeParent()
 {
     return QApplication::activeWindow();
@@ -111,20 +134,13 @@ bool QtPlatform::openWithDesktop(const QString &path)
 
 void QtPlatform::beginBusy(const QString &text)
 {
-    if (!m_busy) {
-        m_busy = new QProgressDialog(text, QString(), 0, 0, activeParent());
-        m_busy->setWindowModality(Qt::ApplicationModal);
-        m_busy->setMinimumDuration(0);
-        m_busy->setCancelButton(nullptr);
-    }
+    if (!m_busy)
+        m_busy = new BusyDialog(text, activeParent());
     m_busy->setLabelText(text);
     m_busy->show();
 }
 
 void QtPlatform::endBusy()
 {
-    if (m_busy) {
-        m_busy->hide();
-        m_busy->deleteLater();
-    }
+    delete m_busy;
 }
