@@ -4,6 +4,8 @@
 #include "storage/Schema.h"
 
 #include <QAtomicInt>
+#include <algorithm>
+#include <limits>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +27,18 @@ QStringList parameterNames(const QString &sql)
     return names;
 }
 } // namespace
+
+int integerValue(const QVariant &value)
+{
+    // A file written by another program may hold text or numbers beyond 32
+    // bits in an integer column: text that is no number reads as 0, a number
+    // out of range as the nearest bound.
+    bool ok = false;
+    const qlonglong wide = value.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return int(std::clamp<qlonglong>(wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 QString engineText(const QSqlError &error)
 {
@@ -58,8 +72,7 @@ QString ResultSet::text(const QString &column) const
 
 int ResultSet::integer(const QString &column) const
 {
-    const QVariant v = value(column);
-    return v.isNull() ? 0 : v.toInt();
+    return integerValue(value(column));
 }
 
 Database::Database()
@@ -153,8 +166,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values)
 
 int Database::scalarInt(const QString &sql, const QVariantList &values)
 {
-    const QVariant v = scalar(sql, values);
-    return v.isNull() ? 0 : v.toInt();
+    return integerValue(scalar(sql, values));
 }
 
 ResultSet Database::select(const QString &sql, const QVariantList &values)

@@ -68,5 +68,9 @@ private:
     QString m_path;
 };
 
+// A column value read as a 32-bit integer: no value or text that is no
+// number gives 0, a wider number the nearest bound.
+int integerValue(const QVariant &value);
+
 // The engine's own text of a Qt SQL error.
 QString engineText(const class QSqlError &error);

@@ -102,6 +102,7 @@ void TForm1::buildControls()
     ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
     ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
     ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
+    allowLongTexts(this);
 }
 
 void TForm1::showEvent(QShowEvent *event)

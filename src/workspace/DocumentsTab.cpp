@@ -5,6 +5,7 @@
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "storage/Conversions.h"
+#include "storage/Errors.h"
 #include "storage/Text.h"
 
 #include <QCheckBox>
@@ -213,6 +214,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     ScrollBox1->setVisible(hasDocuments);
 
     QString nameToSelect = nom;
+    QString unreadableDate;
     if (hasDocuments) {
         // A name found by the search may belong to another company: the
         // lookup by name is deliberately not limited to this one.
@@ -240,7 +242,17 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
         Edit19->setVisible(!quote);
         Button14->setVisible(quote);
 
-        DateTimePicker2->setDate(StringToDate(row.text(QStringLiteral("date_"))).date());
+        const QString storedDate = row.text(QStringLiteral("date_"));
+        try {
+            DateTimePicker2->setDate(StringToDate(storedDate).date());
+        } catch (const ConversionError &error) {
+            // A date written by another program: the rest of the document is
+            // still loaded, and the user is told once the refresh is done.
+            DateTimePicker2->setDate(QDate::currentDate());
+            unreadableDate = QStringLiteral("La date du document « %1 » ne peut pas être lue : %2 La date du jour "
+                                            "est affichée à sa place.")
+                                 .arg(loaded, error.message());
+        }
         // A client that no longer exists leaves the previous choice showing.
         ComboBox4->selectFirstEqual(getIdentifiantClient(row.integer(QStringLiteral("client"))));
         Memo5->setText(row.text(QStringLiteral("infos_complementaires")));
@@ -255,6 +267,8 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     ComboBox5->selectFirstEqual(nameToSelect);
 
     rafraichit_lignes();
+    if (!unreadableDate.isEmpty())
+        platform().message(unreadableDate);
 }
 
 void TForm2::rafraichit_champs_ajout_facture()

@@ -58,6 +58,7 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent) : QWidget(parent), m_form1(form1)
     buildCountersTab();
 
     PageControl1->setCurrentWidget(TabSheet5);
+    allowLongTexts(this);
 }
 
 TForm2::~TForm2() = default;

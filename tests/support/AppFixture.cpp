@@ -3,6 +3,7 @@
 #include "main/gui/Controls.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QPushButton>
 #include <QFile>
 #include <QtTest>
@@ -43,7 +44,12 @@ void AppFixture::open(const QString &name)
     m_form1->rafraichitEntreprises();
     if (!m_form1->ComboBox1->selectFirstEqual(name))
         qFatal("no company named %s", qPrintable(name));
+    // Lay the window out first: a group shown by the refresh has no size yet.
+    m_form1->layout()->activate();
+    QCoreApplication::sendPostedEvents();
     QTest::mouseClick(m_form1->Button2, Qt::LeftButton);
+    if (!m_form2->isVisible())
+        qFatal("the workspace did not open on %s", qPrintable(name));
 }
 
 void installConverter(const QString &dir)

@@ -1,7 +1,15 @@
 #include "main/gui/Controls.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
+
+void allowLongTexts(QWidget *window)
+{
+    const auto edits = window->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits)
+        edit->setMaxLength(1 << 24);
+}
 
 PickList::PickList(QWidget *parent) : QComboBox(parent)
 {

@@ -18,6 +18,10 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
+// Lifts the 32767-character limit of every single-line edit below a window,
+// so that no stored text is ever cut when it is shown and saved again.
+void allowLongTexts(QWidget *window);
+
 // A drop-down list whose key handler may discard typed characters, so that its
 // selection is always one of its entries. Reading the selection of a list
 // without one gives the empty text.
