@@ -48,6 +48,21 @@ int runCentred(QMessageBox &box)
     }
     return box.exec();
 }
+// An open dialog only picks an existing file; a save dialog takes any name
+// and asks no question when the file exists.
+QString runFileDialog(const FileDialogSpec &spec, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(activeParent());
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(qtNameFilter(spec.filter));
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.selectFile(spec.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
 } // namespace
 
 QString qtNameFilter(const QString &filter)
@@ -97,29 +112,12 @@ std::optional<QString> QtPlatform::askText(const QString &caption, const QString
 
 QString QtPlatform::openFileName(const FileDialogSpec &spec)
 {
-    QFileDialog dialog(activeParent());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(qtNameFilter(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.selectFile(spec.initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(spec, QFileDialog::AcceptOpen);
 }
 
 QString QtPlatform::saveFileName(const FileDialogSpec &spec)
 {
-    QFileDialog dialog(activeParent());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(qtNameFilter(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.selectFile(spec.initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(spec, QFileDialog::AcceptSave);
 }
 
 QString QtPlatform::openPictureName(const QString &nameFilter)
