@@ -98,7 +98,12 @@ void TForm2::buildLineEditorTab()
     auto place = [](QWidget *w, int left, int top, int width = -1, int height = -1) {
         if (width < 0)
             w->adjustSize();
-        w->setGeometry(left, top, width < 0 ? w->width() : width, height < 0 ? w->height() : height);
+        // The desktop's font may be wider than the one the layout was drawn
+        // with: a caption is never cut.
+        int shown = width < 0 ? w->width() : width;
+        if (qobject_cast<QPushButton *>(w))
+            shown = std::max(shown, w->sizeHint().width());
+        w->setGeometry(left, top, shown, height < 0 ? w->height() : height);
         return w;
     };
     Label42 = named(new QLabel(Panel2), "Label42");
