@@ -2,6 +2,7 @@
 
 #include "main/Database.h"
 #include "output/FolderUtils.h"
+#include "output/ImportRecovery.h"
 #include "storage/Errors.h"
 
 #include <QAtomicInt>
@@ -15,9 +16,9 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,8 +30,7 @@ const QString logoFolder = QStringLiteral("logos");
 const QString stagingFolder = QStringLiteral("EXPORT");
 const QString backupFolder = QStringLiteral("sauvegardes");
 // Beside the current items while an import is under way.
-const QString newPrefix = QStringLiteral(".import-nouveau-");
-const QString oldPrefix = QStringLiteral(".import-ancien-");
+const QString &newPrefix = importNewPrefix;
 // What SQLite may keep beside a database file.
 const char *const databaseCompanions[] = {"-journal", "-wal", "-shm"};
 
@@ -172,6 +172,11 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile)
 
 DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir(dir)
 {
+    // The prepared items of an interrupted swap may be all that is left of
+    // its new data set: they stay until the next start has dealt with them.
+    if (importInterrupted(dir))
+        throw FileError(QStringLiteral("Un import précédent, interrompu, n'est pas terminé ; relancez Korvane "
+                                       "pour le terminer avant d'importer une autre archive"));
     const QString staging = dir + stagingFolder;
     QString archive = zipFile;
     std::optional<QTemporaryFile> copy;
@@ -213,6 +218,18 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir
             else if (!QDir().mkdir(prepared))
                 throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(prepared)));
         }
+        // On disk before the journal says that the new data set is complete.
+        const auto notWritten = [](const QString &path) {
+            const std::error_code error(errno, std::generic_category());
+            return FileError(QStringLiteral("Impossible d'écrire %1 sur le disque : %2").arg(quoted(path), systemText(error)));
+        };
+        for (const QString &item : {databaseName, pdfFolder, logoFolder}) {
+            const QString prepared = dir + newPrefix + item;
+            if (exists(prepared) && !syncTreeToDisk(prepared))
+                throw notWritten(prepared);
+        }
+        if (!syncToDisk(dir))
+            throw notWritten(dir);
     } catch (...) {
         discardPrepared();
         throw;
@@ -221,7 +238,8 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir
 
 DataSetImport::~DataSetImport()
 {
-    if (!m_replaced)
+    // With a journal left by a failed swap, the next start needs them.
+    if (!m_replaced && !importInterrupted(m_dir))
         discardPrepared();
 }
 
@@ -256,48 +274,17 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     if (beforeSwap)
         beforeSwap();
 
-    // Old items aside, new ones in; every step is a rename in the same folder
-    // and is undone, newest first, when a later one fails.
-    QStringList items;
+    // Old items aside, new ones in, through a journal that lets the next
+    // start finish the swap should the program stop half-way.
+    QList<SwapItem> items;
     if (m_hasDatabase) {
-        items.append(databaseName);
+        items.append({databaseName, true});
+        // A journal of the old database must never meet the new one.
         for (const char *companion : databaseCompanions)
-            items.append(databaseName + QLatin1String(companion));
+            items.append({databaseName + QLatin1String(companion), false});
     }
-    items << pdfFolder << logoFolder;
-    struct Rename
-    {
-        fs::path from;
-        fs::path to;
-    };
-    std::vector<Rename> done;
-    auto rename = [&done](const QString &from, const QString &to) {
-        fs::rename(toPath(from), toPath(to));
-        done.push_back({toPath(from), toPath(to)});
-    };
-    try {
-        for (const QString &item : items) {
-            const QString current = m_dir + item;
-            const QString old = m_dir + oldPrefix + item;
-            if (!DelDir(old))
-                throw FileError(QStringLiteral("Impossible de supprimer %1").arg(quoted(old)));
-            if (exists(current))
-                rename(current, old);
-            if (exists(m_dir + newPrefix + item))
-                rename(m_dir + newPrefix + item, current);
-        }
-    } catch (const std::exception &error) {
-        for (auto step = done.rbegin(); step != done.rend(); ++step) {
-            std::error_code ec;
-            fs::rename(step->to, step->from, ec);
-        }
-        const auto *fileError = dynamic_cast<const FileError *>(&error);
-        throw FileError(QStringLiteral("Impossible de remplacer les données par celles de l'archive, "
-                                       "les données actuelles sont conservées : %1")
-                            .arg(fileError ? fileError->message() : QString::fromLocal8Bit(error.what())));
-    }
+    items.append({pdfFolder, true});
+    items.append({logoFolder, true});
+    swapPreparedItems(m_dir, items);
     m_replaced = true;
-
-    for (const QString &item : items)
-        DelDir(m_dir + oldPrefix + item);
 }

@@ -29,7 +29,8 @@ class DataSetImport
 {
 public:
     // Raises FileError for an archive that cannot be read or whose base.db is
-    // not a database of the program.
+    // not a database of the program, and while the swap of an interrupted
+    // import waits for the next start.
     DataSetImport(const QString &dir, const QString &zipFile);
     ~DataSetImport();
     DataSetImport(const DataSetImport &) = delete;
@@ -41,8 +42,9 @@ public:
 
     // Closes the connection, saves the current data set as an archive in
     // the folder "sauvegardes", runs beforeSwap, then swaps the new base.db,
-    // PDF and logos in. A failure raises FileError with the current data set
-    // in place.
+    // PDF and logos in (see ImportRecovery.h: a crash at any point leaves the
+    // old data set or the new one for the next start). A failure raises
+    // FileError with the current data set in place.
     void replace(Database &connection, const std::function<void()> &beforeSwap = {});
 
     // The archive of the data set that replace() saved before replacing it.

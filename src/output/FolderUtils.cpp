@@ -8,17 +8,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -256,11 +263,13 @@ void flagNamesAsUtf8(const QString &zipFile)
             throw broken(QStringLiteral("en-tête local illisible"));
         setLe16(local.data() + 6, le16(local.constData() + 6) | languageEncodingFlag);
         file.seek(qint64(localOffset) + 6);
-        file.write(local.constData() + 6, 2);
+        if (!writeFully(file, local.constData() + 6, 2))
+            throw broken(file.errorString());
         pos += 46 + nameLength + extraLength + commentLength;
     }
     file.seek(qint64(directoryOffset));
-    file.write(directory);
+    if (!writeFully(file, directory))
+        throw broken(file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw broken(file.errorString());
@@ -357,6 +366,22 @@ bool isInside(const fs::path &inner, const fs::path &outer)
     return !relative.empty() && *relative.begin() != fs::path("..");
 }
 
+// A write of the same archive that was cut short (the program stopped)
+// leaves its temporary files beside it: ours, and the one libzip renames to
+// ours. They are of no use to anyone.
+void removeStaleTemporaries(const QString &zipFile)
+{
+    const QFileInfo target(zipFile);
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression ours(QStringLiteral("^%1\\.[A-Za-z0-9]{6}\\.part(\\.[A-Za-z0-9]{6})?$")
+                                      .arg(QRegularExpression::escape(target.fileName())));
+    const QString filter = target.fileName() + QStringLiteral(".*.part*");
+    for (const QString &name : folder.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
@@ -397,6 +422,7 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
     // The reserved name is freed at once so that the archive is created with
     // the usual permissions of a new file; the guard removes what is left
     // under that name after a failure.
+    removeStaleTemporaries(zipFile);
     QTemporaryFile temporary(zipFile + QStringLiteral(".XXXXXX.part"));
     if (!temporary.open())
         throw FileError(writeError(zipFile, temporary.errorString()));
@@ -445,10 +471,15 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
         flagNamesAsUtf8(temporaryName);
     }
 
+    // On disk before it takes the name, so that the name never leads to a
+    // partly written archive, even after a power cut.
+    if (!syncToDisk(temporaryName))
+        throw FileError(writeError(zipFile, systemText(errno)));
     std::error_code ec;
     fs::rename(toPath(temporaryName), toPath(zipFile), ec);
     if (ec)
         throw FileError(writeError(zipFile, QString::fromLocal8Bit(ec.message().c_str())));
+    syncToDisk(QFileInfo(zipFile).absolutePath());
 }
 
 void ZipFolder(const QString &sourceFolder, const QString &zipFile)
@@ -542,7 +573,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         if (!reader)
             throw FileError(readError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         QFile out(targetName);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered, so that a write that fails says why at once.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw failed(out.errorString());
         zip_uint64_t written = 0;
         for (;;) {
@@ -555,7 +587,7 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
             // More data than declared: the free-space check would not hold.
             if (written > entry.size)
                 throw FileError(readError(zipFile, QStringLiteral("une entrée est plus grande que sa taille déclarée")));
-            if (out.write(buffer.data(), got) != got)
+            if (!writeFully(out, buffer.data(), got))
                 throw failed(out.errorString());
         }
         // Written out first: a later flush would set the time again.
@@ -610,4 +642,67 @@ bool CopyFolder(const QString &FromFld, const QString &ToFld)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+bool syncToDisk(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot sync a folder and say so: nothing more can be
+    // done there.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
+bool syncTreeToDisk(const QString &path)
+{
+    const fs::path root = toPath(path);
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(root, ec))) {
+        fs::recursive_directory_iterator it(root, ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+            const fs::file_status status = it->symlink_status(ec);
+            if ((fs::is_regular_file(status) || fs::is_directory(status)) && !syncToDisk(fromPath(it->path())))
+                return false;
+        }
+        if (ec)
+            return false;
+    }
+    return syncToDisk(path);
+}
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+bool writeFully(QIODevice &device, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool writeFully(QIODevice &device, const QByteArray &data)
+{
+    return writeFully(device, data.constData(), data.size());
 }

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+class QFileDevice;
+class QIODevice;
+
 // Folder and archive routines of the export and the import. They show no
 // message of their own: ZipFolder and unZipFolder raise FileError, DelDir and
 // CopyFolder answer with a boolean.
@@ -47,3 +50,20 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix =
 // Writes the archive zipFile holding the given files, in the form ZipFolder
 // writes, with the same replacement at the end.
 void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile);
+
+// Makes what was written to the file or folder `path` durable: a file's
+// content, or a folder's list of names (new, renamed and removed entries).
+// True on success.
+bool syncToDisk(const QString &path);
+
+// The same for every file and folder under `path`, `path` included.
+bool syncTreeToDisk(const QString &path);
+
+// The same for a file open for writing, before it is closed or committed.
+bool syncToDisk(QFileDevice &file);
+
+// Writes all of data to device, going on after a partial write: that is how
+// a full disk or a file-size limit first shows, and the next write then fails
+// with the reason, in the device's errorString(). True when all was written.
+bool writeFully(QIODevice &device, const char *data, qint64 size);
+bool writeFully(QIODevice &device, const QByteArray &data);

@@ -4,6 +4,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/ImportRecovery.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 #include "workspace/TForm2.h"
@@ -117,6 +118,7 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::FormActivate()
 {
     dir = applicationFolder(m_executableFile);
+    recoverInterruptedImport(dir);
     Label2->setText(dir);
     m_connection.setPath(dir + QStringLiteral("base.db"));
     try {
