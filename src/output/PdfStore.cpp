@@ -1,5 +1,6 @@
 #include "output/PdfStore.h"
 
+#include "output/FolderUtils.h"
 #include "storage/Errors.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ void storePdf(const QString &source, const QString &dir, int id)
             throw failed(from.errorString());
         if (chunk.isEmpty())
             break;
-        if (to.write(chunk) != chunk.size())
+        if (!writeFully(to, chunk))
             throw failed(to.errorString());
     }
     if (!to.commit())

@@ -4,6 +4,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/FolderUtils.h"
 #include "registry/TForm1.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
@@ -89,8 +90,10 @@ void copyReplacing(const QString &source, const QString &target)
                 throw readFailure(source, in.errorString());
             break;
         }
-        if (out.write(chunk) != chunk.size())
-            break; // the write error makes the commit below fail
+        // A partial write (full disk) records no error of its own: the
+        // commit would keep a truncated logo.
+        if (!writeFully(out, chunk))
+            throw copyFailure(target, out.errorString());
     }
     if (!out.commit())
         throw copyFailure(target, out.errorString());
@@ -213,6 +216,7 @@ void TForm2::Button19Click()
     const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
     const QString target = logosFolder + QLatin1Char('/') + name;
     const QString storedLogo = logosFolder + QLatin1Char('/') + state.logo;
+    const bool newFile = !QFileInfo::exists(target);
     try {
         if (!QDir().mkpath(logosFolder))
             throw FileError(
@@ -221,14 +225,17 @@ void TForm2::Button19Click()
         // only risk destroying it.
         if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
             copyReplacing(chosen, target);
-    } catch (const FileError &) {
+        connection().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"),
+                          {name, state.id_entreprise});
+    } catch (const KorvaneError &) {
+        // A picture that the database does not name is not kept.
+        if (newFile)
+            QFile::remove(target);
         // Keep showing the logo that stays stored.
         if (state.logo.isEmpty() || !affiche_logo(storedLogo))
             Image1->hide();
         throw;
     }
-
-    connection().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), {name, state.id_entreprise});
     state.logo = name;
 }
 
