@@ -68,9 +68,9 @@ def archives():
             build(z)
         write("fuzz_archive", name, data.getvalue())
 
-    def entry(z, name, content=b"x", mode=None):
+    def entry(z, name, content=b"x", mode=None, method=zipfile.ZIP_DEFLATED):
         info = zipfile.ZipInfo(name, date_time=(2023, 4, 5, 14, 30, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
+        info.compress_type = method
         if mode is not None:
             info.create_system = 3
             info.external_attr = mode << 16
@@ -81,17 +81,15 @@ def archives():
     archive("nested", lambda z: (entry(z, "a/"), entry(z, "a/b/c/d.txt", b"deep"), entry(z, "a/b/e.txt")))
     archive("parent", lambda z: (entry(z, "../x", b"escaped"), entry(z, "a/../../y"), entry(z, "ok.txt")))
     archive("absolute", lambda z: (entry(z, "/tmp/korvane-fuzz-absolute/x", b"abs"), entry(z, "ok.txt")))
-    archive("backslash", lambda z: (entry(z, "..\\x", b"escaped"), entry(z, "a\\b.txt"), entry(z, "C:\\x")))
+    archive("backslash", lambda z: (entry(z, "..\\x", b"escaped"), entry(z, "a\\b.txt"), entry(z, "C:\\x"),
+                                     entry(z, "\\rooted\\x")))
     archive("symlink", lambda z: (entry(z, "link", b"..", mode=stat.S_IFLNK | 0o777),
                                   entry(z, "link/x", b"through"),
                                   entry(z, "file", b"plain", mode=stat.S_IFREG | 0o644)))
     archive("replace", lambda z: (entry(z, "same", b"first"), entry(z, "same", b"second"),
                                   entry(z, "same/inner", b"file then folder")))
     archive("empty", lambda z: None)
-    stored = io.BytesIO()
-    with zipfile.ZipFile(stored, "w", zipfile.ZIP_STORED) as z:
-        z.writestr("stored.txt", b"no compression")
-    write("fuzz_archive", "stored", stored.getvalue())
+    archive("stored", lambda z: entry(z, "stored.txt", b"no compression", method=zipfile.ZIP_STORED))
 
 
 if __name__ == "__main__":
