@@ -5,6 +5,7 @@
 
 #include "FaultKit.h"
 
+#include "output/DataSetArchive.h"
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
 #include "storage/Errors.h"
@@ -58,6 +59,9 @@ private slots:
     void importKilledAnywhere();
     void recoveryKilledAnywhere();
     void startUpFinishesTheSwap();
+    void damagedJournal_data();
+    void damagedJournal();
+    void importWaitsForTheRecovery();
     void exportKilledAnywhere();
 
 private:
@@ -172,19 +176,27 @@ void CrashConsistencyTest::recoveryKilledAnywhere()
         QVERIFY2(whole.finished && whole.errors.isEmpty(), qPrintable(whole.output));
         checkWhole(dry, QStringLiteral("recovery of ") + interrupted);
         for (long n = 1; n <= whole.calls; ++n) {
-            const QString dir = m_root.filePath(QStringLiteral("reprise-%1/").arg(++m_folders));
-            copyTree(interrupted, dir);
-            const ChildRun run = runChild({QStringLiteral("recover"), dir}, killingAt(n));
-            const QString context = QStringLiteral("recovery of %1 killed before call %2: %3\n")
-                                        .arg(interrupted)
-                                        .arg(n)
-                                        .arg(whole.trace.value(int(n - 1)));
-            QVERIFY2(run.killed, qPrintable(context + run.output));
-            recoverInterruptedImport(dir);
-            checkWhole(dir, context);
-            if (QTest::currentTestFailed())
-                return;
-            QDir(dir).removeRecursively();
+            // Killed there, or that call failing: the recovery reports the
+            // failure and the next start finishes the work.
+            for (const bool kill : {true, false}) {
+                const QString dir = m_root.filePath(QStringLiteral("reprise-%1/").arg(++m_folders));
+                copyTree(interrupted, dir);
+                const ChildRun run = runChild({QStringLiteral("recover"), dir}, kill ? killingAt(n) : failingAt(n));
+                const QString context = QStringLiteral("recovery of %1, call %2 %3: %4\n")
+                                            .arg(interrupted)
+                                            .arg(n)
+                                            .arg(kill ? QStringLiteral("killed") : QStringLiteral("failing"))
+                                            .arg(whole.trace.value(int(n - 1)));
+                QVERIFY2(kill ? run.killed : run.finished, qPrintable(context + run.output));
+                if (!kill && !run.errors.isEmpty())
+                    QVERIFY2(run.errors.first().startsWith(QStringLiteral("L'import de la base de données interrompu")),
+                             qPrintable(context + run.shown()));
+                recoverInterruptedImport(dir);
+                checkWhole(dir, context);
+                if (QTest::currentTestFailed())
+                    return;
+                QDir(dir).removeRecursively();
+            }
         }
     }
 }
@@ -201,6 +213,66 @@ void CrashConsistencyTest::startUpFinishesTheSwap()
     QCOMPARE(run.errors, QStringList());
     QCOMPARE(run.messages, QStringList());
     QVERIFY(checkWhole(dir, QStringLiteral("start")));
+}
+
+void CrashConsistencyTest::damagedJournal_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::newRow("garbage") << QByteArray("\x01\x02 n'importe quoi\n");
+    QTest::newRow("cut short") << QByteArray("korvane-import 1\nsens remplacement\nelement base.db ancien nouveau\n");
+    QTest::newRow("name outside the folder")
+        << QByteArray("korvane-import 1\nsens remplacement\nelement ../base.db ancien nouveau\nfin\n");
+    QTest::newRow("unknown direction")
+        << QByteArray("korvane-import 1\nsens ailleurs\nelement base.db ancien nouveau\nfin\n");
+}
+
+void CrashConsistencyTest::damagedJournal()
+{
+    // A journal that cannot be trusted drives nothing: the old items set
+    // aside come back only where an item is missing, the rest goes.
+    QFETCH(QByteArray, journal);
+    QVERIFY(!m_interrupted.isEmpty());
+    // Killed after base.db was set aside and before the new one came in.
+    QString interrupted;
+    for (const QString &candidate : std::as_const(m_interrupted)) {
+        if (!QFileInfo::exists(candidate + QStringLiteral("base.db"))) {
+            interrupted = candidate;
+            break;
+        }
+    }
+    QVERIFY(!interrupted.isEmpty());
+    const QString dir = m_root.filePath(QStringLiteral("journal-%1/").arg(++m_folders));
+    copyTree(interrupted, dir);
+    const QString outside = m_root.filePath(QStringLiteral("base.db"));
+    QVERIFY(writeAll(outside, "hors du dossier"));
+    QVERIFY(writeAll(dir + importJournalName, journal));
+
+    recoverInterruptedImport(dir);
+    QCOMPARE(snapshot(dir), m_old);
+    QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
+    QCOMPARE(importLeftovers(dir), QStringList());
+    QCOMPARE(readAll(outside), QByteArray("hors du dossier"));
+    QVERIFY(QFile::remove(outside));
+}
+
+void CrashConsistencyTest::importWaitsForTheRecovery()
+{
+    // While a swap waits for the next start, its prepared items may be all
+    // that is left of the new data set: a new import must not replace them.
+    QVERIFY(!m_interrupted.isEmpty());
+    const QString dir = m_root.filePath(QStringLiteral("attente-%1/").arg(++m_folders));
+    copyTree(m_interrupted.first(), dir);
+    const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    try {
+        DataSetImport refused(dir, m_archive);
+        QFAIL("no error");
+    } catch (const FileError &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Un import précédent, interrompu, n'est pas terminé")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    recoverInterruptedImport(dir);
+    QVERIFY(checkWhole(dir, QStringLiteral("after the refused import")));
 }
 
 void CrashConsistencyTest::exportKilledAnywhere()

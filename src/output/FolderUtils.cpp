@@ -180,9 +180,10 @@ void setLe16(char *p, quint16 value)
 // libzip sets the language-encoding flag only on names that are not plain
 // ASCII; every name written here is UTF-8, so every entry gets the flag, in
 // its central record and in its local header. The headers carry no checksum.
-void flagNamesAsUtf8(const QString &zipFile)
+// `written` is the file that is to become zipFile, which messages name.
+void flagNamesAsUtf8(const QString &written, const QString &zipFile)
 {
-    QFile file(zipFile);
+    QFile file(written);
     auto broken = [&zipFile](const QString &why) {
         return FileError(writeError(zipFile, why));
     };
@@ -468,7 +469,7 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
         if (zip_close(archive.get()) != 0)
             throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         archive.release();
-        flagNamesAsUtf8(temporaryName);
+        flagNamesAsUtf8(temporaryName, zipFile);
     }
 
     // On disk before it takes the name, so that the name never leads to a

@@ -233,14 +233,16 @@ void removeLeftovers(const QString &dir)
         QFile::remove(backups.filePath(name));
 }
 
-// The swap finished: the old items go, then the journal.
+// The swap finished: the old items go, then the journal. The journal stays
+// while an old item does, so that nothing ever takes an old item left
+// behind for one to put back.
 void finishForward(const QString &dir, const QList<JournalItem> &items)
 {
     syncFolder(dir);
     for (const JournalItem &item : items) {
         const Places at = placesOf(dir, item.name);
-        DelDir(at.old);
-        DelDir(at.prepared);
+        removeItem(at.old);
+        removeItem(at.prepared);
     }
     removeJournal(dir);
 }
@@ -264,8 +266,20 @@ void swapPreparedItems(const QString &dir, const QList<SwapItem> &items)
         const bool hadOld = exists(dir + item.name);
         if (hadOld || item.hasNew)
             journal.append({item.name, hadOld, item.hasNew});
+        // Once the journal is written, whatever lies under the old name is
+        // taken for the current item set aside: nothing else may be there.
+        removeItem(placesOf(dir, item.name).old);
     }
-    writeJournal(dir, Direction::Forward, journal);
+    try {
+        writeJournal(dir, Direction::Forward, journal);
+    } catch (const FileError &error) {
+        // Nothing was moved yet: without its journal the swap never began.
+        QFile::remove(dir + importJournalName);
+        if (importInterrupted(dir))
+            throw FileError(QStringLiteral("%1 ; l'import sera terminé au prochain démarrage de Korvane")
+                                .arg(error.message()));
+        throw FileError(QStringLiteral("%1 ; rien n'a été importé").arg(error.message()));
+    }
 
     qsizetype done = 0;
     try {
@@ -292,7 +306,12 @@ void swapPreparedItems(const QString &dir, const QList<SwapItem> &items)
                                        "les données actuelles sont conservées : %1")
                             .arg(error.message()));
     }
-    finishForward(dir, journal);
+    // The new data set is in place. What is left to tidy, should it fail
+    // here, is tidied at the next start.
+    try {
+        finishForward(dir, journal);
+    } catch (const FileError &) {
+    }
 }
 
 bool importInterrupted(const QString &dir)
@@ -321,13 +340,15 @@ void recoverInterruptedImport(const QString &dir)
             finishBackward(dir, journal->items);
         } else {
             // No journal that can be read: no swap had begun, or every one
-            // ended. An item still set aside is only put back, so that the
-            // folder never ends up without it.
-            QList<JournalItem> items;
-            for (const QString &name : knownItems)
-                items.append({name, true, false});
-            for (const JournalItem &item : items)
-                backwardStep(dir, item);
+            // ended, and what is left is of no use. Only an item of the data
+            // set that is missing is put back from one set aside, so that
+            // the folder never ends up without it; a file SQLite kept beside
+            // the old base.db never is, since it could meet the new one.
+            for (const QString &name : {QStringLiteral("base.db"), QStringLiteral("PDF"), QStringLiteral("logos")}) {
+                const Places at = placesOf(dir, name);
+                if (exists(at.old) && !exists(at.current))
+                    renameItem(at.old, at.current);
+            }
             if (journalled)
                 removeJournal(dir);
         }

@@ -11,7 +11,7 @@
 //
 // Environment: KORVANE_FILE_LIMIT=n sets the file-size limit to n bytes just
 // before the action (SIGXFSZ ignored, so that writes fail with EFBIG);
-// KORVANE_KILL_AT and KORVANE_TRACE: see Interpose.cpp.
+// KORVANE_KILL_AT, KORVANE_FAIL_AT and KORVANE_TRACE: see Interpose.cpp.
 //
 // Output, one line each: "message\t<text>", "erreur\t<text>", then
 // "appels\t<n>" (the calls counted) and "fin". Line breaks in texts are

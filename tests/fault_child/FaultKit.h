@@ -205,6 +205,7 @@ struct ChildRun
 struct ChildOptions
 {
     long killAt = 0;
+    long failAt = 0;
     bool trace = false;
     std::optional<qint64> fileSizeLimit;
     // Runs the child as the unprivileged user "nobody", for whom permission
@@ -223,6 +224,13 @@ inline ChildOptions killingAt(long call)
 {
     ChildOptions options;
     options.killAt = call;
+    return options;
+}
+
+inline ChildOptions failingAt(long call)
+{
+    ChildOptions options;
+    options.failAt = call;
     return options;
 }
 
@@ -248,9 +256,12 @@ inline ChildRun runChild(const QStringList &arguments, const ChildOptions &optio
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.*=false"));
     environment.remove(QStringLiteral("KORVANE_KILL_AT"));
     environment.remove(QStringLiteral("KORVANE_TRACE"));
+    environment.remove(QStringLiteral("KORVANE_FAIL_AT"));
     environment.remove(QStringLiteral("KORVANE_FILE_LIMIT"));
     if (options.killAt > 0)
         environment.insert(QStringLiteral("KORVANE_KILL_AT"), QString::number(options.killAt));
+    if (options.failAt > 0)
+        environment.insert(QStringLiteral("KORVANE_FAIL_AT"), QString::number(options.failAt));
     if (options.trace)
         environment.insert(QStringLiteral("KORVANE_TRACE"), QStringLiteral("1"));
     if (options.fileSizeLimit)

@@ -3,11 +3,14 @@
 // Qt, libzip and C++ libraries call these too). Each such call is a point at
 // which the child can be made to die: KORVANE_KILL_AT=n sends it SIGKILL just
 // before the n-th call, so that the n-1 calls before it took effect and the
-// n-th did not. KORVANE_TRACE lists the calls on the standard output.
+// n-th did not. KORVANE_FAIL_AT=n makes the n-th call fail with EIO instead,
+// without doing anything. KORVANE_TRACE lists the calls on the standard
+// output.
 
 #include "Interpose.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -21,6 +24,7 @@ namespace {
 bool armed = false;
 long calls = 0;
 long killAt = 0;
+long failAt = 0;
 bool trace = false;
 
 template <typename F>
@@ -29,10 +33,11 @@ F real(const char *name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-void point(const char *what, const char *path, const char *other = nullptr)
+// Whether the call must fail.
+bool point(const char *what, const char *path, const char *other = nullptr)
 {
     if (!armed)
-        return;
+        return false;
     ++calls;
     if (calls == killAt) {
         ::kill(::getpid(), SIGKILL);
@@ -44,6 +49,11 @@ void point(const char *what, const char *path, const char *other = nullptr)
                   other ? other : "");
         ::fflush(stdout);
     }
+    if (calls == failAt) {
+        errno = EIO;
+        return true;
+    }
+    return false;
 }
 
 bool changes(int flags)
@@ -64,6 +74,8 @@ void arm()
 {
     const char *at = ::getenv("KORVANE_KILL_AT");
     killAt = at ? ::atol(at) : 0;
+    const char *fail = ::getenv("KORVANE_FAIL_AT");
+    failAt = fail ? ::atol(fail) : 0;
     trace = ::getenv("KORVANE_TRACE") != nullptr;
     calls = 0;
     armed = true;
@@ -81,21 +93,24 @@ extern "C" {
 
 int rename(const char *from, const char *to) noexcept
 {
-    point("rename", from, to);
+    if (point("rename", from, to))
+        return -1;
     static const auto next = real<int (*)(const char *, const char *)>("rename");
     return next(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to) noexcept
 {
-    point("renameat", from, to);
+    if (point("renameat", from, to))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int, const char *)>("renameat");
     return next(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags) noexcept
 {
-    point("renameat2", from, to);
+    if (point("renameat2", from, to))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
     return next(fromDir, from, toDir, to,
                                                                                         flags);
@@ -103,91 +118,104 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 
 int link(const char *from, const char *to) noexcept
 {
-    point("link", from, to);
+    if (point("link", from, to))
+        return -1;
     static const auto next = real<int (*)(const char *, const char *)>("link");
     return next(from, to);
 }
 
 int linkat(int fromDir, const char *from, int toDir, const char *to, int flags) noexcept
 {
-    point("linkat", from, to);
+    if (point("linkat", from, to))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int, const char *, int)>("linkat");
     return next(fromDir, from, toDir, to, flags);
 }
 
 int unlink(const char *path) noexcept
 {
-    point("unlink", path);
+    if (point("unlink", path))
+        return -1;
     static const auto next = real<int (*)(const char *)>("unlink");
     return next(path);
 }
 
 int unlinkat(int dir, const char *path, int flags) noexcept
 {
-    point("unlinkat", path);
+    if (point("unlinkat", path))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int)>("unlinkat");
     return next(dir, path, flags);
 }
 
 int remove(const char *path) noexcept
 {
-    point("remove", path);
+    if (point("remove", path))
+        return -1;
     static const auto next = real<int (*)(const char *)>("remove");
     return next(path);
 }
 
 int rmdir(const char *path) noexcept
 {
-    point("rmdir", path);
+    if (point("rmdir", path))
+        return -1;
     static const auto next = real<int (*)(const char *)>("rmdir");
     return next(path);
 }
 
 int mkdir(const char *path, mode_t mode) noexcept
 {
-    point("mkdir", path);
+    if (point("mkdir", path))
+        return -1;
     static const auto next = real<int (*)(const char *, mode_t)>("mkdir");
     return next(path, mode);
 }
 
 int mkdirat(int dir, const char *path, mode_t mode) noexcept
 {
-    point("mkdirat", path);
+    if (point("mkdirat", path))
+        return -1;
     static const auto next = real<int (*)(int, const char *, mode_t)>("mkdirat");
     return next(dir, path, mode);
 }
 
 int fsync(int fd)
 {
-    point("fsync", nullptr);
+    if (point("fsync", nullptr))
+        return -1;
     static const auto next = real<int (*)(int)>("fsync");
     return next(fd);
 }
 
 int fdatasync(int fd)
 {
-    point("fdatasync", nullptr);
+    if (point("fdatasync", nullptr))
+        return -1;
     static const auto next = real<int (*)(int)>("fdatasync");
     return next(fd);
 }
 
 int mkstemp(char *pattern)
 {
-    point("mkstemp", pattern);
+    if (point("mkstemp", pattern))
+        return -1;
     static const auto next = real<int (*)(char *)>("mkstemp");
     return next(pattern);
 }
 
 int mkostemp(char *pattern, int flags)
 {
-    point("mkostemp", pattern);
+    if (point("mkostemp", pattern))
+        return -1;
     static const auto next = real<int (*)(char *, int)>("mkostemp");
     return next(pattern, flags);
 }
 
 int creat(const char *path, mode_t mode)
 {
-    point("creat", path);
+    if (point("creat", path))
+        return -1;
     static const auto next = real<int (*)(const char *, mode_t)>("creat");
     return next(path, mode);
 }
@@ -201,8 +229,8 @@ int open(const char *path, int flags, ...)
         mode = mode_t(va_arg(args, int));
         va_end(args);
     }
-    if (changes(flags))
-        point("open", path);
+    if (changes(flags) && point("open", path))
+        return -1;
     static const auto next = real<int (*)(const char *, int, ...)>("open");
     return next(path, flags, mode);
 }
@@ -216,8 +244,8 @@ int open64(const char *path, int flags, ...)
         mode = mode_t(va_arg(args, int));
         va_end(args);
     }
-    if (changes(flags))
-        point("open64", path);
+    if (changes(flags) && point("open64", path))
+        return -1;
     static const auto next = real<int (*)(const char *, int, ...)>("open64");
     return next(path, flags, mode);
 }
@@ -231,8 +259,8 @@ int openat(int dir, const char *path, int flags, ...)
         mode = mode_t(va_arg(args, int));
         va_end(args);
     }
-    if (changes(flags))
-        point("openat", path);
+    if (changes(flags) && point("openat", path))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
     return next(dir, path, flags, mode);
 }
@@ -246,8 +274,8 @@ int openat64(int dir, const char *path, int flags, ...)
         mode = mode_t(va_arg(args, int));
         va_end(args);
     }
-    if (changes(flags))
-        point("openat64", path);
+    if (changes(flags) && point("openat64", path))
+        return -1;
     static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
     return next(dir, path, flags, mode);
 }
