@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,9 +22,9 @@ const QString forwardWord = QStringLiteral("remplacement");
 const QString backwardWord = QStringLiteral("annulation");
 // The only names a journal may give: a damaged or hostile journal must not
 // make the recovery rename anything else.
-const QStringList knownItems{QStringLiteral("base.db"),         QStringLiteral("base.db-journal"),
-                             QStringLiteral("base.db-wal"),     QStringLiteral("base.db-shm"),
-                             QStringLiteral("PDF"),             QStringLiteral("logos")};
+const QStringList knownItems{QStringLiteral("base.db"),     QStringLiteral("base.db-journal"),
+                             QStringLiteral("base.db-wal"), QStringLiteral("base.db-shm"),
+                             QStringLiteral("PDF"),         QStringLiteral("logos")};
 // What the backup of the data set leaves when it is cut short: the archive
 // under its temporary name, and the one libzip writes before renaming it.
 const QString backupFolder = QStringLiteral("sauvegardes");
