@@ -1,17 +1,31 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
+class Database;
+struct sqlite3;
+
+namespace db_detail {
+struct Statement;
+class StatementCache;
+} // namespace db_detail
+
 // One forward-only result set. Columns are read by name; a column that holds
 // nothing, and every column when there is no current row, reads as the empty
-// text or 0.
+// text or 0. Values have the types the Qt SQLite driver gives: integer
+// columns qlonglong, real ones double, texts QString, blobs QByteArray, and
+// no value a null QString.
 class ResultSet
 {
 public:
-    explicit ResultSet(QSqlQuery query);
+    ResultSet(ResultSet &&other) noexcept;
+    ResultSet &operator=(ResultSet &&other) noexcept;
+    ~ResultSet();
     // Moves to the next row; false at the end.
     bool next();
     bool hasRow() const { return m_onRow; }
@@ -20,7 +34,12 @@ public:
     QVariant value(const QString &column) const;
 
 private:
-    QSqlQuery m_query;
+    friend class Database;
+    ResultSet(std::shared_ptr<db_detail::Statement> statement, int firstStep);
+    int columnIndex(const QString &column) const;
+
+    std::shared_ptr<db_detail::Statement> m_statement;
+    int m_pendingStep; // the first step, taken when the statement ran
     bool m_onRow = false;
 };
 
@@ -52,6 +71,10 @@ public:
     // The scalar read as an integer; 0 without a row or a value.
     int scalarInt(const QString &sql, const QVariantList &values = {});
     ResultSet select(const QString &sql, const QVariantList &values = {});
+    // The first column of every row, read as text(). Texts equal to those of
+    // `known`, met in the same order, are handed back as the very same
+    // strings: a list read again after a small change is not built anew.
+    QStringList texts(const QString &sql, const QVariantList &values = {}, const QStringList &known = {});
 
     void transaction();
     void commit();
@@ -61,11 +84,16 @@ public:
     QString connectionName() const { return m_connectionName; }
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &values);
+    // Runs the statement up to its first row; gives it with the result of that step.
+    std::shared_ptr<db_detail::Statement> run(const QString &sql, const QVariantList &values, int *firstStep);
     void ensureOpen();
+    void finalizeStatements();
 
     QString m_connectionName;
     QString m_path;
+    // The engine's handle of the open connection, owned by the Qt driver.
+    sqlite3 *m_handle = nullptr;
+    std::unique_ptr<db_detail::StatementCache> m_statements;
 };
 
 // A column value read as a 32-bit integer: no value or text that is no
