@@ -123,11 +123,10 @@ void TForm2::rafraichitClients(bool updateCombobox)
     GroupBox6->show();
 
     if (updateCombobox) {
-        QStringList identifiants;
-        ResultSet rows = db.select(
-            QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"), {state.id_entreprise});
-        while (rows.next())
-            identifiants << rows.text(QStringLiteral("identifiant"));
+        // Identifiants that have not changed are not built again.
+        const QStringList identifiants =
+            db.texts(QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
+                     {state.id_entreprise}, ComboBox1->entries());
         for (PickList *chooser : {ComboBox1, ComboBox2, ComboBox4})
             chooser->setEntries(identifiants);
     }

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -43,6 +44,32 @@ int typedNumber(const QSpinBox *spin)
     bool ok = false;
     const int typed = spin->locale().toInt(spin->cleanText(), &ok);
     return ok ? std::clamp(typed, spin->minimum(), spin->maximum()) : spin->minimum();
+}
+
+// The hits a search put in the list, kept beside it; forgotten as soon as
+// the list changes any other way.
+const char *const hitsProperty = "korvaneHits";
+
+QStringList shownHits(const QListWidget *list)
+{
+    return list->property(hitsProperty).toStringList();
+}
+
+void rememberHits(QListWidget *list, const QStringList &hits)
+{
+    list->setProperty(hitsProperty, hits);
+}
+
+void forgetHitsOnChange(QListWidget *list)
+{
+    QAbstractItemModel *model = list->model();
+    const auto forget = [list] { list->setProperty(hitsProperty, QVariant()); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, list, forget);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, forget);
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, forget);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, forget);
 }
 
 // The row of the hit selected in a list, or -1.
@@ -126,6 +153,7 @@ void TForm2::buildDocumentsTab()
     ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox2->setUniformItemSizes(true);
     ListBox2->setMaximumHeight(120);
+    forgetHitsOnChange(ListBox2);
     search->addWidget(Label28, 0, 0);
     search->addWidget(Edit14, 0, 1);
     search->addWidget(Button7, 0, 2);
@@ -197,11 +225,11 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
 {
     Database &db = connection();
     if (updateCombobox) {
-        QStringList names;
-        ResultSet rows = db.select(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
-                                   {state.id_entreprise});
-        while (rows.next())
-            names << rows.text(QStringLiteral("nom"));
+        // Read against the names shown: those that have not changed are not
+        // built again, and the choosers see at once that nothing else did.
+        const QStringList names =
+            db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
+                     {state.id_entreprise}, ComboBox3->entries());
         ComboBox3->setEntries(names);
         ComboBox5->setEntries(names);
     }
@@ -349,12 +377,23 @@ void TForm2::Button7Click()
     pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
 
-    ResultSet hits = connection().select(QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), {pattern});
+    // The list may hold every document of every company: the hits are read
+    // against those shown, and a list that has not changed is not built again.
+    const QStringList shown = shownHits(ListBox2);
+    const QStringList names = connection().texts(
+        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), {pattern}, shown);
     // Refilling the list is no choice of the user: it loads nothing.
     const QSignalBlocker blocker(ListBox2);
+    if (names == shown && !shown.isEmpty()) {
+        // What a refill leaves: no hit selected or current, the top in view.
+        ListBox2->selectionModel()->clear();
+        ListBox2->scrollToTop();
+        ListBox2->horizontalScrollBar()->setValue(0);
+        return;
+    }
     ListBox2->clear();
-    while (hits.next())
-        ListBox2->addItem(hits.text(QStringLiteral("nom")));
+    ListBox2->addItems(names);
+    rememberHits(ListBox2, names);
 }
 
 void TForm2::ListBox2Click()

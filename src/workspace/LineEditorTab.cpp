@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -42,25 +44,94 @@ int scaled(int pixels, double ratio)
     return static_cast<int>(std::nearbyint(pixels * ratio));
 }
 
-QSpinBox *countField(QWidget *row, const QString &name, int value)
+// Marks the line area's row containers, named or waiting to be used again.
+const char *const rowMarker = "korvaneLineRow";
+
+QSpinBox *countField(QWidget *row)
 {
     auto *spin = new QSpinBox(row);
-    spin->setObjectName(name);
     spin->setRange(minimumCount, maximumCount);
     spin->setValue(1);
-    spin->setValue(std::clamp(value, minimumCount, maximumCount));
     return spin;
 }
 
-Memo *textField(QWidget *row, const QString &name, const QString &text)
+Memo *textField(QWidget *row)
 {
     auto *memo = new Memo(row);
-    memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setText(text);
     return memo;
+}
+
+// The five fields of a row, in the order in which they were created.
+struct RowFields
+{
+    Memo *reference;
+    Memo *description;
+    QSpinBox *quantite;
+    QLineEdit *prix;
+    QSpinBox *ordre;
+};
+
+RowFields fieldsOf(QWidget *row)
+{
+    const QObjectList &children = row->children();
+    return {static_cast<Memo *>(children.at(0)), static_cast<Memo *>(children.at(1)),
+            static_cast<QSpinBox *>(children.at(2)), static_cast<QLineEdit *>(children.at(3)),
+            static_cast<QSpinBox *>(children.at(4))};
+}
+
+// A memo shows the stored text as a new one would: text, cursor at the
+// start, no undo history, scrolled to the top left. A memo the user has not
+// edited already holds that text, and is not laid out again.
+void showText(Memo *memo, const QString &stored)
+{
+    QString plain = stored;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextDocument *document = memo->document();
+    if (document->isUndoAvailable() || document->isRedoAvailable() || memo->toPlainText() != plain) {
+        memo->setPlainText(plain);
+        return;
+    }
+    QTextCursor cursor = memo->textCursor();
+    if (cursor.position() != 0 || cursor.hasSelection()) {
+        cursor.setPosition(0);
+        memo->setTextCursor(cursor);
+    }
+    memo->horizontalScrollBar()->setValue(0);
+    memo->verticalScrollBar()->setValue(0);
+}
+
+void showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->isUndoAvailable() || edit->isRedoAvailable() || edit->text() != text)
+        edit->setText(text);
+    else if (edit->cursorPosition() != text.size() || edit->hasSelectedText())
+        edit->setCursorPosition(int(text.size()));
+}
+
+// A count field shows the value as a new one would; one that already shows
+// it, untouched, is left alone.
+void showCount(QSpinBox *spin, int value)
+{
+    const int shown = std::clamp(value, minimumCount, maximumCount);
+    QString text = spin->locale().toString(shown);
+    if (!spin->isGroupSeparatorShown() && std::abs(shown) >= 1000)
+        text.remove(spin->locale().groupSeparator());
+    if (spin->value() != shown || spin->text() != text)
+        spin->setValue(shown);
+}
+
+void nameRow(QWidget *row, const RowFields &fields, const QString &id_ligne)
+{
+    row->setObjectName(id_ligne.isEmpty() ? QString() : rowPrefix + id_ligne);
+    fields.reference->setObjectName(id_ligne.isEmpty() ? QString() : referencePrefix + id_ligne);
+    fields.description->setObjectName(id_ligne.isEmpty() ? QString() : descriptionPrefix + id_ligne);
+    fields.quantite->setObjectName(id_ligne.isEmpty() ? QString() : quantitePrefix + id_ligne);
+    fields.prix->setObjectName(id_ligne.isEmpty() ? QString() : prixPrefix + id_ligne);
+    fields.ordre->setObjectName(id_ligne.isEmpty() ? QString() : ordrePrefix + id_ligne);
 }
 
 // A field of a row, found again by its name; a row the rebuild did not make
@@ -170,15 +241,26 @@ void TForm2::rafraichit_lignes()
 {
     const double ratio = form1().resolution_ecran / 96.0;
 
-    // Unsaved edits go with their rows. The rows are deleted at once so that
-    // the names of the new rows are never found twice.
+    // The rows of the previous rebuild are used again rather than destroyed
+    // and created anew; each is renamed after the line it now shows and
+    // refilled from the database, so that the user's unsaved edits are gone,
+    // as they would be with new rows. Rows left over are hidden, without
+    // names: an old line's row is never found again.
     popupComponent = nullptr;
-    QList<QWidget *> oldRows;
+    QList<QFrame *> rows;
     for (QObject *child : lineArea->children()) {
-        if (child->isWidgetType() && child->objectName().startsWith(rowPrefix))
-            oldRows.append(static_cast<QWidget *>(child));
+        if (child->property(rowMarker).isValid())
+            rows.append(static_cast<QFrame *>(child));
     }
-    qDeleteAll(oldRows);
+    // A field that had the focus loses it, as when its row is destroyed.
+    if (QWidget *focused = window()->focusWidget()) {
+        for (QFrame *row : std::as_const(rows)) {
+            if (row->isAncestorOf(focused)) {
+                focused->clearFocus();
+                break;
+            }
+        }
+    }
 
     // The header is a window control: it follows the same scale so that its
     // captions stay above the rows' fields.
@@ -193,41 +275,65 @@ void TForm2::rafraichit_lignes()
 
     ResultSet lines = connection().select(linesOfDocument, {state.id_facture_devis});
     int haut = scaled(50, ratio);
+    qsizetype used = 0;
     while (lines.next()) {
         const QString id_ligne = QString::number(lines.integer(QStringLiteral("id")));
 
-        auto *row = new QFrame(lineArea);
-        row->setObjectName(rowPrefix + id_ligne);
-        row->setFrameShape(QFrame::Panel);
-        row->setFrameShadow(QFrame::Raised);
-        row->setProperty("tag", id_ligne.toInt());
+        QFrame *row;
+        if (used < rows.size()) {
+            row = rows.at(used);
+        } else {
+            row = new QFrame(lineArea);
+            row->setProperty(rowMarker, true);
+            row->setFrameShape(QFrame::Panel);
+            row->setFrameShadow(QFrame::Raised);
+            row->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
+                popupComponent = row;
+                PopupMenu1->popup(row->mapToGlobal(pos));
+            });
+            textField(row);
+            textField(row);
+            countField(row);
+            new QLineEdit(row);
+            countField(row);
+            rows.append(row);
+        }
+        ++used;
+        const RowFields fields = fieldsOf(row);
+        if (row->objectName() != rowPrefix + id_ligne)
+            nameRow(row, fields, id_ligne);
+        if (row->property("tag") != QVariant(id_ligne.toInt()))
+            row->setProperty("tag", id_ligne.toInt());
         row->setGeometry(0, haut, scaled(881, ratio), scaled(75, ratio));
         haut += scaled(75, ratio);
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
-            popupComponent = row;
-            PopupMenu1->popup(row->mapToGlobal(pos));
-        });
 
-        Memo *reference = textField(row, referencePrefix + id_ligne, lines.text(QStringLiteral("reference")));
-        reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
-        Memo *description = textField(row, descriptionPrefix + id_ligne, lines.text(QStringLiteral("description")));
-        description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+        showText(fields.reference, lines.text(QStringLiteral("reference")));
+        fields.reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+        showText(fields.description, lines.text(QStringLiteral("description")));
+        fields.description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
 
-        QSpinBox *quantite = countField(row, quantitePrefix + id_ligne, lines.integer(QStringLiteral("quantite")));
-        auto *prix = new QLineEdit(numberText(lines.integer(QStringLiteral("prix_unitaire")) / 100.0), row);
-        prix->setObjectName(prixPrefix + id_ligne);
-        QSpinBox *ordre = countField(row, ordrePrefix + id_ligne, lines.integer(QStringLiteral("ordre")));
+        showCount(fields.quantite, lines.integer(QStringLiteral("quantite")));
+        showText(fields.prix, numberText(lines.integer(QStringLiteral("prix_unitaire")) / 100.0));
+        showCount(fields.ordre, lines.integer(QStringLiteral("ordre")));
         const struct
         {
             QWidget *field;
             int left;
-        } smallFields[] = {{quantite, 424}, {prix, 593}, {ordre, 760}};
+        } smallFields[] = {{fields.quantite, 424}, {fields.prix, 593}, {fields.ordre, 760}};
         for (const auto &small : smallFields) {
             small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
                                      small.field->sizeHint().height());
         }
         row->show();
+    }
+    for (qsizetype i = used; i < rows.size(); ++i) {
+        QFrame *row = rows.at(i);
+        if (!row->objectName().isEmpty()) {
+            row->hide();
+            nameRow(row, fieldsOf(row), QString());
+            row->setProperty("tag", QVariant());
+        }
     }
 
     lineArea->resize(std::max(Panel3->width(), scaled(881, ratio)), std::max(haut, Panel3->height()));

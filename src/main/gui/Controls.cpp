@@ -2,7 +2,18 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QVBoxLayout>
+
+namespace {
+// The entries of a pick list, held as one string list: a list of twenty
+// thousand names is replaced in one go instead of item by item.
+QStringListModel *entryModel(const QComboBox *list)
+{
+    auto *model = qobject_cast<QStringListModel *>(list->model());
+    return model && model->parent() == list ? model : nullptr;
+}
+} // namespace
 
 void allowLongTexts(QWidget *window)
 {
@@ -13,6 +24,7 @@ void allowLongTexts(QWidget *window)
 
 PickList::PickList(QWidget *parent) : QComboBox(parent)
 {
+    setModel(new QStringListModel(this));
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(16);
@@ -25,7 +37,9 @@ QString PickList::selectedText() const
 
 bool PickList::selectFirstEqual(const QString &text)
 {
-    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QStringListModel *entries = entryModel(this);
+    const int index = entries ? int(entries->stringList().indexOf(text))
+                              : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         return false;
     setCurrentIndex(index);
@@ -35,9 +49,24 @@ bool PickList::selectFirstEqual(const QString &text)
 void PickList::setEntries(const QStringList &entries)
 {
     const QSignalBlocker blocker(this);
-    clear();
-    addItems(entries);
+    QStringListModel *model = entryModel(this);
+    if (!model) {
+        clear();
+        addItems(entries);
+    } else if (model->stringList() != entries) {
+        model->setStringList(entries);
+    }
     setCurrentIndex(entries.isEmpty() ? -1 : 0);
+}
+
+QStringList PickList::entries() const
+{
+    if (const QStringListModel *model = entryModel(this))
+        return model->stringList();
+    QStringList all;
+    for (int i = 0; i < count(); ++i)
+        all.append(itemText(i));
+    return all;
 }
 
 void PickList::keyPressEvent(QKeyEvent *event)

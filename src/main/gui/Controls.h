@@ -40,6 +40,7 @@ public:
     bool selectFirstEqual(const QString &text);
     // Replaces the entries in one go, then selects the first one.
     void setEntries(const QStringList &entries);
+    QStringList entries() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
