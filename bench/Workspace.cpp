@@ -1,0 +1,245 @@
+#include "Benchmarks.h"
+
+#include "ScriptedPlatform.h"
+#include "main/gui/Controls.h"
+#include "registry/TForm1.h"
+#include "workspace/TForm2.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+// The figures of the workspace, on the largest company, opened once in a
+// BenchApp. Each floor runs through the SQLite C API the statements that
+// the figure cannot do without, on a connection of its own to the same file.
+
+namespace {
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+void expectMessage(ScriptedPlatform &ui, const QString &text)
+{
+    if (!ui.errors.isEmpty() || !ui.messages.contains(text))
+        qFatal("expected \"%s\", got messages [%s] errors [%s]", qPrintable(text),
+               qPrintable(ui.messages.join(QLatin1Char('|'))), qPrintable(ui.errors.join(QLatin1Char('|'))));
+}
+} // namespace
+
+void benchActivation(Report &report, const DataSet &data, BenchApp &app)
+{
+    TForm2 &f = app.form2();
+    const double ms = medianMs([&] {
+        f.FormActivate();
+        settle();
+    });
+
+    RawDatabase raw(data.dir + QStringLiteral("base.db"));
+    const int company = data.largestId;
+    const QByteArray name = utf8(data.largestName);
+    const QByteArray firstClient =
+        raw.text("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", {company});
+    const int documentClient =
+        raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", {company}).toInt();
+    const QByteArray documentName = utf8(data.firstDocumentName);
+    const double floor = medianMs([&] {
+        raw.run("SELECT * FROM entreprise WHERE nom = ?", {name});
+        raw.run("select COUNT (*)  from client WHERE entreprise = ?", {company});
+        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", {company});
+        raw.run("SELECT * FROM client WHERE identifiant = ?", {firstClient});
+        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", {company});
+        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", {company});
+        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", {company});
+        raw.run("SELECT identifiant FROM client WHERE id = ?", {documentClient});
+        raw.run("select id  from facture_devis  WHERE nom = ?", {documentName});
+        raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", {company});
+        raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre", {data.firstDocument});
+    });
+    report.add({QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0});
+}
+
+void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
+{
+    TForm2 &f = app.form2();
+    ScriptedPlatform &ui = app.ui();
+    RawDatabase raw(data.dir + QStringLiteral("base.db"));
+    const int company = data.largestId;
+    // Names never given before, also when the data set is kept from a run to the next.
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    int n = 0;
+
+    // Client add: its uniqueness count, the insert and the counter update.
+    {
+        const double ms = medianMs(
+            [&] {
+                f.Button3->click();
+                settle();
+            },
+            [&] {
+                ui.reset();
+                f.Edit8->setText(QStringLiteral("BANC-C-%1-%2").arg(run).arg(++n));
+                f.Edit7->setText(QStringLiteral("Client du banc"));
+                f.Memo2->setText(QStringLiteral("1 rue du Banc\r\n75000 Paris"));
+            });
+        expectMessage(ui, QStringLiteral("Client ajouté !"));
+        const double floor = medianMs([&] {
+            const QByteArray identifiant = utf8(QStringLiteral("PLANCHER-C-%1-%2").arg(run).arg(++n));
+            raw.run("select COUNT (*)  from client WHERE identifiant = ?", {identifiant});
+            raw.run("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
+                    {QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
+                     f.state.dernier_numero_client + 1, company, identifiant});
+            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
+                    "WHERE entreprise = ?",
+                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                     company});
+        });
+        report.add({QStringLiteral("client add (Ajouter, Clients tab)"), ms, floor, 2.0});
+    }
+
+    // Document add: an invoice for the first client.
+    {
+        const double ms = medianMs(
+            [&] {
+                f.Button5->click();
+                settle();
+            },
+            [&] {
+                ui.reset();
+                f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
+                f.RadioGroup1->item(1)->click();
+            });
+        expectMessage(ui, QStringLiteral("Facture ajoutée !"));
+        const double floor = medianMs([&] {
+            const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
+            raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", {nom});
+            raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, date_, "
+                    "entreprise, numero,deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {nom, QByteArray(), QByteArray("TVA 20 %"), 1, 0, 0, QByteArray("2024-06-01"), company,
+                     f.state.dernier_numero_facture + 1, 0});
+            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
+                    "WHERE entreprise = ?",
+                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                     company});
+        });
+        report.add({QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0});
+    }
+
+    // Document modify: the document shown, the company's first.
+    {
+        const double ms = medianMs(
+            [&] {
+                f.Button8->click();
+                settle();
+            },
+            [&] {
+                ui.reset();
+                f.Memo5->setText(QStringLiteral("Note %1").arg(++n));
+            });
+        expectMessage(ui, QStringLiteral("Facture modifiée !"));
+        const QByteArray nom = utf8(data.firstDocumentName);
+        const double floor = medianMs([&] {
+            raw.run("select COUNT (*)  from facture_devis WHERE nom = ? AND nom <> ?", {nom, nom});
+            raw.run("UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, date_ = ?, "
+                    "numero = ?, client = ?, deja_paye = ? WHERE nom = ?",
+                    {nom, 0, QByteArray("TVA non applicable, art. 293-B du CGI"),
+                     utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137, nom});
+            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
+                    "WHERE entreprise = ?",
+                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                     company});
+        });
+        report.add({QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0});
+    }
+}
+
+void benchSearch(Report &report, const DataSet &data, BenchApp &app)
+{
+    TForm2 &f = app.form2();
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    settle();
+    RawDatabase raw(data.dir + QStringLiteral("base.db"));
+    const struct
+    {
+        QString words;
+        const char *title;
+    } searches[] = {{QString(), "document search, empty text (every document listed)"},
+                    {QStringLiteral("Devis Martin"), "document search, two words (\"Devis Martin\")"}};
+    for (const auto &search : searches) {
+        const double ms = medianMs(
+            [&] {
+                f.Button7->click();
+                settle();
+            },
+            [&] { f.Edit14->setText(search.words); });
+        // The same search after another one: the list is built anew.
+        const double refill = medianMs(
+            [&] {
+                f.Button7->click();
+                settle();
+            },
+            [&] {
+                f.Edit14->setText(search.words.isEmpty() ? QStringLiteral("Devis Martin") : QString());
+                f.Button7->click();
+                settle();
+                f.Edit14->setText(search.words);
+            });
+        QString pattern = search.words;
+        pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
+        const QByteArray like = utf8(QLatin1Char('%') + pattern + QLatin1Char('%'));
+        int rows = 0;
+        const double floor =
+            medianMs([&] { rows = raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", {like}); });
+        if (rows != f.ListBox2->count())
+            qFatal("search lists %d names, the query finds %d", int(f.ListBox2->count()), rows);
+        Figure figure{QString::fromUtf8(search.title), ms, floor, 1.5};
+        figure.note = QStringLiteral("%1 names; %2 ms after another search").arg(rows).arg(refill, 0, 'f', 1);
+        report.add(figure);
+    }
+}
+
+void benchLineRebuild(Report &report, const DataSet &data, BenchApp &app)
+{
+    TForm2 &f = app.form2();
+    f.PageControl1->setCurrentWidget(f.TabSheet6);
+    f.state.id_facture_devis = data.firstDocument;
+    settle();
+    // Between two rebuilds the event loop runs, as it does between two clicks:
+    // each run includes the events that the rebuild posts (polish, layout,
+    // paint of the rows in view).
+    const double ms = medianMs([&] {
+        f.rafraichit_lignes();
+        settle();
+    });
+    // The same after the user has typed into every field of every row: each
+    // field must be given its stored value again.
+    const QList<QPlainTextEdit *> memos = f.lineArea->findChildren<QPlainTextEdit *>();
+    const QList<QLineEdit *> edits = f.lineArea->findChildren<QLineEdit *>();
+    const double edited = medianMs(
+        [&] {
+            f.rafraichit_lignes();
+            settle();
+        },
+        [&] {
+            for (QPlainTextEdit *memo : memos)
+                memo->insertPlainText(QStringLiteral("x"));
+            for (QLineEdit *edit : edits)
+                edit->insert(QStringLiteral("7"));
+        });
+    constexpr int lines = 200;
+    Figure figure{QStringLiteral("line editor rebuild of 200 lines (rafraichit_lignes)"), std::max(ms, edited), -1,
+                  100};
+    figure.note = QStringLiteral("%1 ms per line; %2 ms unedited, %3 ms with every field edited")
+                      .arg(figure.value / lines, 0, 'f', 3)
+                      .arg(ms, 0, 'f', 1)
+                      .arg(edited, 0, 'f', 1);
+    report.add(figure);
+}
