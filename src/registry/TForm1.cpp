@@ -142,11 +142,9 @@ void TForm1::rafraichitEntreprises()
     GroupBox2->show();
     GroupBox3->show();
     GroupBox4->show();
-    QStringList names;
-    names.reserve(n);
-    ResultSet rows = m_connection.select(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"));
-    while (rows.next())
-        names.append(rows.text(QStringLiteral("nom")));
+    // Read against the names shown: those that have not changed are not built again.
+    const QStringList names =
+        m_connection.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, ComboBox1->entries());
     ComboBox1->setEntries(names);
     ComboBox2->setEntries(names);
     ComboBox3->setEntries(names);
