@@ -1,5 +1,6 @@
 #include "main/Database.h"
 
+#include "main/DatabaseFailure.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
 
@@ -499,8 +500,9 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
             throw DatabaseError(engineMessage(m_handle));
     }
     const int status = sqlite3_step(statement->handle);
+    // A full disk or a read-only file is said in words the user can act on.
     if (status != SQLITE_ROW && status != SQLITE_DONE)
-        throw DatabaseError(engineMessage(m_handle));
+        throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
     *firstStep = status;
     release.statement = nullptr;
     return statement;

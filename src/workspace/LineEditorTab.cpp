@@ -392,6 +392,11 @@ void TForm2::Button13Click()
             connection().exec(QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, quantite = :Q, "
                                              "prix_unitaire = :P, ordre = :O, description = :Z WHERE id = :I"),
                               {reference, quantite, prix_unitaire, ordre, description, id});
+        } catch (const DatabaseError &) {
+            // The database refuses the write (full disk, read-only file): no
+            // field is to blame, and the next lines would fail alike. The
+            // rows keep what was typed, to be saved again later.
+            throw;
         } catch (const std::exception &) {
             // One bad line must not keep the others from being saved.
             platform().message(QStringLiteral("Les champs ne sont pas bien remplis !"));

@@ -163,14 +163,15 @@ inline QString describe(const Snapshot &files)
     return parts.join(QLatin1Char(' '));
 }
 
-// "ok", or what PRAGMA integrity_check says, read on a connection of its own.
+// "ok", or what PRAGMA integrity_check says, read on a connection of its own
+// as the next start would: a rollback journal left by a statement that
+// failed is played back first.
 inline QString integrity(const QString &file)
 {
     const QString name = QStringLiteral("faultkit-integrity");
     QString result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.setDatabaseName(file);
         if (!db.open()) {
             result = QStringLiteral("cannot open");
