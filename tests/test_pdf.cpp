@@ -373,7 +373,7 @@ void PdfTest::attach()
     p.click(p.w().Button16);
 
     QCOMPARE(p.app.ui().fileDialogs.size(), 1);
-    const FileDialogSpec dialog = p.app.ui().fileDialogs.constFirst();
+    const FileDialogOptions dialog = p.app.ui().fileDialogs.constFirst();
     QCOMPARE(dialog.initialName, QString());
     QCOMPARE(dialog.defaultSuffix, QStringLiteral("pdf"));
     QCOMPARE(dialog.filter, QStringLiteral("Fichier PDF|*.pdf"));

@@ -5,7 +5,7 @@
 #include <optional>
 
 // What a file dialog shows. The filter is written as "Description|*.ext".
-struct FileDialogSpec
+struct FileDialogOptions
 {
     QString initialName;
     QString defaultSuffix;
@@ -30,8 +30,8 @@ public:
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt,
                                            const QString &defaultText) = 0;
     // File dialogs; the empty text when the user cancels.
-    virtual QString openFileName(const FileDialogSpec &spec) = 0;
-    virtual QString saveFileName(const FileDialogSpec &spec) = 0;
+    virtual QString openFileName(const FileDialogOptions &options) = 0;
+    virtual QString saveFileName(const FileDialogOptions &options) = 0;
     virtual QString openPictureName(const QString &nameFilter) = 0;
     // Opens a file with the desktop's program for its type.
     virtual bool openWithDesktop(const QString &path) = 0;

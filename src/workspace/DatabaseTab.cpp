@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 namespace {
-FileDialogSpec archiveDialog()
+FileDialogOptions archiveDialog()
 {
     return {QStringLiteral("export.zip"), QStringLiteral("zip"), QStringLiteral("Archive ZIP|*.zip")};
 }

@@ -24,8 +24,8 @@ public:
     {
         return std::nullopt;
     }
-    QString openFileName(const FileDialogSpec &) override { return {}; }
-    QString saveFileName(const FileDialogSpec &) override { return {}; }
+    QString openFileName(const FileDialogOptions &) override { return {}; }
+    QString saveFileName(const FileDialogOptions &) override { return {}; }
     QString openPictureName(const QString &) override { return {}; }
     bool openWithDesktop(const QString &) override { return false; }
     void beginBusy(const QString &) override {}

@@ -31,21 +31,21 @@ std::optional<QString> ScriptedPlatform::askText(const QString &caption, const Q
     return textAnswers.dequeue();
 }
 
-QString ScriptedPlatform::openFileName(const FileDialogSpec &spec)
+QString ScriptedPlatform::openFileName(const FileDialogOptions &options)
 {
-    fileDialogs.append(spec);
+    fileDialogs.append(options);
     if (fileAnswers.isEmpty()) {
-        unanswered.append(QStringLiteral("open:") + spec.filter);
+        unanswered.append(QStringLiteral("open:") + options.filter);
         return {};
     }
     return fileAnswers.dequeue();
 }
 
-QString ScriptedPlatform::saveFileName(const FileDialogSpec &spec)
+QString ScriptedPlatform::saveFileName(const FileDialogOptions &options)
 {
-    fileDialogs.append(spec);
+    fileDialogs.append(options);
     if (fileAnswers.isEmpty()) {
-        unanswered.append(QStringLiteral("save:") + spec.filter);
+        unanswered.append(QStringLiteral("save:") + options.filter);
         return {};
     }
     return fileAnswers.dequeue();
@@ -53,7 +53,7 @@ QString ScriptedPlatform::saveFileName(const FileDialogSpec &spec)
 
 QString ScriptedPlatform::openPictureName(const QString &nameFilter)
 {
-    fileDialogs.append(FileDialogSpec{QString(), QString(), nameFilter});
+    fileDialogs.append(FileDialogOptions{QString(), QString(), nameFilter});
     if (fileAnswers.isEmpty()) {
         unanswered.append(QStringLiteral("picture"));
         return {};

@@ -50,15 +50,15 @@ int runCentred(QMessageBox &box)
 }
 // An open dialog only picks an existing file; a save dialog takes any name
 // and asks no question when the file exists.
-QString runFileDialog(const FileDialogSpec &spec, QFileDialog::AcceptMode mode)
+QString runFileDialog(const FileDialogOptions &options, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(activeParent());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(qtNameFilter(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.selectFile(spec.initialName);
+    dialog.setNameFilter(qtNameFilter(options.filter));
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.selectFile(options.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -110,14 +110,14 @@ std::optional<QString> QtPlatform::askText(const QString &caption, const QString
     return text;
 }
 
-QString QtPlatform::openFileName(const FileDialogSpec &spec)
+QString QtPlatform::openFileName(const FileDialogOptions &options)
 {
-    return runFileDialog(spec, QFileDialog::AcceptOpen);
+    return runFileDialog(options, QFileDialog::AcceptOpen);
 }
 
-QString QtPlatform::saveFileName(const FileDialogSpec &spec)
+QString QtPlatform::saveFileName(const FileDialogOptions &options)
 {
-    return runFileDialog(spec, QFileDialog::AcceptSave);
+    return runFileDialog(options, QFileDialog::AcceptSave);
 }
 
 QString QtPlatform::openPictureName(const QString &nameFilter)

@@ -19,8 +19,8 @@ public:
     bool confirm(const QString &question) override;
     std::optional<QString> askText(const QString &caption, const QString &prompt,
                                    const QString &defaultText) override;
-    QString openFileName(const FileDialogSpec &spec) override;
-    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openFileName(const FileDialogOptions &options) override;
+    QString saveFileName(const FileDialogOptions &options) override;
     QString openPictureName(const QString &nameFilter) override;
     bool openWithDesktop(const QString &path) override;
     void beginBusy(const QString &text) override;
