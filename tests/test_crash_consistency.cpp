@@ -27,11 +27,6 @@ void copyTree(const QString &from, const QString &to)
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
-QStringList importLeftovers(const QString &dir)
-{
-    return QDir(dir).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-}
-
 // Spreads `count` kill points over 1..total, the first and last included.
 QList<long> killPoints(long total, long count)
 {
@@ -74,8 +69,8 @@ private:
     QTemporaryDir m_root;
     QString m_template; // application folder with the old data set
     QString m_archive;  // the new data set, exported by another installation
-    Snapshot m_old;
-    Snapshot m_new;
+    DataSetSnapshot m_old;
+    DataSetSnapshot m_new;
     int m_folders = 0;
     // Folders left in the middle of a swap, for the recovery's own kills.
     QStringList m_interrupted;
@@ -87,12 +82,12 @@ void CrashConsistencyTest::initTestCase()
     m_template = m_root.filePath(QStringLiteral("modele/"));
     QVERIFY(QDir().mkpath(m_template));
     buildDataSet(m_template, 0);
-    m_old = snapshot(m_template);
+    m_old = dataSetSnapshot(m_template);
 
     const QString other = m_root.filePath(QStringLiteral("autre/"));
     QVERIFY(QDir().mkpath(other));
     buildDataSet(other, 1);
-    m_new = snapshot(other);
+    m_new = dataSetSnapshot(other);
     QVERIFY(m_new != m_old);
     m_archive = m_root.filePath(QStringLiteral("autre.zip"));
     ZipFolder(other, m_archive);
@@ -107,7 +102,7 @@ QString CrashConsistencyTest::freshFolder()
 
 bool CrashConsistencyTest::checkWhole(const QString &dir, const QString &context)
 {
-    const Snapshot now = snapshot(dir);
+    const DataSetSnapshot now = dataSetSnapshot(dir);
     const bool isNew = now == m_new;
     [&] {
         QVERIFY2(now == m_old || isNew,
@@ -244,14 +239,14 @@ void CrashConsistencyTest::damagedJournal()
     const QString dir = m_root.filePath(QStringLiteral("journal-%1/").arg(++m_folders));
     copyTree(interrupted, dir);
     const QString outside = m_root.filePath(QStringLiteral("base.db"));
-    QVERIFY(writeAll(outside, "hors du dossier"));
-    QVERIFY(writeAll(dir + importJournalName, journal));
+    QVERIFY(tryWriteFile(outside, "hors du dossier"));
+    QVERIFY(tryWriteFile(dir + importJournalName, journal));
 
     recoverInterruptedImport(dir);
-    QCOMPARE(snapshot(dir), m_old);
+    QCOMPARE(dataSetSnapshot(dir), m_old);
     QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
     QCOMPARE(importLeftovers(dir), QStringList());
-    QCOMPARE(readAll(outside), QByteArray("hors du dossier"));
+    QCOMPARE(readFile(outside), QByteArray("hors du dossier"));
     QVERIFY(QFile::remove(outside));
 }
 
@@ -280,7 +275,7 @@ void CrashConsistencyTest::exportKilledAnywhere()
     const QString earlier = m_root.filePath(QStringLiteral("sortie/export.zip"));
     QVERIFY(QDir().mkpath(QFileInfo(earlier).absolutePath()));
     QVERIFY(QFile::copy(m_archive, earlier));
-    const QByteArray earlierBytes = readAll(earlier);
+    const QByteArray earlierBytes = readFile(earlier);
 
     const QString first = freshFolder();
     const QString firstTarget = m_root.filePath(QStringLiteral("sortie-1/export.zip"));
@@ -299,8 +294,8 @@ void CrashConsistencyTest::exportKilledAnywhere()
         const QString context = QStringLiteral("killed before call %1 of %2: %3\n").arg(n).arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.killed == (n <= whole.calls), qPrintable(context + run.output));
-        QCOMPARE(snapshot(dir), m_old);
-        const QByteArray now = readAll(earlier);
+        QCOMPARE(dataSetSnapshot(dir), m_old);
+        const QByteArray now = readFile(earlier);
         if (now == earlierBytes) {
             ++kept;
         } else {
@@ -311,7 +306,7 @@ void CrashConsistencyTest::exportKilledAnywhere()
             } catch (const FileError &error) {
                 QFAIL(qPrintable(context + error.message()));
             }
-            QVERIFY2(snapshot(unpacked + QLatin1Char('/')) == m_old, qPrintable(context));
+            QVERIFY2(dataSetSnapshot(unpacked + QLatin1Char('/')) == m_old, qPrintable(context));
             ++replaced;
             // The next kill starts again from the earlier archive.
             QVERIFY(QFile::remove(earlier));

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include "main/gui/Controls.h"
 #include "storage/Text.h"
@@ -72,12 +73,6 @@ QString makePicture(const QString &folder, const QString &file, int width, int h
     if (!picture.save(path, "PNG"))
         qFatal("cannot write %s", qPrintable(path));
     return path;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -280,7 +275,7 @@ void DetailsTest::logoNameTakesTheFileExtension()
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.storedLogo(), expected);
     QCOMPARE(c.w().state.logo, expected);
-    QCOMPARE(contents(c.logoPath(expected)), contents(source));
+    QCOMPARE(readFile(c.logoPath(expected)), readFile(source));
     QCOMPARE(c.app.ui().messages, QStringList());
 }
 
@@ -300,8 +295,8 @@ void DetailsTest::laterLogoWithAnotherExtensionLeavesTheFirstFile()
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.storedLogo(), n + QStringLiteral(".jpg"));
     QCOMPARE(c.w().state.logo, n + QStringLiteral(".jpg"));
-    QCOMPARE(contents(c.logoPath(n + QStringLiteral(".jpg"))), contents(jpg));
-    QCOMPARE(contents(c.logoPath(n + QStringLiteral(".PNG"))), contents(png));
+    QCOMPARE(readFile(c.logoPath(n + QStringLiteral(".jpg"))), readFile(jpg));
+    QCOMPARE(readFile(c.logoPath(n + QStringLiteral(".PNG"))), readFile(png));
 
     // The next opening shows the new logo.
     c.w().close();
@@ -317,7 +312,7 @@ void DetailsTest::unreadablePictureChangesNothing()
     QTemporaryDir pictures;
     c.chooseLogo(makePicture(pictures.path(), QStringLiteral("logo.png"), 30, 20));
     const QString stored = c.storedLogo();
-    const QByteArray storedBytes = contents(c.logoPath(stored));
+    const QByteArray storedBytes = readFile(c.logoPath(stored));
     const QStringList files = QDir(c.app.dir() + QStringLiteral("logos")).entryList(QDir::Files);
 
     const QString bad = pictures.path() + QStringLiteral("/scan.png");
@@ -335,7 +330,7 @@ void DetailsTest::unreadablePictureChangesNothing()
     QCOMPARE(c.app.ui().errors, QStringList{expected});
     QCOMPARE(c.storedLogo(), stored);
     QCOMPARE(c.w().state.logo, stored);
-    QCOMPARE(contents(c.logoPath(stored)), storedBytes);
+    QCOMPARE(readFile(c.logoPath(stored)), storedBytes);
     QCOMPARE(QDir(c.app.dir() + QStringLiteral("logos")).entryList(QDir::Files), files);
     QVERIFY(c.w().Image1->isHidden());
 }
@@ -354,7 +349,7 @@ void DetailsTest::ownLogoChosenAgainStaysIntact()
     c.chooseLogo(c.app.dir() + QStringLiteral("logos/../logos/") + stored);
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.storedLogo(), stored);
-    QCOMPARE(contents(c.logoPath(stored)), contents(source));
+    QCOMPARE(readFile(c.logoPath(stored)), readFile(source));
     QVERIFY(!c.w().Image1->isHidden());
     QCOMPARE(c.w().Image1->size(), QSize(250, 125));
 }
@@ -389,7 +384,7 @@ void DetailsTest::missingLogosFolderIsCreated()
     const QString source = makePicture(pictures.path(), QStringLiteral("logo.gif.png"), 20, 20);
     c.chooseLogo(source);
     QCOMPARE(c.app.ui().errors, QStringList());
-    QCOMPARE(contents(c.logoPath(QString::number(c.id) + QStringLiteral(".png"))), contents(source));
+    QCOMPARE(readFile(c.logoPath(QString::number(c.id) + QStringLiteral(".png"))), readFile(source));
 }
 
 void DetailsTest::failedCopyIsReportedAndKeepsTheStoredLogo()

@@ -1,9 +1,9 @@
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include "main/gui/Controls.h"
 #include "output/FolderUtils.h"
 
-#include <QDirIterator>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -12,68 +12,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <zip.h>
-
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return file.readAll();
-}
-
-QStringList filesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
-QStringList entryNames(const QString &zipFile)
-{
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return {QStringLiteral("<unreadable>")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
-    zip_discard(archive);
-    names.sort();
-    return names;
-}
-
-// The data set as files and their bytes: base.db, every file of PDF and
-// logos, and a mark for each of the two folders that exists.
-QMap<QString, QByteArray> dataSet(const QString &dir)
-{
-    QMap<QString, QByteArray> files;
-    files.insert(QStringLiteral("base.db"), readFile(dir + QStringLiteral("base.db")));
-    for (const QString &folder : {QStringLiteral("PDF"), QStringLiteral("logos")}) {
-        if (!QFileInfo(dir + folder).isDir())
-            continue;
-        files.insert(folder + QLatin1Char('/'), QByteArray());
-        for (const QString &file : filesUnder(dir + folder))
-            files.insert(folder + QLatin1Char('/') + file, readFile(dir + folder + QLatin1Char('/') + file));
-    }
-    return files;
-}
 
 QStringList companies(AppFixture &app)
 {
@@ -101,36 +42,6 @@ QByteArray picture(Qt::GlobalColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// Leftovers of an import under way, which a finished or refused one removes.
-QStringList importLeftovers(const QString &dir)
-{
-    return QDir(dir).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-}
-
-// Adds entries to an archive exactly as given; link entries get the unix kind
-// of a symbolic link.
-struct RawEntry
-{
-    QByteArray name;
-    QByteArray data;
-    bool symlink = false;
-};
-
-void addRawEntries(const QString &zipFile, const QList<RawEntry> &entries)
-{
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &code);
-    QVERIFY(archive);
-    for (const RawEntry &entry : entries) {
-        zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
-        QVERIFY(index >= 0);
-        if (entry.symlink)
-            QCOMPARE(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16), 0);
-    }
-    QCOMPARE(zip_close(archive), 0);
 }
 
 // A workspace open on "Acme" (id 1) with a logo, two PDFs and a second
@@ -170,8 +81,6 @@ const QString exported = QStringLiteral("Base de données exportée !");
 const QString imported = QStringLiteral("Base de données importée !");
 
 } // namespace
-
-Q_DECLARE_METATYPE(RawEntry)
 
 class ExchangeTest : public QObject
 {
@@ -213,7 +122,7 @@ void ExchangeTest::exportWritesTheDataSet()
 
     const QStringList expected{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
                                QStringLiteral("base.db"), QStringLiteral("logos/1.png")};
-    QCOMPARE(entryNames(zipFile), expected);
+    QCOMPARE(sortedEntryNames(zipFile), expected);
     QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), expected);
     QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), readFile(w.path(QStringLiteral("base.db"))));
     QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden), QStringList{"export.zip"});
@@ -230,8 +139,9 @@ void ExchangeTest::exportWithEmptyLogos()
     const QString zipFile = w.path(QStringLiteral("export.zip"));
     w.exportTo(zipFile);
     QCOMPARE(w.app.ui().messages, QStringList{exported});
-    QCOMPARE(entryNames(zipFile), (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
-                                               QStringLiteral("base.db")}));
+    QCOMPARE(sortedEntryNames(zipFile),
+             (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+                          QStringLiteral("base.db")}));
 }
 
 void ExchangeTest::failedExportKeepsEarlierFile_data()
@@ -267,7 +177,7 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     Workspace w;
     const QString zipFile = w.path(QStringLiteral("export.zip"));
     w.exportTo(zipFile);
-    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+    const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
 
     // Changes made after the export, which the import undoes.
     w.app.addCompany(QStringLiteral("Nouvelle"));
@@ -275,19 +185,19 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
     writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
     writeFile(w.path(QStringLiteral("logos/1.png")), picture(Qt::blue));
-    const QMap<QString, QByteArray> changed = dataSet(w.app.dir());
+    const DataSetSnapshot changed = dataSetSnapshot(w.app.dir());
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
-    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(w.app.db().isOpen(), true);
     QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Zèbre & fils")}));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
     QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
     QCOMPARE(w.ws().windowTitle(), QStringLiteral("Korvane - Acme"));
-    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), entryNames(zipFile));
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), sortedEntryNames(zipFile));
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
 
     // The data set replaced was saved first, in the form of an export.
@@ -296,13 +206,14 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     QVERIFY2(QRegularExpression(QStringLiteral("^sauvegarde-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.zip$")).match(backups[0]).hasMatch(),
              qPrintable(backups[0]));
     const QString backup = w.path(QStringLiteral("sauvegardes/")) + backups[0];
-    QCOMPARE(entryNames(backup), (QStringList{QStringLiteral("PDF/4.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
-                                              QStringLiteral("base.db"), QStringLiteral("logos/1.png")}));
+    QCOMPARE(sortedEntryNames(backup),
+             (QStringList{QStringLiteral("PDF/4.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+                          QStringLiteral("base.db"), QStringLiteral("logos/1.png")}));
 
     // Importing it undoes the import.
     w.importFrom(backup);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(dataSet(w.app.dir()), changed);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), changed);
     QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Nouvelle")}));
     QCOMPARE(QDir(w.path(QStringLiteral("sauvegardes"))).entryList(QDir::Files).size(), 2);
 }
@@ -404,7 +315,7 @@ void ExchangeTest::unusableArchiveChangesNothing()
     if (QFileInfo::exists(source + QStringLiteral("/base.db")))
         ZipFolder(source, zipFile);
     w.app.ui().reset();
-    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().messages, QStringList());
@@ -413,7 +324,7 @@ void ExchangeTest::unusableArchiveChangesNothing()
     if (error.startsWith(QStringLiteral("L'archive")))
         QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("ne contient pas une base de données Korvane valide")),
                  qPrintable(w.app.ui().errors[0]));
-    QCOMPARE(dataSet(w.app.dir()), before);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QCOMPARE(companies(w.app).size(), 2);
@@ -442,7 +353,7 @@ void ExchangeTest::entriesOutsideAreNotWritten()
     writeFile(outside.filePath(QStringLiteral("cible")), "intact");
     const QString zipFile = w.path(QStringLiteral("export.zip"));
     w.exportTo(zipFile);
-    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+    const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
     for (RawEntry &entry : hostile) {
         entry.name.replace("@OUTSIDE@", QFile::encodeName(outside.path()));
         entry.data.replace("@OUTSIDE@", QFile::encodeName(outside.path()));
@@ -452,7 +363,7 @@ void ExchangeTest::entriesOutsideAreNotWritten()
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
-    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(filesUnder(outside.path()), QStringList{QStringLiteral("cible")});
     QCOMPARE(readFile(outside.filePath(QStringLiteral("cible"))), QByteArray("intact"));
     if (!absent.isEmpty()) {
@@ -467,13 +378,13 @@ void ExchangeTest::archiveInsideTheStagingFolder()
     const QString zipFile = w.path(QStringLiteral("EXPORT/export.zip"));
     w.exportTo(zipFile);
     QCOMPARE(w.app.ui().messages, QStringList{exported});
-    const QMap<QString, QByteArray> atExport = dataSet(w.app.dir());
+    const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
-    QCOMPARE(dataSet(w.app.dir()), atExport);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
 }
 
@@ -484,7 +395,7 @@ void ExchangeTest::failedBackupReplacesNothing()
     w.exportTo(zipFile);
     w.app.addCompany(QStringLiteral("Nouvelle"));
     writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
-    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
     // Without the safety copy of the current data set, nothing is replaced.
     writeFile(w.path(QStringLiteral("sauvegardes")), "un fichier, pas un dossier");
 
@@ -492,7 +403,7 @@ void ExchangeTest::failedBackupReplacesNothing()
     QCOMPARE(w.app.ui().messages, QStringList{exported});
     QCOMPARE(w.app.ui().errors.size(), 1);
     QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("rien n'a été importé")), qPrintable(w.app.ui().errors[0]));
-    QCOMPARE(dataSet(w.app.dir()), before);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
     QCOMPARE(companies(w.app).size(), 3);
     QVERIFY(!w.ws().Image1->pixmap().isNull());
@@ -501,13 +412,13 @@ void ExchangeTest::failedBackupReplacesNothing()
 void ExchangeTest::cancelledDialogsChangeNothing()
 {
     Workspace w;
-    const QMap<QString, QByteArray> before = dataSet(w.app.dir());
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
     w.exportTo(QString());
     w.importFrom(QString());
     QCOMPARE(w.app.ui().fileDialogs.size(), 2);
     QCOMPARE(w.app.ui().messages, QStringList());
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(dataSet(w.app.dir()), before);
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("EXPORT"))));
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QVERIFY(w.app.db().isOpen());

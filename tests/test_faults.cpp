@@ -83,8 +83,8 @@ private:
     QTemporaryDir m_root;
     QString m_inputs;
     QString m_template;
-    Snapshot m_old;
-    Snapshot m_new;
+    DataSetSnapshot m_old;
+    DataSetSnapshot m_new;
     int m_folders = 0;
     bool m_unprivileged = false;
 };
@@ -100,23 +100,23 @@ void FaultsTest::initTestCase()
 
     // What the dialogs answer with, all larger than the large limit.
     m_inputs = m_root.filePath(QStringLiteral("entrees/"));
-    QVERIFY(writeAll(m_inputs + QStringLiteral("logo.png"), picture(7, 120)));
-    QVERIFY(readAll(m_inputs + QStringLiteral("logo.png")).size() > largeLimit);
-    QVERIFY(writeAll(m_inputs + QStringLiteral("document.pdf"), pdf("joint", 60000)));
+    QVERIFY(tryWriteFile(m_inputs + QStringLiteral("logo.png"), picture(7, 120)));
+    QVERIFY(readFile(m_inputs + QStringLiteral("logo.png")).size() > largeLimit);
+    QVERIFY(tryWriteFile(m_inputs + QStringLiteral("document.pdf"), pdf("joint", 60000)));
     // A picture below the small limit, named unlike any stored logo.
-    QVERIFY(writeAll(m_inputs + QStringLiteral("petit.jpg"), jpegPicture()));
-    QVERIFY(readAll(m_inputs + QStringLiteral("petit.jpg")).size() < smallLimit);
+    QVERIFY(tryWriteFile(m_inputs + QStringLiteral("petit.jpg"), jpegPicture()));
+    QVERIFY(readFile(m_inputs + QStringLiteral("petit.jpg")).size() < smallLimit);
     const QString other = m_root.filePath(QStringLiteral("autre/"));
     QVERIFY(QDir().mkpath(other));
     buildDataSet(other, 1);
     ZipFolder(other, m_inputs + QStringLiteral("autre.zip"));
-    m_new = snapshot(other);
+    m_new = dataSetSnapshot(other);
     setModes(m_inputs, readOnlyFolder, readOnlyFile);
 
     m_template = m_root.filePath(QStringLiteral("modele/"));
     QVERIFY(QDir().mkpath(m_template));
     buildDataSet(m_template, 0);
-    m_old = snapshot(m_template);
+    m_old = dataSetSnapshot(m_template);
 }
 
 void FaultsTest::cleanupTestCase()
@@ -194,13 +194,13 @@ void FaultsTest::writesFailCleanly()
     const auto writable = qScopeGuard([&folder] { setModes(folder.path(), fs::perms::owner_all, fs::perms::owner_all); });
     const QString dir = folder.path() + QLatin1Char('/');
     buildDataSet(dir, 0);
-    QVERIFY(writeAll(dir + QStringLiteral("html2pdf/lance.sh"), converter));
+    QVERIFY(tryWriteFile(dir + QStringLiteral("html2pdf/lance.sh"), converter));
     QVERIFY(QFile::setPermissions(dir + QStringLiteral("html2pdf/lance.sh"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ReadOther | QFileDevice::ExeOther));
     // An earlier export at the name the export is given.
     const QString target = dir + QStringLiteral("sortie/export.zip");
-    QVERIFY(writeAll(target, "archive précédente"));
+    QVERIFY(tryWriteFile(target, "archive précédente"));
 
     ChildOptions options;
     if (fault == Fault::ReadOnlyFolder) {
@@ -215,7 +215,7 @@ void FaultsTest::writesFailCleanly()
     } else {
         options.fileSizeLimit = fault == Fault::SmallLimit ? smallLimit : largeLimit;
     }
-    const Snapshot before = snapshot(dir);
+    const DataSetSnapshot before = dataSetSnapshot(dir);
     const QStringList namesBefore = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QString answer = action == QLatin1String("export") ? target
@@ -234,8 +234,9 @@ void FaultsTest::writesFailCleanly()
     // the next opening plays back (as root, like the next start).
     QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("base.db-journal")));
-    QVERIFY2(snapshot(dir) == before, qPrintable(describe(snapshot(dir)) + QStringLiteral("\n") + describe(before)));
-    QCOMPARE(readAll(target), QByteArray("archive précédente"));
+    QVERIFY2(dataSetSnapshot(dir) == before,
+             qPrintable(describe(dataSetSnapshot(dir)) + QStringLiteral("\n") + describe(before)));
+    QCOMPARE(readFile(target), QByteArray("archive précédente"));
     // Nothing left behind by the attempt, but the staging folder.
     QStringList namesAfter = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     namesAfter.removeAll(QStringLiteral("EXPORT"));
@@ -260,7 +261,7 @@ void FaultsTest::importWithEachCallFailing()
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.finished, qPrintable(context + run.output));
         recoverInterruptedImport(dir);
-        const Snapshot now = snapshot(dir);
+        const DataSetSnapshot now = dataSetSnapshot(dir);
         QVERIFY2(now == m_old || now == m_new, qPrintable(context + describe(now)));
         // What the user was told is what happened.
         if (run.messages.contains(QStringLiteral("Base de données importée !")))
@@ -277,7 +278,7 @@ void FaultsTest::importWithEachCallFailing()
 void FaultsTest::exportWithEachCallFailing()
 {
     const QString target = m_root.filePath(QStringLiteral("sorties/export.zip"));
-    QVERIFY(writeAll(target, "archive précédente"));
+    QVERIFY(tryWriteFile(target, "archive précédente"));
     const QString first = m_root.filePath(QStringLiteral("sorties/premier.zip"));
     const ChildRun whole = runChild({QStringLiteral("export"), freshFolder(), first}, tracing());
     QVERIFY2(whole.finished, qPrintable(whole.output));
@@ -290,16 +291,16 @@ void FaultsTest::exportWithEachCallFailing()
         const QString context = QStringLiteral("call %1 of %2 failing: %3\n").arg(n).arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.finished, qPrintable(context + run.output));
-        QCOMPARE(snapshot(dir), m_old);
+        QCOMPARE(dataSetSnapshot(dir), m_old);
         if (run.errors.isEmpty()) {
             QCOMPARE(run.messages, QStringList{QStringLiteral("Base de données exportée !")});
             QDir(unpacked).removeRecursively();
             unZipFolder(unpacked, target);
-            QVERIFY2(snapshot(unpacked + QLatin1Char('/')) == m_old, qPrintable(context));
-            QVERIFY(writeAll(target, "archive précédente"));
+            QVERIFY2(dataSetSnapshot(unpacked + QLatin1Char('/')) == m_old, qPrintable(context));
+            QVERIFY(tryWriteFile(target, "archive précédente"));
         } else {
             QCOMPARE(run.messages, QStringList());
-            QCOMPARE(readAll(target), QByteArray("archive précédente"));
+            QCOMPARE(readFile(target), QByteArray("archive précédente"));
         }
         QDir(dir).removeRecursively();
     }

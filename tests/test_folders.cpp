@@ -1,9 +1,10 @@
+#include "TestFiles.h"
+
 #include "output/FolderUtils.h"
 #include "storage/Errors.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,83 +14,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <zip.h>
-
 #include <filesystem>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return file.readAll();
-}
 
 void setModified(const QString &path, const QDateTime &when)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-// The entry names as libzip reads them, in archive order.
-QStringList entryNames(const QString &zipFile)
-{
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return {QStringLiteral("<unreadable>")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
-    zip_discard(archive);
-    return names;
-}
-
-// Every file under root, as relative paths, sorted; symbolic links included.
-QStringList filesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
-struct RawEntry
-{
-    QByteArray name;
-    QByteArray data;
-    bool symlink = false;
-};
-
-// Writes an archive exactly as given, names and kinds included, to stand for
-// one made elsewhere.
-void writeRawArchive(const QString &zipFile, const QList<RawEntry> &entries)
-{
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    QVERIFY(archive);
-    for (const RawEntry &entry : entries) {
-        zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
-        QVERIFY(index >= 0);
-        if (entry.symlink)
-            QCOMPARE(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16), 0);
-    }
-    QCOMPARE(zip_close(archive), 0);
 }
 
 // Runs a python3 script with the given arguments and gives its output.
@@ -114,8 +47,6 @@ void makeDataSet(const QString &root)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RawEntry)
 
 class FoldersTest : public QObject
 {

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include "main/gui/Controls.h"
 #include "output/PdfStore.h"
@@ -16,20 +17,6 @@
 #endif
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
 
 // Replaces the converter with a script of the test's own.
 void writeConverter(const QString &dir, const QByteArray &body)
@@ -138,7 +125,7 @@ bool processRuns(qint64 pid)
 {
     if (::kill(static_cast<pid_t>(pid), 0) != 0)
         return false;
-    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = stat.lastIndexOf(')');
     return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
@@ -193,8 +180,8 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
     QCOMPARE(p.app.ui().busyTexts, QStringList { QStringLiteral("Génération du PDF…") });
     QCOMPARE(p.app.ui().busyDepth, 0);
-    QVERIFY(readAll(p.pdf(id)).startsWith("%PDF-"));
-    QVERIFY(readAll(p.pdf(id)) != "%PDF-1.4 earlier");
+    QVERIFY(readFile(p.pdf(id)).startsWith("%PDF-"));
+    QVERIFY(readFile(p.pdf(id)) != "%PDF-1.4 earlier");
 
     const QString text = pdfText(p.pdf(id));
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
@@ -277,7 +264,7 @@ void PdfTest::failedConversionKeepsTheEarlierPdf()
     QCOMPARE(p.app.ui().messages, QStringList());
     QCOMPARE(p.app.ui().opened, QStringList());
     QCOMPARE(p.app.ui().busyDepth, 0);
-    QCOMPARE(readAll(p.pdf(id)), QByteArray("%PDF-1.4 earlier"));
+    QCOMPARE(readFile(p.pdf(id)), QByteArray("%PDF-1.4 earlier"));
     QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files),
         QStringList { QStringLiteral("%1.pdf").arg(id) });
 }
@@ -298,7 +285,7 @@ void PdfTest::hungConverterIsKilledWithWhatItStarted()
 
     QCOMPARE(p.app.ui().errors.size(), 1);
     QVERIFY(p.app.ui().errors.constFirst().contains(QStringLiteral("il a été arrêté")));
-    const qint64 sleeper = readAll(pidFile).trimmed().toLongLong();
+    const qint64 sleeper = readFile(pidFile).trimmed().toLongLong();
     QVERIFY(sleeper > 0);
     QTRY_VERIFY(!processRuns(sleeper));
 #endif
@@ -323,16 +310,16 @@ void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
 
     p.app.ui().fileAnswers.enqueue(chosen);
     p.click(p.w().Button16);
-    QCOMPARE(readAll(p.app.dir() + QStringLiteral("PDF/17.pdf")), QByteArray("%PDF-1.4 attached"));
+    QCOMPARE(readFile(p.app.dir() + QStringLiteral("PDF/17.pdf")), QByteArray("%PDF-1.4 attached"));
 
     p.click(p.w().Button18);
 
     QCOMPARE(p.app.ui().errors, QStringList());
-    QCOMPARE(readAll(p.app.dir() + QStringLiteral("PDF/17.pdf")), fakeGenerated);
+    QCOMPARE(readFile(p.app.dir() + QStringLiteral("PDF/17.pdf")), fakeGenerated);
     QCOMPARE(p.app.ui().opened, QStringList { p.app.dir() + QStringLiteral("PDF/17.pdf") });
     QCOMPARE(QDir(p.app.dir() + QStringLiteral("PDF")).entryList(QDir::Files),
         QStringList { QStringLiteral("17.pdf") });
-    QCOMPARE(readAll(chosen), QByteArray("%PDF-1.4 attached"));
+    QCOMPARE(readFile(chosen), QByteArray("%PDF-1.4 attached"));
 }
 
 void PdfTest::attach_data()
@@ -377,7 +364,7 @@ void PdfTest::attach()
     QCOMPARE(dialog.initialName, QString());
     QCOMPARE(dialog.defaultSuffix, QStringLiteral("pdf"));
     QCOMPARE(dialog.filter, QStringLiteral("Fichier PDF|*.pdf"));
-    QCOMPARE(readAll(p.pdf(id)), stored);
+    QCOMPARE(readFile(p.pdf(id)), stored);
     QCOMPARE(p.app.ui().messages, messages);
     QCOMPARE(p.app.ui().errors.size(), errors);
     QCOMPARE(p.app.ui().opened, QStringList());

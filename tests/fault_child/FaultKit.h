@@ -3,15 +3,14 @@
 // What the crash and fault tests share: application folders holding a
 // realistic data set, their snapshot, and runs of the child program.
 
+#include "TestFiles.h"
 #include "main/Database.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -23,21 +22,6 @@
 #include <optional>
 
 namespace faultkit {
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return file.readAll();
-}
-
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // Bytes that do not compress, so that an archive of them is as large.
 inline QByteArray noise(int size, quint32 seed)
@@ -94,7 +78,7 @@ inline void buildDataSet(const QString &dir, int variant)
                  QStringLiteral("123 456 789 00012"), QStringLiteral("123 456 789"), QStringLiteral("SARL"),
                  QStringLiteral("TVA non applicable, art. 293-B du CGI"), 0, logo});
         const int id = db.scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {names[company]});
-        writeAll(dir + QStringLiteral("logos/") + logo, picture(quint32(100 * variant + company)));
+        tryWriteFile(dir + QStringLiteral("logos/") + logo, picture(quint32(100 * variant + company)));
         for (int c = 1; c <= 2; ++c) {
             const QString identifiant = QStringLiteral("C%1-%2-%3").arg(variant).arg(id).arg(c);
             db.exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) "
@@ -114,7 +98,8 @@ inline void buildDataSet(const QString &dir, int variant)
                                        "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
                         {doc, QStringLiteral("REF-%1").arg(line), QStringLiteral("Prestation %1").arg(line), line,
                          1250 * line, line});
-            writeAll(dir + QStringLiteral("PDF/%1.pdf").arg(doc), pdf(QByteArray::number(variant * 1000 + doc), 3000));
+            tryWriteFile(dir + QStringLiteral("PDF/%1.pdf").arg(doc),
+                         pdf(QByteArray::number(variant * 1000 + doc), 3000));
         }
         db.exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
                                "dernier_devis) VALUES (:E, 2, :F, :D)"),
@@ -122,40 +107,11 @@ inline void buildDataSet(const QString &dir, int variant)
     }
     db.close();
     if (variant == 0)
-        writeAll(dir + QStringLiteral("PDF/archives/2023/ancienne.pdf"), pdf("ancienne", 2000));
-}
-
-inline QStringList filesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
-// The data set as files and their bytes: base.db, every file of PDF and
-// logos, and a mark for each of the two folders that exists.
-using Snapshot = QMap<QString, QByteArray>;
-
-inline Snapshot snapshot(const QString &dir)
-{
-    Snapshot files;
-    files.insert(QStringLiteral("base.db"), readAll(dir + QStringLiteral("base.db")));
-    for (const QString &folder : {QStringLiteral("PDF"), QStringLiteral("logos")}) {
-        if (!QFileInfo(dir + folder).isDir())
-            continue;
-        files.insert(folder + QLatin1Char('/'), QByteArray());
-        for (const QString &file : filesUnder(dir + folder))
-            files.insert(folder + QLatin1Char('/') + file, readAll(dir + folder + QLatin1Char('/') + file));
-    }
-    return files;
+        tryWriteFile(dir + QStringLiteral("PDF/archives/2023/ancienne.pdf"), pdf("ancienne", 2000));
 }
 
 // The names of the snapshot with a size each, to show which side a file is.
-inline QString describe(const Snapshot &files)
+inline QString describe(const DataSetSnapshot &files)
 {
     QStringList parts;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
