@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <limits>
 
@@ -113,6 +117,27 @@ using db_detail::Statement;
 using db_detail::StatementCache;
 
 namespace {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+
+// Code that leaves the upper halves of the AVX registers in use (Qt's string
+// hashing does, on processors with VAES, at every hash table lookup) makes
+// the SSE code that follows run far slower on Intel processors: SQLite's
+// LIKE, which scans with SSE4.2, ran 2.4 times slower after any Qt call.
+// Clearing them before the engine runs is one instruction.
+void prepareVectorUnit()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        zeroUpperHalves();
+}
+#else
+void prepareVectorUnit() {}
+#endif
+
 QAtomicInt connectionCounter;
 
 QStringList findParameterNames(const QString &sql)
@@ -215,47 +240,55 @@ bool isAscii(const char *bytes, int size)
     return true;
 }
 
-// A text column as the driver reads it (through the engine's UTF-16 form,
+// The statement's values are read through one call per column: each call
+// of the statement interface takes the connection's lock, the value
+// interface does not (everything runs on one thread).
+
+// A text value as the driver reads it (through the engine's UTF-16 form,
 // which decides how bytes that are no UTF-8 read); plain ASCII, the common
 // case, is taken as it is.
-QString columnText(sqlite3_stmt *statement, int column)
+QString textValue(sqlite3_value *value)
 {
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
     if (bytes && isAscii(bytes, size))
         return QString::fromLatin1(bytes, size);
-    const auto *wide = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
-    return QString(wide, sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
+    const auto *wide = static_cast<const QChar *>(sqlite3_value_text16(value));
+    return QString(wide, sqlite3_value_bytes16(value) / qsizetype(sizeof(QChar)));
+}
+
+QVariant variantValue(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return textValue(value);
+    }
 }
 
 QVariant columnValue(sqlite3_stmt *statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    default:
-        return columnText(statement, column);
-    }
+    return variantValue(sqlite3_column_value(statement, column));
 }
 
-// Whether the column holds the same text as `known`, told without building
-// a string when the column is plain ASCII.
-bool sameText(sqlite3_stmt *statement, const QString &known)
+// Whether the value is the same text as `known`, told without building a
+// string when it is plain ASCII.
+bool sameText(sqlite3_value *value, const QString &known)
 {
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT)
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
         return false;
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    const int size = sqlite3_column_bytes(statement, 0);
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
     if (bytes && isAscii(bytes, size))
         return known.size() == size && QtPrivate::equalStrings(QStringView(known), QLatin1StringView(bytes, size));
-    return known == columnText(statement, 0);
+    return known == textValue(value);
 }
 } // namespace
 
@@ -314,7 +347,11 @@ bool ResultSet::next()
     m_onRow = false;
     if (!m_statement || !m_statement->handle || m_pendingStep == SQLITE_DONE)
         return false;
-    const int status = m_pendingStep == -1 ? sqlite3_step(m_statement->handle) : m_pendingStep;
+    int status = m_pendingStep;
+    if (status == -1) {
+        prepareVectorUnit();
+        status = sqlite3_step(m_statement->handle);
+    }
     m_onRow = status == SQLITE_ROW;
     m_pendingStep = m_onRow ? -1 : SQLITE_DONE;
     return m_onRow;
@@ -445,12 +482,13 @@ bool Database::isOpen() const
     return QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
+// The handle is set exactly while the connection is open: every opening and
+// closing goes through this class. (Asking the Qt connection registry on
+// every statement costs more than many a statement.)
 void Database::ensureOpen()
 {
-    if (!m_handle || !isOpen()) {
-        finalizeStatements();
+    if (!m_handle)
         open();
-    }
 }
 
 std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList &values, int *firstStep)
@@ -499,6 +537,7 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
         if (bindValue(statement->handle, index, values.at(i)) != SQLITE_OK)
             throw DatabaseError(engineMessage(m_handle));
     }
+    prepareVectorUnit();
     const int status = sqlite3_step(statement->handle);
     // A full disk or a read-only file is said in words the user can act on.
     if (status != SQLITE_ROW && status != SQLITE_DONE)
@@ -542,21 +581,34 @@ QStringList Database::texts(const QString &sql, const QVariantList &values, cons
     int status;
     const std::shared_ptr<Statement> statement = run(sql, values, &status);
     sqlite3_stmt *handle = statement->handle;
-    QStringList result;
+    const bool hasColumn = sqlite3_column_count(handle) > 0;
+    // As long as the rows repeat `known`, nothing is built: a list that has
+    // not changed comes back as the very same list.
+    qsizetype same = 0;
+    while (hasColumn && status == SQLITE_ROW && same < known.size()
+           && sameText(sqlite3_column_value(handle, 0), known.at(same))) {
+        ++same;
+        prepareVectorUnit();
+        status = sqlite3_step(handle);
+    }
+    if (!hasColumn || status != SQLITE_ROW) {
+        statement->release();
+        return same == known.size() ? known : known.first(same);
+    }
+    QStringList result = known.first(same);
     result.reserve(known.size());
-    qsizetype next = 0; // the known text expected next
-    for (; status == SQLITE_ROW; status = sqlite3_step(handle)) {
-        if (sqlite3_column_count(handle) < 1)
-            break;
-        // One text added or removed since `known` was read keeps the rest shared.
-        if (next < known.size() && sameText(handle, known.at(next))) {
+    qsizetype next = same; // the known text expected next
+    for (; status == SQLITE_ROW; prepareVectorUnit(), status = sqlite3_step(handle)) {
+        sqlite3_value *value = sqlite3_column_value(handle, 0);
+        // One text added or removed keeps the rest shared.
+        if (next < known.size() && sameText(value, known.at(next))) {
             result.append(known.at(next++));
-        } else if (next + 1 < known.size() && sameText(handle, known.at(next + 1))) {
+        } else if (next + 1 < known.size() && sameText(value, known.at(next + 1))) {
             result.append(known.at(next + 1));
             next += 2;
         } else {
-            const QVariant value = columnValue(handle, 0);
-            result.append(value.isNull() ? QString() : value.toString());
+            const QVariant text = variantValue(value);
+            result.append(text.isNull() ? QString() : text.toString());
         }
     }
     statement->release();

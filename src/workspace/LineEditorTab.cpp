@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,9 +45,6 @@ int scaled(int pixels, double ratio)
     return static_cast<int>(std::nearbyint(pixels * ratio));
 }
 
-// Marks the line area's row containers, named or waiting to be used again.
-const char *const rowMarker = "korvaneLineRow";
-
 QSpinBox *countField(QWidget *row)
 {
     auto *spin = new QSpinBox(row);
@@ -64,75 +62,147 @@ Memo *textField(QWidget *row)
     return memo;
 }
 
-// The five fields of a row, in the order in which they were created.
-struct RowFields
+// A line as the rows show it.
+struct StoredLine
 {
-    Memo *reference;
-    Memo *description;
-    QSpinBox *quantite;
-    QLineEdit *prix;
-    QSpinBox *ordre;
+    int id = 0;
+    QString reference;
+    QString description;
+    int quantite = 0;
+    int prix_unitaire = 0;
+    int ordre = 0;
+
+    bool operator==(const StoredLine &) const = default;
 };
 
-RowFields fieldsOf(QWidget *row)
+// A memo or a price field the user has not touched shows its text as a new
+// one would: cursor at the start (at the end for the price), nothing
+// selected, scrolled to the top left.
+void putBack(Memo *memo)
 {
-    const QObjectList &children = row->children();
-    return {static_cast<Memo *>(children.at(0)), static_cast<Memo *>(children.at(1)),
-            static_cast<QSpinBox *>(children.at(2)), static_cast<QLineEdit *>(children.at(3)),
-            static_cast<QSpinBox *>(children.at(4))};
-}
-
-// A memo shows the stored text as a new one would: text, cursor at the
-// start, no undo history, scrolled to the top left. A memo the user has not
-// edited already holds that text, and is not laid out again.
-void showText(Memo *memo, const QString &stored)
-{
-    QString plain = stored;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextDocument *document = memo->document();
-    if (document->isUndoAvailable() || document->isRedoAvailable() || memo->toPlainText() != plain) {
-        memo->setPlainText(plain);
-        return;
-    }
     QTextCursor cursor = memo->textCursor();
     if (cursor.position() != 0 || cursor.hasSelection()) {
         cursor.setPosition(0);
         memo->setTextCursor(cursor);
     }
-    memo->horizontalScrollBar()->setValue(0);
-    memo->verticalScrollBar()->setValue(0);
+    for (QScrollBar *bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
+        if (bar->value() != 0)
+            bar->setValue(0);
+    }
 }
 
-void showText(QLineEdit *edit, const QString &text)
+void putBack(QLineEdit *edit)
 {
-    if (edit->isUndoAvailable() || edit->isRedoAvailable() || edit->text() != text)
-        edit->setText(text);
-    else if (edit->cursorPosition() != text.size() || edit->hasSelectedText())
-        edit->setCursorPosition(int(text.size()));
+    const int end = int(edit->text().size());
+    if (edit->cursorPosition() != end || edit->hasSelectedText())
+        edit->setCursorPosition(end);
 }
 
-// A count field shows the value as a new one would; one that already shows
-// it, untouched, is left alone.
-void showCount(QSpinBox *spin, int value)
+// One row of the line area. Rows are kept from one rebuild to the next and
+// refilled, which gives what new rows would show; a row whose fields nobody
+// has touched since it was filled, showing a line that has not changed,
+// needs nothing more.
+class LineRow : public QFrame
 {
-    const int shown = std::clamp(value, minimumCount, maximumCount);
-    QString text = spin->locale().toString(shown);
-    if (!spin->isGroupSeparatorShown() && std::abs(shown) >= 1000)
-        text.remove(spin->locale().groupSeparator());
-    if (spin->value() != shown || spin->text() != text)
-        spin->setValue(shown);
-}
+public:
+    explicit LineRow(QWidget *parent) : QFrame(parent)
+    {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Raised);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        reference = textField(this);
+        description = textField(this);
+        quantite = countField(this);
+        prix = new QLineEdit(this);
+        ordre = countField(this);
+        // Any change of a field's content, typed or set by a program.
+        const auto touched = [this] { m_filled = false; };
+        connect(reference->document(), &QTextDocument::contentsChanged, this, touched);
+        connect(description->document(), &QTextDocument::contentsChanged, this, touched);
+        connect(quantite, &QSpinBox::textChanged, this, touched);
+        connect(prix, &QLineEdit::textChanged, this, touched);
+        connect(ordre, &QSpinBox::textChanged, this, touched);
+    }
 
-void nameRow(QWidget *row, const RowFields &fields, const QString &id_ligne)
-{
-    row->setObjectName(id_ligne.isEmpty() ? QString() : rowPrefix + id_ligne);
-    fields.reference->setObjectName(id_ligne.isEmpty() ? QString() : referencePrefix + id_ligne);
-    fields.description->setObjectName(id_ligne.isEmpty() ? QString() : descriptionPrefix + id_ligne);
-    fields.quantite->setObjectName(id_ligne.isEmpty() ? QString() : quantitePrefix + id_ligne);
-    fields.prix->setObjectName(id_ligne.isEmpty() ? QString() : prixPrefix + id_ligne);
-    fields.ordre->setObjectName(id_ligne.isEmpty() ? QString() : ordrePrefix + id_ligne);
-}
+    void fill(const StoredLine &line, double ratio, int top)
+    {
+        const QString id_ligne = QString::number(line.id);
+        if (!m_named || line.id != m_line.id)
+            name(id_ligne);
+        if (m_tag != line.id) {
+            setProperty("tag", line.id);
+            m_tag = line.id;
+        }
+        if (m_filled && line == m_line && ratio == m_ratio && top == m_top) {
+            putBack(reference);
+            putBack(description);
+            putBack(prix);
+        } else {
+            setGeometry(0, top, scaled(881, ratio), scaled(75, ratio));
+            reference->setText(line.reference);
+            reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+            description->setText(line.description);
+            description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+            quantite->setValue(std::clamp(line.quantite, minimumCount, maximumCount));
+            prix->setText(numberText(line.prix_unitaire / 100.0));
+            ordre->setValue(std::clamp(line.ordre, minimumCount, maximumCount));
+            const struct
+            {
+                QWidget *field;
+                int left;
+            } smallFields[] = {{quantite, 424}, {prix, 593}, {ordre, 760}};
+            for (const auto &small : smallFields) {
+                small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
+                                         small.field->sizeHint().height());
+            }
+            m_line = line;
+            m_ratio = ratio;
+            m_top = top;
+            m_filled = true;
+        }
+        show();
+    }
+
+    // Out of use: hidden, and found by no name.
+    void park()
+    {
+        if (!m_named)
+            return;
+        hide();
+        name(QString());
+        setProperty("tag", QVariant());
+        m_tag = -1;
+        m_named = false;
+    }
+
+    Memo *reference;
+    Memo *description;
+    QSpinBox *quantite;
+    QLineEdit *prix;
+    QSpinBox *ordre;
+
+private:
+    void name(const QString &id_ligne)
+    {
+        const auto named = [&id_ligne](const QString &prefix) {
+            return id_ligne.isEmpty() ? QString() : prefix + id_ligne;
+        };
+        setObjectName(named(rowPrefix));
+        reference->setObjectName(named(referencePrefix));
+        description->setObjectName(named(descriptionPrefix));
+        quantite->setObjectName(named(quantitePrefix));
+        prix->setObjectName(named(prixPrefix));
+        ordre->setObjectName(named(ordrePrefix));
+        m_named = !id_ligne.isEmpty();
+    }
+
+    StoredLine m_line;
+    double m_ratio = 0;
+    int m_top = -1;
+    int m_tag = -1;
+    bool m_named = false;
+    bool m_filled = false;
+};
 
 // A field of a row, found again by its name; a row the rebuild did not make
 // (a line added since) has none.
@@ -247,14 +317,14 @@ void TForm2::rafraichit_lignes()
     // as they would be with new rows. Rows left over are hidden, without
     // names: an old line's row is never found again.
     popupComponent = nullptr;
-    QList<QFrame *> rows;
+    QList<LineRow *> rows;
     for (QObject *child : lineArea->children()) {
-        if (child->property(rowMarker).isValid())
-            rows.append(static_cast<QFrame *>(child));
+        if (auto *row = dynamic_cast<LineRow *>(child))
+            rows.append(row);
     }
     // A field that had the focus loses it, as when its row is destroyed.
     if (QWidget *focused = window()->focusWidget()) {
-        for (QFrame *row : std::as_const(rows)) {
+        for (LineRow *row : std::as_const(rows)) {
             if (row->isAncestorOf(focused)) {
                 focused->clearFocus();
                 break;
@@ -277,64 +347,31 @@ void TForm2::rafraichit_lignes()
     int haut = scaled(50, ratio);
     qsizetype used = 0;
     while (lines.next()) {
-        const QString id_ligne = QString::number(lines.integer(QStringLiteral("id")));
+        StoredLine line;
+        line.id = lines.integer(QStringLiteral("id"));
+        line.reference = lines.text(QStringLiteral("reference"));
+        line.description = lines.text(QStringLiteral("description"));
+        line.quantite = lines.integer(QStringLiteral("quantite"));
+        line.prix_unitaire = lines.integer(QStringLiteral("prix_unitaire"));
+        line.ordre = lines.integer(QStringLiteral("ordre"));
 
-        QFrame *row;
+        LineRow *row;
         if (used < rows.size()) {
             row = rows.at(used);
         } else {
-            row = new QFrame(lineArea);
-            row->setProperty(rowMarker, true);
-            row->setFrameShape(QFrame::Panel);
-            row->setFrameShadow(QFrame::Raised);
-            row->setContextMenuPolicy(Qt::CustomContextMenu);
+            row = new LineRow(lineArea);
             connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
                 popupComponent = row;
                 PopupMenu1->popup(row->mapToGlobal(pos));
             });
-            textField(row);
-            textField(row);
-            countField(row);
-            new QLineEdit(row);
-            countField(row);
             rows.append(row);
         }
         ++used;
-        const RowFields fields = fieldsOf(row);
-        if (row->objectName() != rowPrefix + id_ligne)
-            nameRow(row, fields, id_ligne);
-        if (row->property("tag") != QVariant(id_ligne.toInt()))
-            row->setProperty("tag", id_ligne.toInt());
-        row->setGeometry(0, haut, scaled(881, ratio), scaled(75, ratio));
+        row->fill(line, ratio, haut);
         haut += scaled(75, ratio);
-
-        showText(fields.reference, lines.text(QStringLiteral("reference")));
-        fields.reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
-        showText(fields.description, lines.text(QStringLiteral("description")));
-        fields.description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
-
-        showCount(fields.quantite, lines.integer(QStringLiteral("quantite")));
-        showText(fields.prix, numberText(lines.integer(QStringLiteral("prix_unitaire")) / 100.0));
-        showCount(fields.ordre, lines.integer(QStringLiteral("ordre")));
-        const struct
-        {
-            QWidget *field;
-            int left;
-        } smallFields[] = {{fields.quantite, 424}, {fields.prix, 593}, {fields.ordre, 760}};
-        for (const auto &small : smallFields) {
-            small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
-                                     small.field->sizeHint().height());
-        }
-        row->show();
     }
-    for (qsizetype i = used; i < rows.size(); ++i) {
-        QFrame *row = rows.at(i);
-        if (!row->objectName().isEmpty()) {
-            row->hide();
-            nameRow(row, fieldsOf(row), QString());
-            row->setProperty("tag", QVariant());
-        }
-    }
+    for (qsizetype i = used; i < rows.size(); ++i)
+        rows.at(i)->park();
 
     lineArea->resize(std::max(Panel3->width(), scaled(881, ratio)), std::max(haut, Panel3->height()));
 }
