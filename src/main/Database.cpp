@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 // The connection is opened and closed by the Qt SQLite driver; statements run
@@ -233,7 +234,14 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 
 bool isAscii(const char *bytes, int size)
 {
-    for (int i = 0; i < size; ++i) {
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < size; ++i) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80)
             return false;
     }

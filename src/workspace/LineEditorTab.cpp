@@ -122,6 +122,16 @@ public:
         connect(quantite, &QSpinBox::textChanged, this, touched);
         connect(prix, &QLineEdit::textChanged, this, touched);
         connect(ordre, &QSpinBox::textChanged, this, touched);
+        // Where the cursor, the selection or the scrolling of a field has gone.
+        const auto moved = [this] { m_viewMoved = true; };
+        for (Memo *memo : {reference, description}) {
+            connect(memo, &QPlainTextEdit::cursorPositionChanged, this, moved);
+            connect(memo, &QPlainTextEdit::selectionChanged, this, moved);
+            connect(memo->horizontalScrollBar(), &QScrollBar::valueChanged, this, moved);
+            connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this, moved);
+        }
+        connect(prix, &QLineEdit::cursorPositionChanged, this, moved);
+        connect(prix, &QLineEdit::selectionChanged, this, moved);
     }
 
     void fill(const StoredLine &line, double ratio, int top)
@@ -134,9 +144,11 @@ public:
             m_tag = line.id;
         }
         if (m_filled && line == m_line && ratio == m_ratio && top == m_top) {
-            putBack(reference);
-            putBack(description);
-            putBack(prix);
+            if (m_viewMoved) {
+                putBack(reference);
+                putBack(description);
+                putBack(prix);
+            }
         } else {
             setGeometry(0, top, scaled(881, ratio), scaled(75, ratio));
             reference->setText(line.reference);
@@ -160,6 +172,7 @@ public:
             m_top = top;
             m_filled = true;
         }
+        m_viewMoved = false;
         show();
     }
 
@@ -202,6 +215,7 @@ private:
     int m_tag = -1;
     bool m_named = false;
     bool m_filled = false;
+    bool m_viewMoved = false;
 };
 
 // A field of a row, found again by its name; a row the rebuild did not make

@@ -1,6 +1,9 @@
 #include "main/gui/Controls.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -100,6 +103,21 @@ void Memo::setText(const QString &text)
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A memo that already holds the text, without edits to undo, is put
+    // back as setting the text would leave it, without laying it out again.
+    const QTextDocument *doc = document();
+    if (!doc->isUndoAvailable() && !doc->isRedoAvailable() && toPlainText() == plain) {
+        QTextCursor cursor = textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection()) {
+            cursor.setPosition(0);
+            setTextCursor(cursor);
+        }
+        for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
+            if (bar->value() != 0)
+                bar->setValue(0);
+        }
+        return;
+    }
     setPlainText(plain);
 }
 
