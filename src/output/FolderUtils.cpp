@@ -461,7 +461,9 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
             }
             const auto i = zip_uint64_t(index);
             const quint32 mode = unixRegularFile | (quint32(permissions) & 07777);
-            if (zip_set_file_compression(archive.get(), i, ZIP_CM_DEFLATE, 0) != 0
+            // The usual level of zip tools: the library's own default is its
+            // slowest (9), which takes twice as long for a few bytes less.
+            if (zip_set_file_compression(archive.get(), i, ZIP_CM_DEFLATE, 6) != 0
                 || zip_file_set_mtime(archive.get(), i, time_t(modified), 0) != 0
                 || zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));

@@ -1,11 +1,11 @@
 #include "main/gui/Controls.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QLineEdit>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace {
