@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,6 +89,25 @@ RawDatabase::~RawDatabase()
 }
 
 namespace {
+// As the program's own statements (src/main/Database.cpp): AVX registers left
+// in use by earlier code slow the engine's SSE code down, and the floor must
+// be the fastest the engine can be.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+
+void prepareVectorUnit()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        zeroUpperHalves();
+}
+#else
+void prepareVectorUnit() {}
+#endif
+
 sqlite3_stmt *prepared(sqlite3 *db, const char *sql, const std::vector<SqlValue> &values)
 {
     sqlite3_stmt *statement = nullptr;
@@ -107,6 +130,7 @@ QByteArray RawDatabase::text(const char *sql, const std::vector<SqlValue> &value
 {
     sqlite3_stmt *statement = prepared(m_db, sql, values);
     QByteArray value;
+    prepareVectorUnit();
     if (sqlite3_step(statement) == SQLITE_ROW)
         value = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
     sqlite3_finalize(statement);
@@ -119,6 +143,7 @@ int RawDatabase::run(const char *sql, const std::vector<SqlValue> &values)
     int rows = 0;
     int status;
     const int columns = sqlite3_column_count(statement);
+    prepareVectorUnit();
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c)
             (void)sqlite3_column_text(statement, c);
