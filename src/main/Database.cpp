@@ -295,7 +295,7 @@ bool sameText(sqlite3_value *value, const QString &known)
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
     const int size = sqlite3_value_bytes(value);
     if (bytes && isAscii(bytes, size))
-        return known.size() == size && QtPrivate::equalStrings(QStringView(known), QLatin1StringView(bytes, size));
+        return known.size() == size && QLatin1StringView(bytes, size) == QStringView(known);
     return known == textValue(value);
 }
 } // namespace
