@@ -11,9 +11,7 @@
 
 #include <sqlite3.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "main/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,25 +87,8 @@ RawDatabase::~RawDatabase()
 }
 
 namespace {
-// As the program's own statements (src/main/Database.cpp): AVX registers left
-// in use by earlier code slow the engine's SSE code down, and the floor must
-// be the fastest the engine can be.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx"))) void zeroUpperHalves()
-{
-    _mm256_zeroupper();
-}
-
-void prepareVectorUnit()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        zeroUpperHalves();
-}
-#else
-void prepareVectorUnit() {}
-#endif
-
+// The floors clear the vector unit as the program's own statements do, so
+// they measure the fastest the engine can be.
 sqlite3_stmt *prepared(sqlite3 *db, const char *sql, const std::vector<SqlValue> &values)
 {
     sqlite3_stmt *statement = nullptr;

@@ -13,9 +13,7 @@
 
 #include <sqlite3.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "main/VectorUnit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,27 +116,6 @@ using db_detail::Statement;
 using db_detail::StatementCache;
 
 namespace {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx"))) void zeroUpperHalves()
-{
-    _mm256_zeroupper();
-}
-
-// Code that leaves the upper halves of the AVX registers in use (Qt's string
-// hashing does, on processors with VAES, at every hash table lookup) makes
-// the SSE code that follows run far slower on Intel processors: SQLite's
-// LIKE, which scans with SSE4.2, ran 2.4 times slower after any Qt call.
-// Clearing them before the engine runs is one instruction.
-void prepareVectorUnit()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        zeroUpperHalves();
-}
-#else
-void prepareVectorUnit() {}
-#endif
-
 QAtomicInt connectionCounter;
 
 QStringList findParameterNames(const QString &sql)
