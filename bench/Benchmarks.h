@@ -113,7 +113,7 @@ public:
     ~BenchApp();
 
     TForm1 &form1() { return *m_form1; }
-    TForm2 &form2() { return *m_form2; }
+    TForm2 &form2();
     ScriptedPlatform &ui() { return *m_ui; }
     // Opens the named company as "Ouvrir" does.
     void open(const QString &name);
@@ -121,7 +121,6 @@ public:
 private:
     ScriptedPlatform *m_ui;
     std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
 };
 
 // ------------------------------------------------------------------ figures

@@ -162,16 +162,15 @@ double runProgram(const QString &program, const QStringList &arguments, const QS
 BenchApp::BenchApp(const QString &dir) : m_ui(&installScriptedPlatform())
 {
     m_form1 = std::make_unique<TForm1>(dir + QStringLiteral("korvane"));
-    m_form2 = std::make_unique<TForm2>(*m_form1);
-    m_form1->setWorkspace(m_form2.get());
     m_form1->show();
     settle();
 }
 
-BenchApp::~BenchApp()
+BenchApp::~BenchApp() = default;
+
+TForm2 &BenchApp::form2()
 {
-    m_form2.reset();
-    m_form1.reset();
+    return m_form1->workspace();
 }
 
 void BenchApp::open(const QString &name)

@@ -102,8 +102,6 @@ int startUpChild(int argc, char *argv[])
     prepareApplication(translator);
     const InstanceLock lock(dir);
     TForm1 form1(dir + QStringLiteral("korvane"));
-    TForm2 form2(form1);
-    form1.setWorkspace(&form2);
     FirstPaint watch;
     form1.installEventFilter(&watch);
     failAfter(60);
@@ -131,14 +129,13 @@ int memoryChild(int argc, char *argv[])
     prepareApplication(translator);
     const InstanceLock lock(dir);
     TForm1 form1(dir + QStringLiteral("korvane"));
-    TForm2 form2(form1);
-    form1.setWorkspace(&form2);
     form1.showMaximized();
     settle();
     if (!form1.ComboBox1->selectFirstEqual(company))
         qFatal("no company %s", qPrintable(company));
     form1.Button2->click();
     settle();
+    TForm2 &form2 = form1.workspace();
     // The user goes through the tabs that show the company's lists and lines.
     for (QWidget *tab : {form2.TabSheet2, form2.TabSheet3, form2.TabSheet6, form2.TabSheet1}) {
         form2.PageControl1->setCurrentWidget(tab);

@@ -191,11 +191,23 @@ void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
     AppFixture app;
     app.addCompany(QStringLiteral("Acme"));
     app.addCompany(QStringLiteral("L'Atelier"));
+    // The start-up builds the manager only; the workspace comes with "Ouvrir".
+    const auto workspaces = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.cbegin(), windows.cend(),
+                             [](const QWidget *w) { return w->objectName() == QLatin1String("Form2"); });
+    };
+    QCOMPARE(workspaces(), 0);
     app.open(QStringLiteral("L'Atelier"));
+    QCOMPARE(workspaces(), 1);
     QCOMPARE(app.form1().nom_entreprise, QStringLiteral("L'Atelier"));
     QVERIFY(app.form2().isVisible());
     QCOMPARE(app.form2().windowModality(), Qt::ApplicationModal);
     QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - L'Atelier"));
+    app.form2().close();
+    app.open(QStringLiteral("Acme"));
+    QCOMPARE(workspaces(), 1);
+    QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - Acme"));
     QVERIFY(app.ui().errors.isEmpty());
 }
 

@@ -4,7 +4,6 @@
 #include "main/gui/Application.h"
 #include "main/gui/QtPlatform.h"
 #include "registry/TForm1.h"
-#include "workspace/TForm2.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -33,8 +32,6 @@ int main(int argc, char *argv[])
     }
 
     TForm1 form1(executable);
-    TForm2 form2(form1);
-    form1.setWorkspace(&form2);
     form1.showMaximized();
     return Application::exec();
 }

@@ -170,8 +170,14 @@ void TForm1::Button1Click()
 void TForm1::Button2Click()
 {
     nom_entreprise = ComboBox1->selectedText();
-    if (m_workspace)
-        m_workspace->openModal();
+    workspace().openModal();
+}
+
+TForm2 &TForm1::workspace()
+{
+    if (!m_workspace)
+        m_workspace = std::make_unique<TForm2>(*this);
+    return *m_workspace;
 }
 
 void TForm1::Button3Click()

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,8 +23,9 @@ public:
     explicit TForm1(const QString &executableFile, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    void setWorkspace(TForm2 *workspace) { m_workspace = workspace; }
-    TForm2 *workspace() const { return m_workspace; }
+    // The workspace window, built at the first opening of a company so that
+    // the start-up only builds the window it shows.
+    TForm2 &workspace();
     Database &FDConnection1() { return m_connection; }
 
     // Determines the application folder, opens the connection, fills the
@@ -74,6 +77,6 @@ private:
 
     QString m_executableFile;
     Database m_connection;
-    TForm2 *m_workspace = nullptr;
+    std::unique_ptr<TForm2> m_workspace;
     bool m_shownOnce = false;
 };

@@ -103,8 +103,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ScriptedPlatform &ui = installScriptedPlatform();
     auto form1 = std::make_unique<TForm1>(dir + QStringLiteral("korvane"));
-    auto form2 = std::make_unique<TForm2>(*form1);
-    form1->setWorkspace(form2.get());
     if (action == QLatin1String("start")) {
         crashpoints::arm();
         form1->show();
@@ -116,7 +114,7 @@ int main(int argc, char *argv[])
         return 4;
     }
     form1->Button2->click();
-    TForm2 &f = *form2;
+    TForm2 &f = form1->workspace();
     ui.reset();
 
     limitFileSize();
@@ -174,7 +172,6 @@ int main(int argc, char *argv[])
     }
     const long calls = crashpoints::disarm();
     // The windows go before the report, as when the program ends.
-    form2.reset();
     form1.reset();
     return finish(ui, calls);
 }

@@ -16,16 +16,10 @@ AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare)
     if (prepare)
         prepare(dir());
     m_form1 = std::make_unique<TForm1>(m_folder.path() + QStringLiteral("/korvane"));
-    m_form2 = std::make_unique<TForm2>(*m_form1);
-    m_form1->setWorkspace(m_form2.get());
     m_form1->show();
 }
 
-AppFixture::~AppFixture()
-{
-    m_form2.reset();
-    m_form1.reset();
-}
+AppFixture::~AppFixture() = default;
 
 QString AppFixture::dir() const
 {
@@ -48,7 +42,7 @@ void AppFixture::open(const QString &name)
     m_form1->layout()->activate();
     QCoreApplication::sendPostedEvents();
     QTest::mouseClick(m_form1->Button2, Qt::LeftButton);
-    if (!m_form2->isVisible())
+    if (!form2().isVisible())
         qFatal("the workspace did not open on %s", qPrintable(name));
 }
 

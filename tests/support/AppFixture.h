@@ -13,7 +13,7 @@
 
 // A temporary application folder with both windows, driven as a user would.
 // The manager is shown (which runs its first activation); the workspace is
-// created hidden.
+// built, hidden, when first asked for.
 class AppFixture
 {
 public:
@@ -24,7 +24,7 @@ public:
 
     QString dir() const; // with its trailing separator
     TForm1 &form1() { return *m_form1; }
-    TForm2 &form2() { return *m_form2; }
+    TForm2 &form2() { return m_form1->workspace(); }
     Database &db() { return m_form1->FDConnection1(); }
     ScriptedPlatform &ui() { return *m_ui; }
 
@@ -37,7 +37,6 @@ private:
     QTemporaryDir m_folder;
     ScriptedPlatform *m_ui;
     std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
 };
 
 // Finds a control by its form name below a window; fails the test when absent.
