@@ -254,7 +254,8 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     connection.close();
 
     // The data set about to be replaced, kept so that an import made by
-    // mistake can be undone by importing this archive.
+    // mistake can be undone by importing this archive. Stored rather than
+    // deflated: deflating the whole data set took most of the import's time.
     const QString folder = m_dir + backupFolder;
     if (!QDir().mkpath(folder))
         throw FileError(QStringLiteral("Impossible de créer le dossier %1 ; rien n'a été importé").arg(quoted(folder)));
@@ -265,7 +266,7 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     entries += folderEntries(m_dir + pdfFolder, pdfFolder + QLatin1Char('/'));
     entries += folderEntries(m_dir + logoFolder, logoFolder + QLatin1Char('/'));
     try {
-        writeArchive(entries, backup);
+        writeArchive(entries, backup, Packing::Stored);
     } catch (const FileError &error) {
         throw FileError(QStringLiteral("La sauvegarde des données actuelles a échoué, rien n'a été importé. %1")
                             .arg(error.message()));

@@ -416,7 +416,7 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
     return entries;
 }
 
-void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
+void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing)
 {
     // Written under a temporary name beside the target, which it replaces
     // only once complete.
@@ -463,7 +463,9 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile)
             const quint32 mode = unixRegularFile | (quint32(permissions) & 07777);
             // The usual level of zip tools: the library's own default is its
             // slowest (9), which takes twice as long for a few bytes less.
-            if (zip_set_file_compression(archive.get(), i, ZIP_CM_DEFLATE, 6) != 0
+            const bool deflated = packing == Packing::Deflated;
+            if (zip_set_file_compression(archive.get(), i, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflated ? 6 : 0)
+                    != 0
                 || zip_file_set_mtime(archive.get(), i, time_t(modified), 0) != 0
                 || zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));

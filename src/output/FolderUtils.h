@@ -47,9 +47,13 @@ struct ArchiveEntry
 // name. A missing folder gives none.
 QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix = QString());
 
+// How the entries' content is kept in an archive: deflated, as zip tools
+// do, or stored as it is, which costs no more than a copy.
+enum class Packing { Deflated, Stored };
+
 // Writes the archive zipFile holding the given files, in the form ZipFolder
 // writes, with the same replacement at the end.
-void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile);
+void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing = Packing::Deflated);
 
 // Makes what was written to the file or folder `path` durable: a file's
 // content, or a folder's list of names (new, renamed and removed entries).
