@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +28,9 @@ private slots:
     void valuesFollowTheFirstAppearanceOfTheirNames();
     void statementIssuedAfterCloseReopens();
     void errorsCarryTheEngineText();
+    void keptReadsFollowEveryChange_data();
+    void keptReadsFollowEveryChange();
+    void keptReadsAreOnlyThoseThatRepeat();
 };
 
 void DatabaseTest::folderEndsWithOneSeparator_data()
@@ -161,6 +166,96 @@ void DatabaseTest::errorsCarryTheEngineText()
     } catch (const DatabaseError &error) {
         QCOMPARE(error.message(), QStringLiteral("no such table: nowhere"));
     }
+}
+
+namespace {
+enum class Change { ProgramWrite, OtherConnectionWrite, RolledBackWrite, FailedTransaction };
+
+void writeFromAnotherConnection(const QString &file, int id)
+{
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(query.prepare(QStringLiteral("UPDATE entreprise SET nom = ? WHERE id = ?")));
+        query.addBindValue(QStringLiteral("Zinc"));
+        query.addBindValue(id);
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+} // namespace
+
+void DatabaseTest::keptReadsFollowEveryChange_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the program's write") << Change::ProgramWrite << QStringLiteral("Zinc");
+    QTest::newRow("another connection's write") << Change::OtherConnectionWrite << QStringLiteral("Zinc");
+    QTest::newRow("write rolled back") << Change::RolledBackWrite << QStringLiteral("Acme");
+    QTest::newRow("transaction cut by a failure") << Change::FailedTransaction << QStringLiteral("Acme");
+}
+
+void DatabaseTest::keptReadsFollowEveryChange()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, expected);
+    AppFixture app;
+    Database &db = app.db();
+    const int id = app.addCompany(QStringLiteral("Acme"));
+    const QString one = QStringLiteral("SELECT nom FROM entreprise WHERE id = :I");
+    const QString all = QStringLiteral("SELECT nom FROM entreprise ORDER BY nom");
+    const QString rename = QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I");
+    // The second reading comes from what the first one left.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(db.scalar(one, {id}).toString(), QStringLiteral("Acme"));
+        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Acme")});
+    }
+
+    switch (change) {
+    case Change::ProgramWrite:
+        db.exec(rename, {QStringLiteral("Zinc"), id});
+        break;
+    case Change::OtherConnectionWrite:
+        writeFromAnotherConnection(app.dir() + QStringLiteral("base.db"), id);
+        break;
+    case Change::RolledBackWrite:
+        db.transaction();
+        db.exec(rename, {QStringLiteral("Zinc"), id});
+        QCOMPARE(db.scalar(one, {id}).toString(), QStringLiteral("Zinc"));
+        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
+        db.rollback();
+        break;
+    case Change::FailedTransaction:
+        db.transaction();
+        db.exec(rename, {QStringLiteral("Zinc"), id});
+        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
+        // ROLLBACK run as a statement of the program, as a failure's
+        // handling might.
+        db.exec(QStringLiteral("ROLLBACK"));
+        break;
+    }
+    QCOMPARE(db.scalar(one, {id}).toString(), expected);
+    QCOMPARE(db.texts(all), QStringList{expected});
+}
+
+void DatabaseTest::keptReadsAreOnlyThoseThatRepeat()
+{
+    AppFixture app;
+    Database &db = app.db();
+    // A text and a number are different values to SQL, even when they print
+    // the same.
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {1}), 1);
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {QStringLiteral("1")}), 0);
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {1}), 1);
+
+    // A function whose value changes without any table changing.
+    const QString lastId = QStringLiteral("SELECT last_insert_rowid() FROM entreprise");
+    const int first = app.addCompany(QStringLiteral("Acme"));
+    QCOMPARE(db.scalarInt(lastId), first);
+    const int second = app.addCompany(QStringLiteral("Zinc"));
+    QCOMPARE(db.scalarInt(lastId), second);
 }
 
 QTEST_MAIN(DatabaseTest)

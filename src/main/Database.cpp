@@ -1,6 +1,7 @@
 #include "main/Database.h"
 
 #include "main/DatabaseFailure.h"
+#include "main/ReadCache.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
 
@@ -30,6 +31,7 @@ struct Statement
 {
     sqlite3_stmt *handle = nullptr;
     QString sql;
+    StatementAccess access;
     bool inUse = false;
     // The columns' names, read once (quotes removed, as the Qt driver does).
     bool columnsKnown = false;
@@ -401,7 +403,7 @@ int ResultSet::integer(const QString &column) const
 
 Database::Database()
     : m_connectionName(QStringLiteral("korvane-%1").arg(connectionCounter.fetchAndAddRelaxed(1))),
-      m_statements(std::make_unique<StatementCache>())
+      m_statements(std::make_unique<StatementCache>()), m_reads(std::make_unique<ReadCache>())
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
@@ -421,6 +423,7 @@ void Database::finalizeStatements()
 {
     m_statements->finalizeAll();
     m_handle = nullptr;
+    m_reads->forgetAll();
 }
 
 void Database::setPath(const QString &path)
@@ -482,8 +485,8 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
     std::shared_ptr<Statement> statement = m_statements->take(sql);
     if (!statement) {
         sqlite3_stmt *handle = nullptr;
-        if (sqlite3_prepare16_v2(m_handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &handle, nullptr)
-            != SQLITE_OK) {
+        StatementAccess access;
+        if (prepareWithAccess(m_handle, sql, &handle, &access) != SQLITE_OK) {
             const QString message = engineMessage(m_handle);
             sqlite3_finalize(handle);
             throw DatabaseError(message);
@@ -493,7 +496,9 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
         statement = std::make_shared<Statement>();
         statement->handle = handle;
         statement->sql = sql;
+        statement->access = access;
         m_statements->keep(statement);
+        m_reads->learn(sql, access);
     }
     statement->inUse = true;
     // Given back to the cache on every way out but the one that hands it on.
@@ -522,11 +527,17 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
         if (bindValue(statement->handle, index, values.at(i)) != SQLITE_OK)
             throw DatabaseError(engineMessage(m_handle));
     }
+    const StatementAccess &access = statement->access;
+    if (access.changesEverything || !access.tablesWritten.isEmpty())
+        m_reads->willWrite(access);
     prepareVectorUnit();
     const int status = sqlite3_step(statement->handle);
     // A full disk or a read-only file is said in words the user can act on.
-    if (status != SQLITE_ROW && status != SQLITE_DONE)
+    if (status != SQLITE_ROW && status != SQLITE_DONE) {
+        // A failure may have rolled back more than this statement.
+        m_reads->forgetAll();
         throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
+    }
     *firstStep = status;
     release.statement = nullptr;
     return statement;
@@ -538,14 +549,35 @@ void Database::exec(const QString &sql, const QVariantList &values)
     run(sql, values, &status)->release();
 }
 
+const QVariant *Database::keptRead(const QString &sql, const QVariantList &values)
+{
+    const StatementAccess *access = m_reads->known(sql);
+    if (!access || !access->repeatable)
+        return nullptr;
+    ensureOpen();
+    // Changes made through another connection to the file move this number.
+    const qlonglong dataVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return m_reads->find(sql, values, dataVersion);
+}
+
+void Database::keepRead(const QString &sql, const QVariantList &values, const QVariant &result)
+{
+    const StatementAccess *access = m_reads->known(sql);
+    if (access && access->repeatable)
+        m_reads->keep(sql, values, *access, result);
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &values)
 {
+    if (const QVariant *kept = keptRead(sql, values))
+        return *kept;
     int status;
     const std::shared_ptr<Statement> statement = run(sql, values, &status);
     QVariant value;
     if (status == SQLITE_ROW && sqlite3_column_count(statement->handle) > 0)
         value = columnValue(statement->handle, 0);
     statement->release();
+    keepRead(sql, values, value);
     return value;
 }
 
@@ -563,7 +595,23 @@ ResultSet Database::select(const QString &sql, const QVariantList &values)
 
 QStringList Database::texts(const QString &sql, const QVariantList &values, const QStringList &known)
 {
+    if (const QVariant *kept = keptRead(sql, values)) {
+        // Handed back as `known` when it holds the same texts.
+        const auto *list = static_cast<const QStringList *>(kept->constData());
+        return *list == known ? known : *list;
+    }
     int status;
+    QStringList result = readTexts(sql, values, known, &status);
+    // A read cut short by a failure is not kept.
+    if (status == SQLITE_DONE)
+        keepRead(sql, values, QVariant::fromValue(result));
+    return result;
+}
+
+QStringList Database::readTexts(const QString &sql, const QVariantList &values, const QStringList &known,
+                                int *lastStep)
+{
+    int &status = *lastStep;
     const std::shared_ptr<Statement> statement = run(sql, values, &status);
     sqlite3_stmt *handle = statement->handle;
     const bool hasColumn = sqlite3_column_count(handle) > 0;
@@ -578,6 +626,8 @@ QStringList Database::texts(const QString &sql, const QVariantList &values, cons
     }
     if (!hasColumn || status != SQLITE_ROW) {
         statement->release();
+        if (!hasColumn)
+            status = SQLITE_DONE;
         return same == known.size() ? known : known.first(same);
     }
     QStringList result = known.first(same);
@@ -611,12 +661,16 @@ void Database::transaction()
 void Database::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.commit())
+    if (!db.commit()) {
+        m_reads->forgetAll();
         throw DatabaseError(engineText(db.lastError()));
+    }
 }
 
 void Database::rollback()
 {
+    // What was read since the transaction began may be undone.
+    m_reads->forgetAll();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.rollback();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Database;
+class ReadCache;
 struct sqlite3;
 
 namespace db_detail {
@@ -47,6 +48,8 @@ private:
 // as bound parameters, given in the order in which the names (":N", ":A"...)
 // first appear in the statement text. A statement issued while the connection
 // is closed opens it first. Failures raise DatabaseError with the engine's text.
+// The values read by scalar() and texts() are kept and given again, without
+// running the statement, until a write reaches a table they were read from.
 class Database
 {
 public:
@@ -88,12 +91,17 @@ private:
     std::shared_ptr<db_detail::Statement> run(const QString &sql, const QVariantList &values, int *firstStep);
     void ensureOpen();
     void finalizeStatements();
+    QStringList readTexts(const QString &sql, const QVariantList &values, const QStringList &known, int *lastStep);
+    // The kept result of a repeatable read, or null.
+    const QVariant *keptRead(const QString &sql, const QVariantList &values);
+    void keepRead(const QString &sql, const QVariantList &values, const QVariant &result);
 
     QString m_connectionName;
     QString m_path;
     // The engine's handle of the open connection, owned by the Qt driver.
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<db_detail::StatementCache> m_statements;
+    std::unique_ptr<ReadCache> m_reads;
 };
 
 // A column value read as a 32-bit integer: no value or text that is no
