@@ -38,7 +38,21 @@ void expectMessage(ScriptedPlatform &ui, const QString &text)
 void benchActivation(Report &report, const DataSet &data, BenchApp &app)
 {
     TForm2 &f = app.form2();
-    const double ms = medianMs([&] {
+    Database &db = app.form1().FDConnection1();
+    // Writes that change no row but count as changes to every table read,
+    // so that nothing read before is given again.
+    const auto touchEveryTable = [&db] {
+        for (const char *table : {"entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros"})
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :I").arg(QLatin1String(table)), {-1});
+    };
+    const double ms = medianMs(
+        [&] {
+            f.FormActivate();
+            settle();
+        },
+        touchEveryTable);
+    // Opened again with nothing changed in between.
+    const double unchanged = medianMs([&] {
         f.FormActivate();
         settle();
     });
@@ -64,7 +78,9 @@ void benchActivation(Report &report, const DataSet &data, BenchApp &app)
         raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", {company});
         raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre", {data.firstDocument});
     });
-    report.add({QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0});
+    Figure figure{QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0};
+    figure.note = QStringLiteral("%1 ms when nothing changed since the last one").arg(unchanged, 0, 'f', 2);
+    report.add(figure);
 }
 
 void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
