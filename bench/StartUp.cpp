@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,10 +112,18 @@ int startUpChild(int argc, char *argv[])
     return Application::exec();
 }
 
+// "--bare captioned" adds one label and one group box with a caption: the
+// first text drawn sets up the fonts, and the style's group box frame is a
+// picture whose reading loads every picture-format plugin.
 int bareChild(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
+    if (argc >= 3 && qstrcmp(argv[2], "captioned") == 0) {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Korvane"), &window));
+        layout->addWidget(new QGroupBox(QStringLiteral("Entreprises"), &window));
+    }
     FirstPaint watch;
     window.installEventFilter(&watch);
     failAfter(60);
@@ -155,7 +166,13 @@ void benchStartUp(Report &report, const QString &scratch)
 
     const double korvane = medianMs([&] { runProgram(self, {QStringLiteral("--start-up"), dir}); });
     const double bare = medianMs([&] { runProgram(self, {QStringLiteral("--bare")}); });
-    report.add({QStringLiteral("start-up to the filled manager window (1,000 companies)"), korvane, bare, 1.3});
+    const double captioned =
+        medianMs([&] { runProgram(self, {QStringLiteral("--bare"), QStringLiteral("captioned")}); });
+    Figure figure{QStringLiteral("start-up to the filled manager window (1,000 companies)"), korvane, bare, 1.3};
+    figure.note = QStringLiteral("a bare window with one label and one group box: %1 ms, %2x")
+                      .arg(captioned, 0, 'f', 2)
+                      .arg(korvane / captioned, 0, 'f', 2);
+    report.add(figure);
 }
 
 void benchMemory(Report &report, const DataSet &data)
