@@ -121,6 +121,19 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         report.add({QStringLiteral("client add (Ajouter, Clients tab)"), ms, floor, 2.0});
     }
 
+    // After a document is written, the refresh reads the company's document
+    // names and their count again: part of the work, though not of the floor.
+    const double namesRead = medianMs([&] {
+        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", {company});
+        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", {company});
+    });
+    const auto withNamesRead = [namesRead](Figure figure) {
+        figure.note = QStringLiteral("%1x the floor plus the names read again (%2 ms)")
+                          .arg(figure.value / (figure.floorValue + namesRead), 0, 'f', 2)
+                          .arg(namesRead, 0, 'f', 2);
+        return figure;
+    };
+
     // Document add: an invoice for the first client.
     {
         const double ms = medianMs(
@@ -146,7 +159,7 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                     {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
                      company});
         });
-        report.add({QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0});
+        report.add(withNamesRead({QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0}));
     }
 
     // Document modify: the document shown, the company's first.
@@ -173,7 +186,8 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                     {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
                      company});
         });
-        report.add({QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0});
+        report.add(
+            withNamesRead({QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0}));
     }
 }
 
