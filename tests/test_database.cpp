@@ -169,7 +169,7 @@ void DatabaseTest::errorsCarryTheEngineText()
 }
 
 namespace {
-enum class Change { ProgramWrite, OtherConnectionWrite, RolledBackWrite, FailedTransaction };
+enum class Change { ProgramWrite, OtherConnectionWrite, RolledBackWrite, RollbackStatement };
 
 void writeFromAnotherConnection(const QString &file, int id)
 {
@@ -194,7 +194,7 @@ void DatabaseTest::keptReadsFollowEveryChange_data()
     QTest::newRow("the program's write") << Change::ProgramWrite << QStringLiteral("Zinc");
     QTest::newRow("another connection's write") << Change::OtherConnectionWrite << QStringLiteral("Zinc");
     QTest::newRow("write rolled back") << Change::RolledBackWrite << QStringLiteral("Acme");
-    QTest::newRow("transaction cut by a failure") << Change::FailedTransaction << QStringLiteral("Acme");
+    QTest::newRow("rollback run as a statement") << Change::RollbackStatement << QStringLiteral("Acme");
 }
 
 void DatabaseTest::keptReadsFollowEveryChange()
@@ -227,12 +227,10 @@ void DatabaseTest::keptReadsFollowEveryChange()
         QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
         db.rollback();
         break;
-    case Change::FailedTransaction:
+    case Change::RollbackStatement:
         db.transaction();
         db.exec(rename, {QStringLiteral("Zinc"), id});
         QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
-        // ROLLBACK run as a statement of the program, as a failure's
-        // handling might.
         db.exec(QStringLiteral("ROLLBACK"));
         break;
     }
