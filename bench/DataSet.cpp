@@ -88,22 +88,24 @@ void createSchema(const QString &file)
     schema.close();
 }
 
-int clientsOf(int company) // company: 1..200, 1 being the largest
+// The part of `total` held by a company (1..200, 1 being the largest, which
+// holds `largest`); the others share the rest, the first ones one more.
+int shareOf(int company, int total, int largest)
 {
     if (company == 1)
-        return largestClients;
+        return largest;
     const int others = companyCount - 1;
-    const int share = (clientCount - largestClients) / others;
-    return share + (company - 2 < (clientCount - largestClients) % others ? 1 : 0);
+    return (total - largest) / others + (company - 2 < (total - largest) % others ? 1 : 0);
+}
+
+int clientsOf(int company)
+{
+    return shareOf(company, clientCount, largestClients);
 }
 
 int documentsOf(int company)
 {
-    if (company == 1)
-        return largestDocuments;
-    const int others = companyCount - 1;
-    const int share = (documentCount - largestDocuments) / others;
-    return share + (company - 2 < (documentCount - largestDocuments) % others ? 1 : 0);
+    return shareOf(company, documentCount, largestDocuments);
 }
 
 // Lines of the document inserted in position g (0-based, over every company).
