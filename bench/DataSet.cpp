@@ -1,6 +1,6 @@
 #include "Benchmarks.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 
 #include <sqlite3.h>
 
-#include "main/VectorUnit.h"
+#include "storage/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>

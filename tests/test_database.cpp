@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "main/AppFolder.h"
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "main/gui/Controls.h"
 #include "storage/Errors.h"
 

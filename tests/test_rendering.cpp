@@ -1,5 +1,5 @@
 #include "ScriptedPlatform.h"
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "output/DocumentPage.h"
 #include "storage/Errors.h"
 

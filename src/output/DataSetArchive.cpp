@@ -1,6 +1,6 @@
 #include "output/DataSetArchive.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
 #include "storage/Errors.h"

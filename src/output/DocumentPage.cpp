@@ -1,6 +1,6 @@
 #include "output/DocumentPage.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/Database.h"
+#include "storage/Database.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "storage/Schema.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 
 #include <QSet>
 

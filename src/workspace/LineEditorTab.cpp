@@ -1,6 +1,6 @@
 #include "workspace/TForm2.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"

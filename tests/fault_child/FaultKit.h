@@ -4,7 +4,7 @@
 // realistic data set, their snapshot, and runs of the child program.
 
 #include "TestFiles.h"
-#include "main/Database.h"
+#include "storage/Database.h"
 
 #include <QBuffer>
 #include <QDir>

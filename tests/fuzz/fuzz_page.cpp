@@ -17,7 +17,7 @@
 // twice, cut (at a NUL for instance) or printed raw.
 #include "FuzzSupport.h"
 
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "output/DocumentPage.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"

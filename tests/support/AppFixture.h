@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
-#include "main/Database.h"
+#include "storage/Database.h"
 #include "registry/TForm1.h"
 #include "workspace/TForm2.h"
 

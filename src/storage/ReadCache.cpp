@@ -1,4 +1,4 @@
-#include "main/ReadCache.h"
+#include "storage/ReadCache.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "main/Database.h"
+#include "storage/Database.h"
 
-#include "main/DatabaseFailure.h"
-#include "main/ReadCache.h"
+#include "storage/DatabaseFailure.h"
+#include "storage/ReadCache.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
 
@@ -14,7 +14,7 @@
 
 #include <sqlite3.h>
 
-#include "main/VectorUnit.h"
+#include "storage/VectorUnit.h"
 
 #include <algorithm>
 #include <cstring>

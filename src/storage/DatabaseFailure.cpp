@@ -1,4 +1,4 @@
-#include "main/DatabaseFailure.h"
+#include "storage/DatabaseFailure.h"
 
 namespace {
 // SQLite's primary result codes, as the low byte of any result code.
