@@ -31,10 +31,13 @@ void settle();
 
 // One line of the result table. A figure without a floor has floorValue < 0;
 // its goal is then an upper bound on the value itself.
-struct Figure
-{
+struct Figure {
     Figure(QString name, double value, double floorValue, double goal, QString unit = QStringLiteral("ms"))
-        : name(std::move(name)), value(value), floorValue(floorValue), goal(goal), unit(std::move(unit))
+        : name(std::move(name))
+        , value(value)
+        , floorValue(floorValue)
+        , goal(goal)
+        , unit(std::move(unit))
     {
     }
 
@@ -48,8 +51,7 @@ struct Figure
     bool met() const { return floorValue > 0 ? value / floorValue <= goal : value <= goal; }
 };
 
-class Report
-{
+class Report {
 public:
     void add(const Figure &figure);
     void print() const;
@@ -65,8 +67,7 @@ using SqlValue = std::variant<int, QByteArray>;
 // A plain connection of the SQLite C API on a data set's base.db, for the
 // floors: every statement is prepared, bound, stepped to its end with each
 // column of each row read as text, and finalized, as a bare C program would.
-class RawDatabase
-{
+class RawDatabase {
 public:
     explicit RawDatabase(const QString &file);
     ~RawDatabase();
@@ -85,8 +86,7 @@ private:
 
 // --------------------------------------------------------------- data sets
 
-struct DataSet
-{
+struct DataSet {
     QString dir; // the application folder, with its trailing separator
     QString largestName;
     int largestId = 0;
@@ -106,8 +106,7 @@ void generateCompanies(const QString &dir, int count);
 // ----------------------------------------------------- application in process
 
 // Both windows on an application folder, with scripted dialogs.
-class BenchApp
-{
+class BenchApp {
 public:
     explicit BenchApp(const QString &dir);
     ~BenchApp();
@@ -144,4 +143,4 @@ int memoryChild(int argc, char *argv[]);
 // Runs a program to its end; its wall time in milliseconds. Fails the whole
 // run when the program does not exit with 0. The output is given in *output.
 double runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder = {},
-                  QByteArray *output = nullptr);
+    QByteArray *output = nullptr);

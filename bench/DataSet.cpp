@@ -22,15 +22,15 @@ constexpr int lineCount = 1500000;
 constexpr int firstDocumentLines = 200;
 constexpr int pdfCount = 2000;
 
-const char *const surnames[] = {"Martin",  "Bernard", "Thomas",   "Petit",   "Robert",  "Richard", "Durand",
-                                "Dubois",  "Moreau",  "Laurent",  "Simon",   "Michel",  "Lefebvre", "Leroy",
-                                "Roux",    "David",   "Bertrand", "Morel",   "Fournier", "Girard", "Bonnet",
-                                "Dupont",  "Lambert", "Fontaine", "Rousseau", "Vincent", "Muller", "Lefevre",
-                                "Faure",   "André",   "Mercier",  "Blanc",   "Guérin",  "Boyer",   "Garnier",
-                                "Chevalier", "François", "Legrand", "Gauthier", "Garcia"};
-const char *const firstNames[] = {"Sophie", "Pierre", "Camille", "Louis", "Chloé",  "Hugo",  "Léa",
-                                  "Jules",  "Manon",  "Lucas",   "Emma",  "Nathan", "Inès", "Paul"};
-const char *const streets[] = {"des Lilas", "Victor Hugo", "de la Gare", "du Moulin", "Pasteur", "de l'Église"};
+const char *const surnames[] = { "Martin", "Bernard", "Thomas", "Petit", "Robert", "Richard", "Durand",
+    "Dubois", "Moreau", "Laurent", "Simon", "Michel", "Lefebvre", "Leroy", "Roux", "David", "Bertrand",
+    "Morel", "Fournier", "Girard", "Bonnet", "Dupont", "Lambert", "Fontaine", "Rousseau", "Vincent", "Muller",
+    "Lefevre", "Faure", "André", "Mercier", "Blanc", "Guérin", "Boyer", "Garnier", "Chevalier", "François",
+    "Legrand", "Gauthier", "Garcia" };
+const char *const firstNames[] = { "Sophie", "Pierre", "Camille", "Louis", "Chloé", "Hugo", "Léa", "Jules",
+    "Manon", "Lucas", "Emma", "Nathan", "Inès", "Paul" };
+const char *const streets[]
+    = { "des Lilas", "Victor Hugo", "de la Gare", "du Moulin", "Pasteur", "de l'Église" };
 constexpr int surnameCount = sizeof(surnames) / sizeof(surnames[0]);
 constexpr int firstNameCount = sizeof(firstNames) / sizeof(firstNames[0]);
 constexpr int streetCount = sizeof(streets) / sizeof(streets[0]);
@@ -42,10 +42,10 @@ void check(sqlite3 *db, int status, const char *what)
 }
 
 // One prepared insert, bound column by column and stepped.
-class Insert
-{
+class Insert {
 public:
-    Insert(sqlite3 *db, const char *sql) : m_db(db)
+    Insert(sqlite3 *db, const char *sql)
+        : m_db(db)
     {
         check(db, sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr), sql);
     }
@@ -128,7 +128,8 @@ void writePdf(const QString &file, int id)
     const int size = 40 * 1024 + (id * 7919) % (20 * 1024);
     bytes.reserve(size);
     bytes += "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
-    bytes += QByteArray("3 0 obj << /Length ") + QByteArray::number(size) + " /Filter /FlateDecode >>\nstream\n";
+    bytes += QByteArray("3 0 obj << /Length ") + QByteArray::number(size)
+        + " /Filter /FlateDecode >>\nstream\n";
     std::uint64_t state = 0x9E3779B97F4A7C15ull ^ std::uint64_t(id);
     const int textEnd = size / 4;
     while (bytes.size() < textEnd)
@@ -163,7 +164,8 @@ DataSet generateDataSet(const QString &dir)
     data.largestName = QStringLiteral("Entreprise 001");
     data.firstDocument = 1;
     // Named after its client, the company's first one.
-    data.firstDocumentName = QStringLiteral("001-00001 Facture %1").arg(QString::fromUtf8(surnames[(7 + 1) % surnameCount]));
+    data.firstDocumentName
+        = QStringLiteral("001-00001 Facture %1").arg(QString::fromUtf8(surnames[(7 + 1) % surnameCount]));
 
     const QString file = dir + QStringLiteral("base.db");
     if (QFileInfo::exists(file)) {
@@ -188,15 +190,20 @@ DataSet generateDataSet(const QString &dir)
     check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), "open");
     exec(db, "BEGIN");
     {
-        Insert company(db, "INSERT INTO entreprise (nom, mode_tva, tva, email, adresse, telephone, siret, siren, "
-                           "forme) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Insert client(db, "INSERT INTO client (identifiant, nom, adresse, numero, entreprise) VALUES (?, ?, ?, ?, ?)");
-        Insert document(db, "INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                            "infos_complementaires, entreprise, deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Insert line(db, "INSERT INTO ligne_facture_devis (facture_devis, reference, description, quantite, "
-                        "prix_unitaire, ordre) VALUES (?, ?, ?, ?, ?, ?)");
-        Insert counters(db, "INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
-                            "dernier_devis) VALUES (?, ?, ?, ?)");
+        Insert company(db,
+            "INSERT INTO entreprise (nom, mode_tva, tva, email, adresse, telephone, siret, siren, "
+            "forme) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Insert client(
+            db, "INSERT INTO client (identifiant, nom, adresse, numero, entreprise) VALUES (?, ?, ?, ?, ?)");
+        Insert document(db,
+            "INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+            "infos_complementaires, entreprise, deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Insert line(db,
+            "INSERT INTO ligne_facture_devis (facture_devis, reference, description, quantite, "
+            "prix_unitaire, ordre) VALUES (?, ?, ?, ?, ?, ?)");
+        Insert counters(db,
+            "INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+            "dernier_devis) VALUES (?, ?, ?, ?)");
         char a[256];
         char b[256];
         char c[256];
@@ -208,9 +215,18 @@ DataSet generateDataSet(const QString &dir)
             const char *vatMode = vat ? "TVA 20 %" : "TVA non applicable, art. 293-B du CGI";
             std::snprintf(a, sizeof a, "Entreprise %03d", e);
             std::snprintf(b, sizeof b, "contact@entreprise%03d.fr", e);
-            std::snprintf(c, sizeof c, "%d avenue %s\r\n%05d Lyon", e, streets[e % streetCount], 69000 + e % 10);
-            company.text(a).text(vatMode).integer(vat ? 1 : 0).text(b).text(c).text("04 78 00 00 00")
-                .text("123 456 789 00012").text("123 456 789").text("SARL").step();
+            std::snprintf(
+                c, sizeof c, "%d avenue %s\r\n%05d Lyon", e, streets[e % streetCount], 69000 + e % 10);
+            company.text(a)
+                .text(vatMode)
+                .integer(vat ? 1 : 0)
+                .text(b)
+                .text(c)
+                .text("04 78 00 00 00")
+                .text("123 456 789 00012")
+                .text("123 456 789")
+                .text("SARL")
+                .step();
 
             const int clients = clientsOf(e);
             const int firstClient = clientId + 1;
@@ -219,7 +235,7 @@ DataSet generateDataSet(const QString &dir)
                 std::snprintf(a, sizeof a, "C%03d-%05d", e, k);
                 std::snprintf(b, sizeof b, "%s %s", surnames[s], firstNames[k % firstNameCount]);
                 std::snprintf(c, sizeof c, "%d rue %s\r\n%05d Paris", k % 150 + 1, streets[k % streetCount],
-                              75001 + k % 20);
+                    75001 + k % 20);
                 client.text(a).text(b).text(c).integer(k).integer(e).step();
                 ++clientId;
             }
@@ -232,15 +248,30 @@ DataSet generateDataSet(const QString &dir)
                 std::snprintf(a, sizeof a, "%03d-%05d %s %s", e, k, quote ? "Devis" : "Facture", surnames[s]);
                 std::snprintf(b, sizeof b, "2024-%02d-%02d", k % 12 + 1, k % 28 + 1);
                 std::snprintf(c, sizeof c, "Livraison sous %d jours", k % 30 + 1);
-                document.text(a).integer(quote ? 1 : 0).text(vatMode).integer(vat ? 1 : 0).integer(k).text(b)
-                    .integer(owner).text(c).integer(e).integer(k * 137 % 50000).step();
+                document.text(a)
+                    .integer(quote ? 1 : 0)
+                    .text(vatMode)
+                    .integer(vat ? 1 : 0)
+                    .integer(k)
+                    .text(b)
+                    .integer(owner)
+                    .text(c)
+                    .integer(e)
+                    .integer(k * 137 % 50000)
+                    .step();
                 ++documentId;
                 const int lines = linesOf(g);
                 for (int n = 1; n <= lines; ++n) {
                     std::snprintf(a, sizeof a, "REF-%05d", (documentId * 31 + n) % 100000);
-                    std::snprintf(b, sizeof b, "Prestation %d\r\nDétail de la ligne %d", n, documentId % 1000);
-                    line.integer(documentId).text(a).text(b).integer(n % 10 + 1).integer(500 + (documentId + n * 97) % 99500)
-                        .integer(lines - n + 1).step();
+                    std::snprintf(
+                        b, sizeof b, "Prestation %d\r\nDétail de la ligne %d", n, documentId % 1000);
+                    line.integer(documentId)
+                        .text(a)
+                        .text(b)
+                        .integer(n % 10 + 1)
+                        .integer(500 + (documentId + n * 97) % 99500)
+                        .integer(lines - n + 1)
+                        .step();
                 }
             }
             counters.integer(e).integer(clients).integer(documents).integer(documents).step();

@@ -48,7 +48,7 @@ void Report::add(const Figure &figure)
     std::fprintf(stderr, "  %s: %.2f %s", qPrintable(figure.name), figure.value, qPrintable(figure.unit));
     if (figure.floorValue > 0)
         std::fprintf(stderr, " (floor %.2f %s, %.2fx)", figure.floorValue, qPrintable(figure.unit),
-                     figure.value / figure.floorValue);
+            figure.value / figure.floorValue);
     std::fprintf(stderr, "\n");
 }
 
@@ -69,8 +69,8 @@ void Report::print() const
         } else {
             goal = QStringLiteral("<= %1 %2").arg(f.goal, 0, 'g', 4).arg(f.unit);
         }
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(f.name), qPrintable(value), qPrintable(floor),
-                    qPrintable(ratio), qPrintable(goal), f.met() ? "met" : "SHORT");
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(f.name), qPrintable(value),
+            qPrintable(floor), qPrintable(ratio), qPrintable(goal), f.met() ? "met" : "SHORT");
     }
     std::fflush(stdout);
 }
@@ -136,8 +136,8 @@ int RawDatabase::run(const char *sql, const std::vector<SqlValue> &values)
     return rows;
 }
 
-double runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
-                  QByteArray *output)
+double runProgram(
+    const QString &program, const QStringList &arguments, const QString &workingFolder, QByteArray *output)
 {
     QProcess process;
     process.setProgram(program);
@@ -152,14 +152,15 @@ double runProgram(const QString &program, const QStringList &arguments, const QS
     if (!process.waitForFinished(10 * 60 * 1000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         qFatal("%s %s failed: %s\n%s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
-               qPrintable(process.errorString()), process.readAllStandardError().constData());
+            qPrintable(process.errorString()), process.readAllStandardError().constData());
     const double ms = timer.nsecsElapsed() / 1e6;
     if (output)
         *output = process.readAllStandardOutput();
     return ms;
 }
 
-BenchApp::BenchApp(const QString &dir) : m_ui(&installScriptedPlatform())
+BenchApp::BenchApp(const QString &dir)
+    : m_ui(&installScriptedPlatform())
 {
     m_form1 = std::make_unique<TForm1>(dir + QStringLiteral("korvane"));
     m_form1->show();

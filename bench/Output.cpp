@@ -50,13 +50,13 @@ void benchExport(Report &report, const DataSet &data, BenchApp &app, const QStri
     const QString zipped = scratch + QStringLiteral("floor.zip");
     const double floor = medianMs(
         [&] {
-            runProgram(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), zipped,
-                                               QStringLiteral("base.db"), QStringLiteral("PDF"),
-                                               QStringLiteral("logos")},
-                       data.dir);
+            runProgram(QStringLiteral("zip"),
+                { QStringLiteral("-r"), QStringLiteral("-q"), zipped, QStringLiteral("base.db"),
+                    QStringLiteral("PDF"), QStringLiteral("logos") },
+                data.dir);
         },
         [&] { QFile::remove(zipped); });
-    Figure figure{QStringLiteral("export of the data set with 2,000 PDFs"), ms, floor, 1.1};
+    Figure figure { QStringLiteral("export of the data set with 2,000 PDFs"), ms, floor, 1.1 };
     figure.note = QStringLiteral("archive %1, zip's %2").arg(mebibytes(archive), mebibytes(zipped));
     report.add(figure);
     QFile::remove(zipped);
@@ -85,10 +85,13 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
 
     const QString unpacked = scratch + QStringLiteral("unzipped");
     const double floor = medianMs(
-        [&] { runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), unpacked}); },
+        [&] {
+            runProgram(
+                QStringLiteral("unzip"), { QStringLiteral("-q"), archive, QStringLiteral("-d"), unpacked });
+        },
         [&] { QDir(unpacked).removeRecursively(); });
     QDir(unpacked).removeRecursively();
-    report.add({QStringLiteral("import of that archive"), ms, floor, 1.2});
+    report.add({ QStringLiteral("import of that archive"), ms, floor, 1.2 });
 }
 
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch)
@@ -113,11 +116,12 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     const QString out = scratch + QStringLiteral("floor.pdf");
     const double floor = medianMs([&] {
         runProgram(QStringLiteral("weasyprint"),
-                   {QStringLiteral("--quiet"), QStringLiteral("--encoding"), QStringLiteral("utf-8"),
-                    QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"), QStringLiteral("--"),
-                    converter + QStringLiteral("facture_devis.html"), out});
+            { QStringLiteral("--quiet"), QStringLiteral("--encoding"), QStringLiteral("utf-8"),
+                QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"), QStringLiteral("--"),
+                converter + QStringLiteral("facture_devis.html"), out });
     });
-    Figure figure{QStringLiteral("PDF generation of a 200-line invoice (click to PDF stored)"), ms, floor, 1.05};
+    Figure figure { QStringLiteral("PDF generation of a 200-line invoice (click to PDF stored)"), ms, floor,
+        1.05 };
     figure.note = QStringLiteral("PDF of %1 KB").arg(QFileInfo(out).size() / 1024);
     report.add(figure);
 }

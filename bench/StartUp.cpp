@@ -35,8 +35,7 @@ constexpr int startUpCompanies = 1000;
 
 // Ends the process as soon as the window has painted once: what follows
 // (the event loop's idle time, the teardown) is no part of a start-up.
-class FirstPaint : public QObject
-{
+class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -148,7 +147,7 @@ int memoryChild(int argc, char *argv[])
     settle();
     TForm2 &form2 = form1.workspace();
     // The user goes through the tabs that show the company's lists and lines.
-    for (QWidget *tab : {form2.TabSheet2, form2.TabSheet3, form2.TabSheet6, form2.TabSheet1}) {
+    for (QWidget *tab : { form2.TabSheet2, form2.TabSheet3, form2.TabSheet6, form2.TabSheet1 }) {
         form2.PageControl1->setCurrentWidget(tab);
         settle();
     }
@@ -164,11 +163,13 @@ void benchStartUp(Report &report, const QString &scratch)
     generateCompanies(dir, startUpCompanies);
     const QString self = QCoreApplication::applicationFilePath();
 
-    const double korvane = medianMs([&] { runProgram(self, {QStringLiteral("--start-up"), dir}); });
-    const double bare = medianMs([&] { runProgram(self, {QStringLiteral("--bare")}); });
-    const double captioned =
-        medianMs([&] { runProgram(self, {QStringLiteral("--bare"), QStringLiteral("captioned")}); });
-    Figure figure{QStringLiteral("start-up to the filled manager window (1,000 companies)"), korvane, bare, 1.3};
+    const double korvane = medianMs([&] { runProgram(self, { QStringLiteral("--start-up"), dir }); });
+    const double bare = medianMs([&] { runProgram(self, { QStringLiteral("--bare") }); });
+    const double captioned = medianMs([&] {
+        runProgram(self, { QStringLiteral("--bare"), QStringLiteral("captioned") });
+    });
+    Figure figure { QStringLiteral("start-up to the filled manager window (1,000 companies)"), korvane, bare,
+        1.3 };
     figure.note = QStringLiteral("a bare window with one label and one group box: %1 ms, %2x")
                       .arg(captioned, 0, 'f', 2)
                       .arg(korvane / captioned, 0, 'f', 2);
@@ -181,13 +182,13 @@ void benchMemory(Report &report, const DataSet &data)
     std::vector<double> peaks;
     const double ms = medianMs([&] {
         QByteArray output;
-        runProgram(self, {QStringLiteral("--memory"), data.dir, data.largestName}, {}, &output);
+        runProgram(self, { QStringLiteral("--memory"), data.dir, data.largestName }, {}, &output);
         peaks.push_back(output.trimmed().toDouble() / 1024.0);
     });
     peaks.erase(peaks.begin()); // the warm-up
     std::sort(peaks.begin(), peaks.end());
-    Figure figure{QStringLiteral("peak memory while the largest company is open"), peaks[peaks.size() / 2], -1, 150,
-                  QStringLiteral("MB")};
+    Figure figure { QStringLiteral("peak memory while the largest company is open"), peaks[peaks.size() / 2],
+        -1, 150, QStringLiteral("MB") };
     figure.note = QStringLiteral("VmHWM; start-up and opening took %1 ms").arg(ms, 0, 'f', 0);
     report.add(figure);
 }

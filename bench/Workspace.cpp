@@ -31,7 +31,7 @@ void expectMessage(ScriptedPlatform &ui, const QString &text)
 {
     if (!ui.errors.isEmpty() || !ui.messages.contains(text))
         qFatal("expected \"%s\", got messages [%s] errors [%s]", qPrintable(text),
-               qPrintable(ui.messages.join(QLatin1Char('|'))), qPrintable(ui.errors.join(QLatin1Char('|'))));
+            qPrintable(ui.messages.join(QLatin1Char('|'))), qPrintable(ui.errors.join(QLatin1Char('|'))));
 }
 } // namespace
 
@@ -42,8 +42,9 @@ void benchActivation(Report &report, const DataSet &data, BenchApp &app)
     // Writes that change no row but count as changes to every table read,
     // so that nothing read before is given again.
     const auto touchEveryTable = [&db] {
-        for (const char *table : {"entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros"})
-            db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :I").arg(QLatin1String(table)), {-1});
+        for (const char *table :
+            { "entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros" })
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :I").arg(QLatin1String(table)), { -1 });
     };
     const double ms = medianMs(
         [&] {
@@ -60,25 +61,27 @@ void benchActivation(Report &report, const DataSet &data, BenchApp &app)
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
     const int company = data.largestId;
     const QByteArray name = utf8(data.largestName);
-    const QByteArray firstClient =
-        raw.text("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", {company});
-    const int documentClient =
-        raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", {company}).toInt();
+    const QByteArray firstClient = raw.text(
+        "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", { company });
+    const int documentClient
+        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
+              .toInt();
     const QByteArray documentName = utf8(data.firstDocumentName);
     const double floor = medianMs([&] {
-        raw.run("SELECT * FROM entreprise WHERE nom = ?", {name});
-        raw.run("select COUNT (*)  from client WHERE entreprise = ?", {company});
-        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", {company});
-        raw.run("SELECT * FROM client WHERE identifiant = ?", {firstClient});
-        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", {company});
-        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", {company});
-        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", {company});
-        raw.run("SELECT identifiant FROM client WHERE id = ?", {documentClient});
-        raw.run("select id  from facture_devis  WHERE nom = ?", {documentName});
-        raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", {company});
-        raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre", {data.firstDocument});
+        raw.run("SELECT * FROM entreprise WHERE nom = ?", { name });
+        raw.run("select COUNT (*)  from client WHERE entreprise = ?", { company });
+        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", { company });
+        raw.run("SELECT * FROM client WHERE identifiant = ?", { firstClient });
+        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
+        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company });
+        raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
+        raw.run("select id  from facture_devis  WHERE nom = ?", { documentName });
+        raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", { company });
+        raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre",
+            { data.firstDocument });
     });
-    Figure figure{QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0};
+    Figure figure { QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0 };
     figure.note = QStringLiteral("%1 ms when nothing changed since the last one").arg(unchanged, 0, 'f', 2);
     report.add(figure);
 }
@@ -109,23 +112,24 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         expectMessage(ui, QStringLiteral("Client ajouté !"));
         const double floor = medianMs([&] {
             const QByteArray identifiant = utf8(QStringLiteral("PLANCHER-C-%1-%2").arg(run).arg(++n));
-            raw.run("select COUNT (*)  from client WHERE identifiant = ?", {identifiant});
-            raw.run("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
-                    {QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
-                     f.state.dernier_numero_client + 1, company, identifiant});
+            raw.run("select COUNT (*)  from client WHERE identifiant = ?", { identifiant });
+            raw.run(
+                "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
+                { QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
+                    f.state.dernier_numero_client + 1, company, identifiant });
             raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
                     "WHERE entreprise = ?",
-                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                     company});
+                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                    company });
         });
-        report.add({QStringLiteral("client add (Ajouter, Clients tab)"), ms, floor, 2.0});
+        report.add({ QStringLiteral("client add (Ajouter, Clients tab)"), ms, floor, 2.0 });
     }
 
     // After a document is written, the refresh reads the company's document
     // names and their count again: part of the work, though not of the floor.
     const double namesRead = medianMs([&] {
-        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", {company});
-        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", {company});
+        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
     });
     const auto withNamesRead = [namesRead](Figure figure) {
         figure.note = QStringLiteral("%1x the floor plus the names read again (%2 ms)")
@@ -149,17 +153,19 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         expectMessage(ui, QStringLiteral("Facture ajoutée !"));
         const double floor = medianMs([&] {
             const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
-            raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", {nom});
-            raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, date_, "
+            raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", { nom });
+            raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, "
+                    "est_devis, date_, "
                     "entreprise, numero,deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {nom, QByteArray(), QByteArray("TVA 20 %"), 1, 0, 0, QByteArray("2024-06-01"), company,
-                     f.state.dernier_numero_facture + 1, 0});
+                { nom, QByteArray(), QByteArray("TVA 20 %"), 1, 0, 0, QByteArray("2024-06-01"), company,
+                    f.state.dernier_numero_facture + 1, 0 });
             raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
                     "WHERE entreprise = ?",
-                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                     company});
+                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                    company });
         });
-        report.add(withNamesRead({QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0}));
+        report.add(withNamesRead(
+            { QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0 }));
     }
 
     // Document modify: the document shown, the company's first.
@@ -176,18 +182,19 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         expectMessage(ui, QStringLiteral("Facture modifiée !"));
         const QByteArray nom = utf8(data.firstDocumentName);
         const double floor = medianMs([&] {
-            raw.run("select COUNT (*)  from facture_devis WHERE nom = ? AND nom <> ?", {nom, nom});
-            raw.run("UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, date_ = ?, "
+            raw.run("select COUNT (*)  from facture_devis WHERE nom = ? AND nom <> ?", { nom, nom });
+            raw.run("UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, "
+                    "date_ = ?, "
                     "numero = ?, client = ?, deja_paye = ? WHERE nom = ?",
-                    {nom, 0, QByteArray("TVA non applicable, art. 293-B du CGI"),
-                     utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137, nom});
+                { nom, 0, QByteArray("TVA non applicable, art. 293-B du CGI"),
+                    utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137, nom });
             raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
                     "WHERE entreprise = ?",
-                    {f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                     company});
+                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                    company });
         });
-        report.add(
-            withNamesRead({QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0}));
+        report.add(withNamesRead(
+            { QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0 }));
     }
 }
 
@@ -197,12 +204,11 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
     f.PageControl1->setCurrentWidget(f.TabSheet3);
     settle();
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
-    const struct
-    {
+    const struct {
         QString words;
         const char *title;
-    } searches[] = {{QString(), "document search, empty text (every document listed)"},
-                    {QStringLiteral("Devis Martin"), "document search, two words (\"Devis Martin\")"}};
+    } searches[] = { { QString(), "document search, empty text (every document listed)" },
+        { QStringLiteral("Devis Martin"), "document search, two words (\"Devis Martin\")" } };
     for (const auto &search : searches) {
         const double ms = medianMs(
             [&] {
@@ -226,11 +232,11 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
         pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
         const QByteArray like = utf8(QLatin1Char('%') + pattern + QLatin1Char('%'));
         int rows = 0;
-        const double floor =
-            medianMs([&] { rows = raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", {like}); });
+        const double floor
+            = medianMs([&] { rows = raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", { like }); });
         if (rows != f.ListBox2->count())
             qFatal("search lists %d names, the query finds %d", int(f.ListBox2->count()), rows);
-        Figure figure{QString::fromUtf8(search.title), ms, floor, 1.5};
+        Figure figure { QString::fromUtf8(search.title), ms, floor, 1.5 };
         figure.note = QStringLiteral("%1 names; %2 ms after another search").arg(rows).arg(refill, 0, 'f', 1);
         report.add(figure);
     }
@@ -265,8 +271,8 @@ void benchLineRebuild(Report &report, const DataSet &data, BenchApp &app)
                 edit->insert(QStringLiteral("7"));
         });
     constexpr int lines = 200;
-    Figure figure{QStringLiteral("line editor rebuild of 200 lines (rafraichit_lignes)"), std::max(ms, edited), -1,
-                  100};
+    Figure figure { QStringLiteral("line editor rebuild of 200 lines (rafraichit_lignes)"),
+        std::max(ms, edited), -1, 100 };
     figure.note = QStringLiteral("%1 ms per line; %2 ms unedited, %3 ms with every field edited")
                       .arg(figure.value / lines, 0, 'f', 3)
                       .arg(ms, 0, 'f', 1)

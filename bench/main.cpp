@@ -12,11 +12,11 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-                 "korvane-bench [--data FOLDER] [FIGURE...]\n"
-                 "  --data FOLDER  keep the generated data set in FOLDER and reuse it on the next runs\n"
-                 "                 (the figures change it a little: clients and documents are added)\n"
-                 "  FIGURE         only these figures: start-up activation lines search handlers memory\n"
-                 "                 export import pdf (all by default, in this order)\n");
+        "korvane-bench [--data FOLDER] [FIGURE...]\n"
+        "  --data FOLDER  keep the generated data set in FOLDER and reuse it on the next runs\n"
+        "                 (the figures change it a little: clients and documents are added)\n"
+        "  FIGURE         only these figures: start-up activation lines search handlers memory\n"
+        "                 export import pdf (all by default, in this order)\n");
 }
 } // namespace
 
@@ -40,9 +40,9 @@ int main(int argc, char *argv[])
     QString dataDir;
     QStringList only;
     const QStringList arguments = QApplication::arguments().mid(1);
-    const QStringList figures = {QStringLiteral("start-up"), QStringLiteral("activation"), QStringLiteral("lines"),
-                                 QStringLiteral("search"),   QStringLiteral("handlers"),   QStringLiteral("memory"),
-                                 QStringLiteral("export"),   QStringLiteral("import"),     QStringLiteral("pdf")};
+    const QStringList figures = { QStringLiteral("start-up"), QStringLiteral("activation"),
+        QStringLiteral("lines"), QStringLiteral("search"), QStringLiteral("handlers"),
+        QStringLiteral("memory"), QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("pdf") };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--data") && i + 1 < arguments.size()) {
             dataDir = QDir(arguments[++i]).absolutePath() + QLatin1Char('/');
@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    auto wanted = [&only](const char *figure) { return only.isEmpty() || only.contains(QLatin1String(figure)); };
+    auto wanted
+        = [&only](const char *figure) { return only.isEmpty() || only.contains(QLatin1String(figure)); };
 
     QElapsedTimer total;
     total.start();
@@ -67,7 +68,7 @@ int main(int argc, char *argv[])
     if (wanted("start-up"))
         benchStartUp(report, scratch);
 
-    if (only.isEmpty() || only != QStringList{QStringLiteral("start-up")}) {
+    if (only.isEmpty() || only != QStringList { QStringLiteral("start-up") }) {
         if (dataDir.isEmpty()) {
             dataDir = scratch + QStringLiteral("data/");
             QDir().mkpath(dataDir);
@@ -96,7 +97,6 @@ int main(int argc, char *argv[])
 
     report.print();
     std::printf("\n(%d repetitions after one warm-up each; whole run %.1f s)\n", repetitions,
-                total.nsecsElapsed() / 1e9);
+        total.nsecsElapsed() / 1e9);
     return 0;
 }
-

@@ -21,28 +21,32 @@ const QString duplicate = QStringLiteral("Un client de cet identifiant existe d�
 const QString emptyNameOrAddress = QStringLiteral("Le nom et l'adresse du client doivent être rempli");
 const QString deleteQuestion = QStringLiteral("Voulez-vous vraiment supprimer ce client ?");
 
-int insertClient(AppFixture &app, int company, const QString &identifiant, const QString &nom = QStringLiteral("Nom"),
-                 const QString &adresse = QStringLiteral("Adresse"), int numero = 1)
+int insertClient(AppFixture &app, int company, const QString &identifiant,
+    const QString &nom = QStringLiteral("Nom"), const QString &adresse = QStringLiteral("Adresse"),
+    int numero = 1)
 {
     app.db().exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) "
                                  "VALUES (:C, :A, :N, :E, :I)"),
-                  {nom, adresse, numero, company, identifiant});
-    return app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), {identifiant});
+        { nom, adresse, numero, company, identifiant });
+    return app.db().scalarInt(
+        QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { identifiant });
 }
 
 void insertCounters(AppFixture &app, int company, int client, int invoice, int quote)
 {
-    app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
-                                 "dernier_devis) VALUES (:E, :C, :F, :D)"),
-                  {company, client, invoice, quote});
+    app.db().exec(
+        QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+                       "dernier_devis) VALUES (:E, :C, :F, :D)"),
+        { company, client, invoice, quote });
 }
 
 void insertDocument(AppFixture &app, int company, const QString &nom, int client)
 {
-    app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                                 "infos_complementaires, entreprise, deja_paye) "
-                                 "VALUES (:N, 0, '', 0, 1, '2024-01-15', :C, '', :E, 0)"),
-                  {nom, client, company});
+    app.db().exec(
+        QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                       "infos_complementaires, entreprise, deja_paye) "
+                       "VALUES (:N, 0, '', 0, 1, '2024-01-15', :C, '', :E, 0)"),
+        { nom, client, company });
 }
 
 // The counters rows as "company:client,invoice,quote", one per row.
@@ -67,7 +71,7 @@ QStringList clientRows(AppFixture &app)
     while (r.next())
         rows << QStringLiteral("%1|%2|%3|%4|%5")
                     .arg(r.text(QStringLiteral("identifiant")), r.text(QStringLiteral("nom")),
-                         r.text(QStringLiteral("adresse")))
+                        r.text(QStringLiteral("adresse")))
                     .arg(r.integer(QStringLiteral("numero")))
                     .arg(r.integer(QStringLiteral("entreprise")));
     return rows;
@@ -128,12 +132,12 @@ void clickHit(TForm2 &w, const QString &identifiant)
     const QList<QListWidgetItem *> found = w.ListBox1->findItems(identifiant, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(identifiant));
     w.ListBox1->scrollToItem(found.first());
-    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, w.ListBox1->visualItemRect(found.first()).center());
+    QTest::mouseClick(
+        w.ListBox1->viewport(), Qt::LeftButton, {}, w.ListBox1->visualItemRect(found.first()).center());
 }
 } // namespace
 
-class ClientsTest : public QObject
-{
+class ClientsTest : public QObject {
     Q_OBJECT
 private slots:
     void firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique();
@@ -165,17 +169,19 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
     QVERIFY(w.GroupBox4->isHidden());
     QVERIFY(w.GroupBox6->isHidden());
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
         QCOMPARE(list->count(), 0);
 
-    addClient(w, QStringLiteral("  C12 \t"), QStringLiteral(" Dupont "), QStringLiteral("\r\n12 rue Haute\r\nParis  "), 1);
-    QCOMPARE(app.ui().messages, QStringList{added});
-    QCOMPARE(clientRows(app), QStringList{QStringLiteral("C12|Dupont|12 rue Haute\r\nParis|1|%1").arg(acme)});
+    addClient(w, QStringLiteral("  C12 \t"), QStringLiteral(" Dupont "),
+        QStringLiteral("\r\n12 rue Haute\r\nParis  "), 1);
+    QCOMPARE(app.ui().messages, QStringList { added });
+    QCOMPARE(
+        clientRows(app), QStringList { QStringLiteral("C12|Dupont|12 rue Haute\r\nParis|1|%1").arg(acme) });
     QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
     QVERIFY(!w.GroupBox4->isHidden());
     QVERIFY(!w.GroupBox6->isHidden());
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
-        QCOMPARE(entries(list), QStringList{QStringLiteral("C12")});
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
+        QCOMPARE(entries(list), QStringList { QStringLiteral("C12") });
         QCOMPARE(list->selectedText(), QStringLiteral("C12"));
     }
     QCOMPARE(w.Edit9->text(), QStringLiteral("C12"));
@@ -188,8 +194,9 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     app.ui().reset();
     app.open(QStringLiteral("Zoo"));
     addClient(w, QStringLiteral("C12"), QStringLiteral("Martin"), QStringLiteral("Lyon"), 1);
-    QCOMPARE(app.ui().messages, QStringList{duplicate});
-    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client WHERE entreprise = :E"), {zoo}), 0);
+    QCOMPARE(app.ui().messages, QStringList { duplicate });
+    QCOMPARE(
+        app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client WHERE entreprise = :E"), { zoo }), 0);
     QVERIFY(w.GroupBox4->isHidden());
 }
 
@@ -201,18 +208,20 @@ void ClientsTest::addChecksInOrder_data()
     QTest::addColumn<QString>("message");
     // "TAKEN" belongs to a client of another company.
     QTest::newRow("empty identifiant first") << QString() << QString() << QString() << emptyIdentifiant;
-    QTest::newRow("blank identifiant") << QStringLiteral(" \t ") << QStringLiteral("Nom") << QStringLiteral("Adr")
-                                       << emptyIdentifiant;
-    QTest::newRow("duplicate before empty fields") << QStringLiteral("TAKEN") << QString() << QString() << duplicate;
-    QTest::newRow("duplicate after trimming") << QStringLiteral(" TAKEN ") << QStringLiteral("Nom")
-                                              << QStringLiteral("Adr") << duplicate;
+    QTest::newRow("blank identifiant")
+        << QStringLiteral(" \t ") << QStringLiteral("Nom") << QStringLiteral("Adr") << emptyIdentifiant;
+    QTest::newRow("duplicate before empty fields")
+        << QStringLiteral("TAKEN") << QString() << QString() << duplicate;
+    QTest::newRow("duplicate after trimming")
+        << QStringLiteral(" TAKEN ") << QStringLiteral("Nom") << QStringLiteral("Adr") << duplicate;
     QTest::newRow("empty name") << QStringLiteral("NEW") << QStringLiteral("  ") << QStringLiteral("Adr")
                                 << emptyNameOrAddress;
-    QTest::newRow("empty address") << QStringLiteral("NEW") << QStringLiteral("Nom") << QStringLiteral(" \r\n ")
-                                   << emptyNameOrAddress;
-    QTest::newRow("other case is another identifiant") << QStringLiteral("taken") << QStringLiteral("Nom")
-                                                       << QStringLiteral("Adr") << added;
-    QTest::newRow("apostrophe") << QStringLiteral("L'Ami") << QStringLiteral("Nom") << QStringLiteral("Adr") << added;
+    QTest::newRow("empty address") << QStringLiteral("NEW") << QStringLiteral("Nom")
+                                   << QStringLiteral(" \r\n ") << emptyNameOrAddress;
+    QTest::newRow("other case is another identifiant")
+        << QStringLiteral("taken") << QStringLiteral("Nom") << QStringLiteral("Adr") << added;
+    QTest::newRow("apostrophe") << QStringLiteral("L'Ami") << QStringLiteral("Nom") << QStringLiteral("Adr")
+                                << added;
 }
 
 void ClientsTest::addChecksInOrder()
@@ -228,7 +237,7 @@ void ClientsTest::addChecksInOrder()
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
 
     addClient(w, identifiant, nom, adresse, 4);
-    QCOMPARE(app.ui().messages, QStringList{message});
+    QCOMPARE(app.ui().messages, QStringList { message });
     QCOMPARE(app.ui().errors, QStringList());
     const int stored = app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client"));
     if (message == added) {
@@ -270,9 +279,10 @@ void ClientsTest::addMovesTheClientCounterOnlyForward()
     QCOMPARE(w.SpinEdit4->value(), qMax(counter, 0) + 1);
 
     addClient(w, QStringLiteral("C1"), QStringLiteral("Nom"), QStringLiteral("Adr"), numero);
-    QCOMPARE(app.ui().messages, QStringList{added});
-    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT numero FROM client WHERE identifiant = 'C1'")), numero);
-    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:%2").arg(id).arg(row)});
+    QCOMPARE(app.ui().messages, QStringList { added });
+    QCOMPARE(
+        app.db().scalarInt(QStringLiteral("SELECT numero FROM client WHERE identifiant = 'C1'")), numero);
+    QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:%2").arg(id).arg(row) });
     QCOMPARE(w.SpinEdit4->value(), proposed);
     QCOMPARE(w.state.dernier_numero_client, proposed - 1);
 }
@@ -281,11 +291,13 @@ void ClientsTest::modifyRenamesAndKeepsTheClientChosen()
 {
     AppFixture app;
     const int id = app.addCompany(QStringLiteral("Acme"));
-    for (const char *identifiant : {"A", "B", "C"})
-        insertClient(app, id, QLatin1String(identifiant), QStringLiteral("Nom %1").arg(QLatin1String(identifiant)));
+    for (const char *identifiant : { "A", "B", "C" })
+        insertClient(
+            app, id, QLatin1String(identifiant), QStringLiteral("Nom %1").arg(QLatin1String(identifiant)));
     const int idB = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = 'B'"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    QCOMPARE(entries(w.ComboBox1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    QCOMPARE(entries(w.ComboBox1),
+        (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
     QCOMPARE(w.Edit9->text(), QStringLiteral("A"));
 
     choose(w, QStringLiteral("B"));
@@ -295,18 +307,19 @@ void ClientsTest::modifyRenamesAndKeepsTheClientChosen()
     // Keeping the identifiant is allowed.
     w.Edit10->setText(QStringLiteral("Bernard"));
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{saved});
+    QCOMPARE(app.ui().messages, QStringList { saved });
     QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B"));
     QCOMPARE(w.Edit10->text(), QStringLiteral("Bernard"));
 
     app.ui().reset();
     w.Edit9->setText(QStringLiteral(" Z "));
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{saved});
-    QCOMPARE(app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), {idB}).toString(),
-             QStringLiteral("Z"));
-    const QStringList sorted{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z")};
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
+    QCOMPARE(app.ui().messages, QStringList { saved });
+    QCOMPARE(
+        app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { idB }).toString(),
+        QStringLiteral("Z"));
+    const QStringList sorted { QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z") };
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
         QCOMPARE(entries(list), sorted);
     QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("Z"));
     QCOMPARE(w.Edit9->text(), QStringLiteral("Z"));
@@ -338,7 +351,7 @@ void ClientsTest::modifyRefusesAnotherClientsIdentifiant()
     w.Edit10->setText(QStringLiteral("Edited"));
     w.SpinEdit5->setValue(40);
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{duplicate});
+    QCOMPARE(app.ui().messages, QStringList { duplicate });
     QCOMPARE(clientRows(app), before);
     QCOMPARE(countersRows(app), QStringList());
     QCOMPARE(w.Edit9->text(), taken);
@@ -357,10 +370,10 @@ void ClientsTest::modifyStoresEmptyTextsAndRaisesTheCounter()
     w.Memo3->setText(QString());
     w.SpinEdit5->setValue(7);
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{saved});
-    QCOMPARE(clientRows(app), QStringList{QStringLiteral("A|||7|%1").arg(id)});
+    QCOMPARE(app.ui().messages, QStringList { saved });
+    QCOMPARE(clientRows(app), QStringList { QStringLiteral("A|||7|%1").arg(id) });
     // Without a counters row, the counters the modify did not set start at 1.
-    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:7,1,1").arg(id)});
+    QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:7,1,1").arg(id) });
     QCOMPARE(w.SpinEdit1->value(), 7);
     QCOMPARE(w.SpinEdit4->value(), 8);
 
@@ -368,29 +381,31 @@ void ClientsTest::modifyStoresEmptyTextsAndRaisesTheCounter()
     app.ui().reset();
     w.SpinEdit5->setValue(2);
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{saved});
-    QCOMPARE(clientRows(app), QStringList{QStringLiteral("A|||2|%1").arg(id)});
-    QCOMPARE(countersRows(app), QStringList{QStringLiteral("%1:7,1,1").arg(id)});
+    QCOMPARE(app.ui().messages, QStringList { saved });
+    QCOMPARE(clientRows(app), QStringList { QStringLiteral("A|||2|%1").arg(id) });
+    QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:7,1,1").arg(id) });
 }
 
 void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn_data()
 {
     QTest::addColumn<QString>("words");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("two words") << QStringLiteral("dupont paris") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM")};
+    QTest::newRow("two words") << QStringLiteral("dupont paris")
+                               << QStringList { QStringLiteral("ADR"), QStringLiteral("NOM") };
     QTest::newRow("capitals and double blank")
-        << QStringLiteral("DUPONT  Paris") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM")};
+        << QStringLiteral("DUPONT  Paris") << QStringList { QStringLiteral("ADR"), QStringLiteral("NOM") };
     QTest::newRow("words in the other order") << QStringLiteral("paris dupont") << QStringList();
     QTest::newRow("empty text lists every company")
         << QString()
-        << QStringList{QStringLiteral("ADR"), QStringLiteral("ILE"), QStringLiteral("NOM"), QStringLiteral("SPLIT"),
-                       QStringLiteral("U_1")};
-    QTest::newRow("apostrophe") << QStringLiteral("l'île") << QStringList{QStringLiteral("ILE")};
+        << QStringList { QStringLiteral("ADR"), QStringLiteral("ILE"), QStringLiteral("NOM"),
+               QStringLiteral("SPLIT"), QStringLiteral("U_1") };
+    QTest::newRow("apostrophe") << QStringLiteral("l'île") << QStringList { QStringLiteral("ILE") };
     QTest::newRow("accented capital differs") << QStringLiteral("L'ÎLE") << QStringList();
-    QTest::newRow("underscore matches one character")
-        << QStringLiteral("d_pont") << QStringList{QStringLiteral("ADR"), QStringLiteral("NOM"), QStringLiteral("SPLIT")};
-    QTest::newRow("percent matches a run") << QStringLiteral("rue%paris") << QStringList{QStringLiteral("ADR")};
-    QTest::newRow("identifiant column") << QStringLiteral("_1") << QStringList{QStringLiteral("U_1")};
+    QTest::newRow("underscore matches one character") << QStringLiteral(
+        "d_pont") << QStringList { QStringLiteral("ADR"), QStringLiteral("NOM"), QStringLiteral("SPLIT") };
+    QTest::newRow("percent matches a run")
+        << QStringLiteral("rue%paris") << QStringList { QStringLiteral("ADR") };
+    QTest::newRow("identifiant column") << QStringLiteral("_1") << QStringList { QStringLiteral("U_1") };
 }
 
 void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn()
@@ -400,10 +415,14 @@ void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn()
     AppFixture app;
     const int acme = app.addCompany(QStringLiteral("Acme"));
     const int other = app.addCompany(QStringLiteral("Other"));
-    insertClient(app, acme, QStringLiteral("ADR"), QStringLiteral("Pierre"), QStringLiteral("12 rue Dupont, Paris"));
-    insertClient(app, acme, QStringLiteral("NOM"), QStringLiteral("Dupont de Paris"), QStringLiteral("1 place Haute"));
-    insertClient(app, acme, QStringLiteral("SPLIT"), QStringLiteral("Dupont"), QStringLiteral("3 avenue de Paris"));
-    insertClient(app, other, QStringLiteral("ILE"), QStringLiteral("Martin"), QStringLiteral("Port de l'île"));
+    insertClient(
+        app, acme, QStringLiteral("ADR"), QStringLiteral("Pierre"), QStringLiteral("12 rue Dupont, Paris"));
+    insertClient(
+        app, acme, QStringLiteral("NOM"), QStringLiteral("Dupont de Paris"), QStringLiteral("1 place Haute"));
+    insertClient(
+        app, acme, QStringLiteral("SPLIT"), QStringLiteral("Dupont"), QStringLiteral("3 avenue de Paris"));
+    insertClient(
+        app, other, QStringLiteral("ILE"), QStringLiteral("Martin"), QStringLiteral("Port de l'île"));
     insertClient(app, other, QStringLiteral("U_1"), QStringLiteral("Vide"), QStringLiteral("Lyon"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
     w.ListBox1->addItem(QStringLiteral("stale hit"));
@@ -464,7 +483,7 @@ void ClientsTest::hitOfAnotherCompanyLeavesTheChoiceAlone()
     QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("A2"));
     QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
     QCOMPARE(w.Edit10->text(), QStringLiteral("Durand"));
-    QCOMPARE(entries(w.ComboBox1), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    QCOMPARE(entries(w.ComboBox1), (QStringList { QStringLiteral("A1"), QStringLiteral("A2") }));
 }
 
 void ClientsTest::deleteAnsweredNoWritesNothing()
@@ -477,10 +496,10 @@ void ClientsTest::deleteAnsweredNoWritesNothing()
 
     app.ui().confirmAnswers.enqueue(false);
     QTest::mouseClick(w.Button9, Qt::LeftButton);
-    QCOMPARE(app.ui().questions, QStringList{deleteQuestion});
+    QCOMPARE(app.ui().questions, QStringList { deleteQuestion });
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(clientRows(app), before);
-    QCOMPARE(entries(w.ComboBox1), QStringList{QStringLiteral("A1")});
+    QCOMPARE(entries(w.ComboBox1), QStringList { QStringLiteral("A1") });
 }
 
 void ClientsTest::deletingTheLastClientHidesTheGroups()
@@ -495,19 +514,19 @@ void ClientsTest::deletingTheLastClientHidesTheGroups()
 
     app.ui().confirmAnswers << true << true;
     QTest::mouseClick(w.Button9, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{deleted});
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4})
-        QCOMPARE(entries(list), QStringList{QStringLiteral("A2")});
+    QCOMPARE(app.ui().messages, QStringList { deleted });
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
+        QCOMPARE(entries(list), QStringList { QStringLiteral("A2") });
     QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
     QVERIFY(!w.GroupBox4->isHidden());
 
     QTest::mouseClick(w.Button9, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, (QStringList{deleted, deleted}));
-    QCOMPARE(app.ui().questions, (QStringList{deleteQuestion, deleteQuestion}));
-    QCOMPARE(clientRows(app), QStringList{QStringLiteral("X1|Nom|Adresse|1|%1").arg(other)});
+    QCOMPARE(app.ui().messages, (QStringList { deleted, deleted }));
+    QCOMPARE(app.ui().questions, (QStringList { deleteQuestion, deleteQuestion }));
+    QCOMPARE(clientRows(app), QStringList { QStringLiteral("X1|Nom|Adresse|1|%1").arg(other) });
     QVERIFY(w.GroupBox4->isHidden());
     QVERIFY(w.GroupBox6->isHidden());
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
         QCOMPARE(list->count(), 0);
         QCOMPARE(list->selectedText(), QString());
     }
@@ -545,7 +564,7 @@ void ClientsTest::deletingAClientChoosesTheDocumentShown()
     choose(w, client);
     app.ui().confirmAnswers.enqueue(true);
     QTest::mouseClick(w.Button9, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{deleted});
+    QCOMPARE(app.ui().messages, QStringList { deleted });
     QCOMPARE(w.ComboBox3->selectedText(), document);
     // The documents stay, with the id of their deleted client.
     QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")), 2);
@@ -575,7 +594,7 @@ void ClientsTest::choosersTakeNoTypedText()
     insertClient(app, id, QStringLiteral("Alpha"));
     insertClient(app, id, QStringLiteral("Beta"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    for (PickList *list : {w.ComboBox1, w.ComboBox2, w.ComboBox4}) {
+    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
         QTest::keyClicks(list, QStringLiteral("Be"));
         QCOMPARE(list->selectedText(), QStringLiteral("Alpha"));
     }

@@ -7,8 +7,7 @@
 
 #include <limits>
 
-class ConversionsTest : public QObject
-{
+class ConversionsTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -147,15 +146,15 @@ void ConversionsTest::correctPrix()
         break;
     case Outcome::Message:
         QCOMPARE(::correctPrix(text), 0);
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("Prix incorrect")});
+        QCOMPARE(ui->messages, QStringList { QStringLiteral("Prix incorrect") });
         break;
     case Outcome::Error:
         try {
             const int wrapped = ::correctPrix(text);
             QFAIL(qPrintable(QStringLiteral("no error, gave %1").arg(wrapped)));
         } catch (const ConversionError &e) {
-            QCOMPARE(e.message(),
-                     QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(offending));
+            QCOMPARE(
+                e.message(), QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(offending));
         }
         QCOMPARE(ui->messages, QStringList());
         break;
@@ -165,8 +164,8 @@ void ConversionsTest::correctPrix()
 void ConversionsTest::correctPrixRoundTrip_data()
 {
     QTest::addColumn<int>("cents");
-    for (int cents : {320, -320, 1999, 5, -5, 0, 10, 100, 2147483647, -2147483647,
-                      std::numeric_limits<int>::min()})
+    for (int cents :
+        { 320, -320, 1999, 5, -5, 0, 10, 100, 2147483647, -2147483647, std::numeric_limits<int>::min() })
         QTest::addRow("%d", cents) << cents;
     QRandomGenerator random(20230405);
     for (int i = 0; i < 40; ++i) {
@@ -279,10 +278,14 @@ void ConversionsTest::dateFr_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("2023-04-05") << "2023-04-05" << "5/4/2023";
-    QTest::newRow("2023-12-25") << "2023-12-25" << "25/12/2023";
-    QTest::newRow("year without leading zeros") << "0987-01-09" << "9/1/987";
-    QTest::newRow("offset moves the day") << "2023-04-05T01:00+02:00" << "4/4/2023";
+    QTest::newRow("2023-04-05") << "2023-04-05"
+                                << "5/4/2023";
+    QTest::newRow("2023-12-25") << "2023-12-25"
+                                << "25/12/2023";
+    QTest::newRow("year without leading zeros") << "0987-01-09"
+                                                << "9/1/987";
+    QTest::newRow("offset moves the day") << "2023-04-05T01:00+02:00"
+                                          << "4/4/2023";
 }
 
 void ConversionsTest::dateFr()
@@ -296,12 +299,18 @@ void ConversionsTest::nl2br_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("CR LF") << "a\r\nb" << "a<br>\nb";
-    QTest::newRow("LF only unchanged") << "a\nb\n" << "a\nb\n";
-    QTest::newRow("CR alone") << "a\rb" << "a<br>b";
-    QTest::newRow("two line breaks") << "a\r\n\r\nb" << "a<br>\n<br>\nb";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("markup untouched") << "<b>&" << "<b>&";
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a<br>\nb";
+    QTest::newRow("LF only unchanged") << "a\nb\n"
+                                       << "a\nb\n";
+    QTest::newRow("CR alone") << "a\rb"
+                              << "a<br>b";
+    QTest::newRow("two line breaks") << "a\r\n\r\nb"
+                                     << "a<br>\n<br>\nb";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("markup untouched") << "<b>&"
+                                      << "<b>&";
 }
 
 void ConversionsTest::nl2br()

@@ -10,7 +10,8 @@ namespace {
 QStringList counterRows(AppFixture &app, int id)
 {
     QStringList rows;
-    ResultSet row = app.db().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), {id});
+    ResultSet row
+        = app.db().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), { id });
     while (row.next())
         rows << QStringLiteral("%1 %2 %3")
                     .arg(row.integer(QStringLiteral("dernier_client")))
@@ -21,9 +22,10 @@ QStringList counterRows(AppFixture &app, int id)
 
 void insertCounters(AppFixture &app, int id, int client, int invoice, int quote)
 {
-    app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
-                                 "entreprise) VALUES (:C, :F, :D, :E)"),
-                  {client, invoice, quote, id});
+    app.db().exec(
+        QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
+                       "entreprise) VALUES (:C, :F, :D, :E)"),
+        { client, invoice, quote, id });
 }
 
 void saveTab(TForm2 &w, int client, int invoice, int quote)
@@ -36,8 +38,7 @@ void saveTab(TForm2 &w, int client, int invoice, int quote)
 
 } // namespace
 
-class CountersTest : public QObject
-{
+class CountersTest : public QObject {
     Q_OBJECT
 private slots:
     void tabSaveInsertsOnceThenUpdates();
@@ -58,15 +59,15 @@ void CountersTest::tabSaveInsertsOnceThenUpdates()
     TForm2 &w = app.form2();
 
     saveTab(w, 3, 4, 5);
-    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Les derniers numéros ont été enregistrés !")});
-    QCOMPARE(counterRows(app, id), QStringList{QStringLiteral("3 4 5")});
+    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Les derniers numéros ont été enregistrés !") });
+    QCOMPARE(counterRows(app, id), QStringList { QStringLiteral("3 4 5") });
     QCOMPARE(w.SpinEdit4->value(), 4);
     QCOMPARE(w.SpinEdit6->value(), 5);
 
     saveTab(w, 6, 7, 8);
     QCOMPARE(app.ui().messages.size(), 2);
-    QCOMPARE(counterRows(app, id), QStringList{QStringLiteral("6 7 8")});
-    QCOMPARE(counterRows(app, other), QStringList{QStringLiteral("70 80 90")});
+    QCOMPARE(counterRows(app, id), QStringList { QStringLiteral("6 7 8") });
+    QCOMPARE(counterRows(app, other), QStringList { QStringLiteral("70 80 90") });
     QCOMPARE(w.state.dernier_numero_devis, 8);
 }
 
@@ -80,7 +81,7 @@ void CountersTest::tabSaveLowersTheCounters()
     QCOMPARE(w.SpinEdit1->value(), 40);
 
     saveTab(w, 2, 0, 1);
-    QCOMPARE(counterRows(app, id), QStringList{QStringLiteral("2 0 1")});
+    QCOMPARE(counterRows(app, id), QStringList { QStringLiteral("2 0 1") });
     QCOMPARE(w.state.dernier_numero_client, 2);
     QCOMPARE(w.SpinEdit4->value(), 3);
     QCOMPARE(w.SpinEdit6->value(), 1);
@@ -136,8 +137,10 @@ void CountersTest::saveFillsTheCountersTheCallerDidNotSet_data()
     QTest::newRow("quote modified") << false << int(TForm2::QuoteCounter) << 1 << QStringLiteral("1 1 7");
     QTest::newRow("invoice modified") << false << int(TForm2::InvoiceCounter) << 1 << QStringLiteral("1 6 1");
     QTest::newRow("tab") << false << int(TForm2::AllCounters) << 0 << QStringLiteral("5 6 7");
-    QTest::newRow("row exists, client modified") << true << int(TForm2::ClientCounter) << 1 << QStringLiteral("5 6 7");
-    QTest::newRow("row exists, quote added") << true << int(TForm2::QuoteCounter) << 0 << QStringLiteral("5 6 7");
+    QTest::newRow("row exists, client modified")
+        << true << int(TForm2::ClientCounter) << 1 << QStringLiteral("5 6 7");
+    QTest::newRow("row exists, quote added")
+        << true << int(TForm2::QuoteCounter) << 0 << QStringLiteral("5 6 7");
 }
 
 void CountersTest::saveFillsTheCountersTheCallerDidNotSet()
@@ -157,7 +160,7 @@ void CountersTest::saveFillsTheCountersTheCallerDidNotSet()
     w.state.dernier_numero_facture = 6;
     w.state.dernier_numero_devis = 7;
     w.enregistre_derniers_numeros(which, start);
-    QCOMPARE(counterRows(app, id), QStringList{expected});
+    QCOMPARE(counterRows(app, id), QStringList { expected });
     QCOMPARE(app.ui().messages, QStringList());
 
     // After the caller's reload the state agrees with the row.
@@ -166,7 +169,7 @@ void CountersTest::saveFillsTheCountersTheCallerDidNotSet()
                  .arg(w.state.dernier_numero_client)
                  .arg(w.state.dernier_numero_facture)
                  .arg(w.state.dernier_numero_devis),
-             expected);
+        expected);
 }
 
 QTEST_MAIN(CountersTest)

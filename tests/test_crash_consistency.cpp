@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 void copyTree(const QString &from, const QString &to)
 {
     fs::copy(fs::path(from.toStdString()), fs::path(to.toStdString()),
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
 // Spreads `count` kill points over 1..total, the first and last included.
@@ -46,8 +46,7 @@ QList<long> killPoints(long total, long count)
 
 } // namespace
 
-class CrashConsistencyTest : public QObject
-{
+class CrashConsistencyTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -68,7 +67,7 @@ private:
 
     QTemporaryDir m_root;
     QString m_template; // application folder with the old data set
-    QString m_archive;  // the new data set, exported by another installation
+    QString m_archive; // the new data set, exported by another installation
     DataSetSnapshot m_old;
     DataSetSnapshot m_new;
     int m_folders = 0;
@@ -106,13 +105,15 @@ bool CrashConsistencyTest::checkWhole(const QString &dir, const QString &context
     const bool isNew = now == m_new;
     [&] {
         QVERIFY2(now == m_old || isNew,
-                 qPrintable(context + QStringLiteral("\nneither the old nor the new data set: ") + describe(now)
-                            + QStringLiteral("\nold: ") + describe(m_old) + QStringLiteral("\nnew: ")
-                            + describe(m_new)));
+            qPrintable(context + QStringLiteral("\nneither the old nor the new data set: ") + describe(now)
+                + QStringLiteral("\nold: ") + describe(m_old) + QStringLiteral("\nnew: ") + describe(m_new)));
         QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
-        QVERIFY2(importLeftovers(dir).isEmpty(), qPrintable(context + importLeftovers(dir).join(QLatin1Char(' '))));
-        QVERIFY2(QDir(dir + QStringLiteral("sauvegardes")).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty(),
-                 qPrintable(context));
+        QVERIFY2(importLeftovers(dir).isEmpty(),
+            qPrintable(context + importLeftovers(dir).join(QLatin1Char(' '))));
+        QVERIFY2(QDir(dir + QStringLiteral("sauvegardes"))
+                     .entryList({ QStringLiteral("*.part*") }, QDir::Files)
+                     .isEmpty(),
+            qPrintable(context));
     }();
     return isNew;
 }
@@ -121,10 +122,10 @@ void CrashConsistencyTest::importKilledAnywhere()
 {
     // The uninterrupted import, with the list of its calls.
     const QString first = freshFolder();
-    const ChildRun whole = runChild({QStringLiteral("import"), first, m_archive}, tracing());
+    const ChildRun whole = runChild({ QStringLiteral("import"), first, m_archive }, tracing());
     QVERIFY2(whole.finished, qPrintable(whole.output));
     QCOMPARE(whole.errors, QStringList());
-    QCOMPARE(whole.messages, QStringList{QStringLiteral("Base de données importée !")});
+    QCOMPARE(whole.messages, QStringList { QStringLiteral("Base de données importée !") });
     QCOMPARE(whole.trace.size(), int(whole.calls));
     QVERIFY(checkWhole(first, QStringLiteral("uninterrupted")));
     QVERIFY(whole.calls > 20);
@@ -133,8 +134,10 @@ void CrashConsistencyTest::importKilledAnywhere()
     int news = 0;
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
-        const ChildRun run = runChild({QStringLiteral("import"), dir, m_archive}, killingAt(n));
-        const QString context = QStringLiteral("killed before call %1 of %2: %3\n").arg(n).arg(whole.calls)
+        const ChildRun run = runChild({ QStringLiteral("import"), dir, m_archive }, killingAt(n));
+        const QString context = QStringLiteral("killed before call %1 of %2: %3\n")
+                                    .arg(n)
+                                    .arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.killed, qPrintable(context + run.output));
         const bool journalled = importInterrupted(dir);
@@ -167,16 +170,17 @@ void CrashConsistencyTest::recoveryKilledAnywhere()
         const QString interrupted = m_interrupted.at(int(state - 1));
         const QString dry = m_root.filePath(QStringLiteral("reprise-%1/").arg(++m_folders));
         copyTree(interrupted, dry);
-        const ChildRun whole = runChild({QStringLiteral("recover"), dry}, tracing());
+        const ChildRun whole = runChild({ QStringLiteral("recover"), dry }, tracing());
         QVERIFY2(whole.finished && whole.errors.isEmpty(), qPrintable(whole.output));
         checkWhole(dry, QStringLiteral("recovery of ") + interrupted);
         for (long n = 1; n <= whole.calls; ++n) {
             // Killed there, or that call failing: the recovery reports the
             // failure and the next start finishes the work.
-            for (const bool kill : {true, false}) {
+            for (const bool kill : { true, false }) {
                 const QString dir = m_root.filePath(QStringLiteral("reprise-%1/").arg(++m_folders));
                 copyTree(interrupted, dir);
-                const ChildRun run = runChild({QStringLiteral("recover"), dir}, kill ? killingAt(n) : failingAt(n));
+                const ChildRun run
+                    = runChild({ QStringLiteral("recover"), dir }, kill ? killingAt(n) : failingAt(n));
                 const QString context = QStringLiteral("recovery of %1, call %2 %3: %4\n")
                                             .arg(interrupted)
                                             .arg(n)
@@ -184,8 +188,9 @@ void CrashConsistencyTest::recoveryKilledAnywhere()
                                             .arg(whole.trace.value(int(n - 1)));
                 QVERIFY2(kill ? run.killed : run.finished, qPrintable(context + run.output));
                 if (!kill && !run.errors.isEmpty())
-                    QVERIFY2(run.errors.first().startsWith(QStringLiteral("L'import de la base de données interrompu")),
-                             qPrintable(context + run.shown()));
+                    QVERIFY2(run.errors.first().startsWith(
+                                 QStringLiteral("L'import de la base de données interrompu")),
+                        qPrintable(context + run.shown()));
                 recoverInterruptedImport(dir);
                 checkWhole(dir, context);
                 if (QTest::currentTestFailed())
@@ -203,7 +208,7 @@ void CrashConsistencyTest::startUpFinishesTheSwap()
     QVERIFY(!m_interrupted.isEmpty());
     const QString dir = m_root.filePath(QStringLiteral("demarrage/"));
     copyTree(m_interrupted.last(), dir);
-    const ChildRun run = runChild({QStringLiteral("start"), dir});
+    const ChildRun run = runChild({ QStringLiteral("start"), dir });
     QVERIFY2(run.finished, qPrintable(run.output));
     QCOMPARE(run.errors, QStringList());
     QCOMPARE(run.messages, QStringList());
@@ -214,7 +219,8 @@ void CrashConsistencyTest::damagedJournal_data()
 {
     QTest::addColumn<QByteArray>("journal");
     QTest::newRow("garbage") << QByteArray("\x01\x02 n'importe quoi\n");
-    QTest::newRow("cut short") << QByteArray("korvane-import 1\nsens remplacement\nelement base.db ancien nouveau\n");
+    QTest::newRow("cut short") << QByteArray(
+        "korvane-import 1\nsens remplacement\nelement base.db ancien nouveau\n");
     QTest::newRow("name outside the folder")
         << QByteArray("korvane-import 1\nsens remplacement\nelement ../base.db ancien nouveau\nfin\n");
     QTest::newRow("unknown direction")
@@ -262,8 +268,9 @@ void CrashConsistencyTest::importWaitsForTheRecovery()
         DataSetImport refused(dir, m_archive);
         QFAIL("no error");
     } catch (const FileError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Un import précédent, interrompu, n'est pas terminé")),
-                 qPrintable(error.message()));
+        QVERIFY2(
+            error.message().startsWith(QStringLiteral("Un import précédent, interrompu, n'est pas terminé")),
+            qPrintable(error.message()));
     }
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     recoverInterruptedImport(dir);
@@ -280,9 +287,9 @@ void CrashConsistencyTest::exportKilledAnywhere()
     const QString first = freshFolder();
     const QString firstTarget = m_root.filePath(QStringLiteral("sortie-1/export.zip"));
     QVERIFY(QDir().mkpath(QFileInfo(firstTarget).absolutePath()));
-    const ChildRun whole = runChild({QStringLiteral("export"), first, firstTarget}, tracing());
+    const ChildRun whole = runChild({ QStringLiteral("export"), first, firstTarget }, tracing());
     QVERIFY2(whole.finished, qPrintable(whole.output));
-    QCOMPARE(whole.messages, QStringList{QStringLiteral("Base de données exportée !")});
+    QCOMPARE(whole.messages, QStringList { QStringLiteral("Base de données exportée !") });
     QVERIFY(whole.calls > 10);
 
     const QString unpacked = m_root.filePath(QStringLiteral("deballe"));
@@ -290,8 +297,10 @@ void CrashConsistencyTest::exportKilledAnywhere()
     int kept = 0;
     for (long n = 1; n <= whole.calls + 1; ++n) {
         const QString dir = freshFolder();
-        const ChildRun run = runChild({QStringLiteral("export"), dir, earlier}, killingAt(n));
-        const QString context = QStringLiteral("killed before call %1 of %2: %3\n").arg(n).arg(whole.calls)
+        const ChildRun run = runChild({ QStringLiteral("export"), dir, earlier }, killingAt(n));
+        const QString context = QStringLiteral("killed before call %1 of %2: %3\n")
+                                    .arg(n)
+                                    .arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.killed == (n <= whole.calls), qPrintable(context + run.output));
         QCOMPARE(dataSetSnapshot(dir), m_old);
@@ -318,7 +327,7 @@ void CrashConsistencyTest::exportKilledAnywhere()
     QVERIFY(replaced > 0);
     // What interrupted writes left beside the archive goes with the next one.
     QCOMPARE(QDir(QFileInfo(earlier).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("export.zip")});
+        QStringList { QStringLiteral("export.zip") });
 }
 
 QTEST_MAIN(CrashConsistencyTest)

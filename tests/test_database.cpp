@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 
 #include "main/AppFolder.h"
-#include "storage/Database.h"
 #include "main/gui/Controls.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 
 #include <QGroupBox>
@@ -14,8 +14,7 @@
 #include <QtTest>
 
 // The application folder, the connection services and the schema.
-class DatabaseTest : public QObject
-{
+class DatabaseTest : public QObject {
     Q_OBJECT
 private slots:
     void folderEndsWithOneSeparator_data();
@@ -38,7 +37,8 @@ void DatabaseTest::folderEndsWithOneSeparator_data()
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("folder");
     QTest::newRow("plain") << QStringLiteral("/opt/korvane/korvane") << QStringLiteral("/opt/korvane/");
-    QTest::newRow("doubled separators") << QStringLiteral("/opt//korvane///korvane") << QStringLiteral("/opt/korvane/");
+    QTest::newRow("doubled separators")
+        << QStringLiteral("/opt//korvane///korvane") << QStringLiteral("/opt/korvane/");
     QTest::newRow("root") << QStringLiteral("/korvane") << QStringLiteral("/");
 }
 
@@ -53,10 +53,12 @@ void DatabaseTest::firstStartCreatesTheTables()
 {
     AppFixture app;
     QVERIFY(app.ui().messages.isEmpty());
-    for (const char *table : {"entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros"})
-        QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = :N"),
-                                    {QLatin1String(table)}),
-                 1);
+    for (const char *table :
+        { "entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros" })
+        QCOMPARE(app.db().scalarInt(
+                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = :N"),
+                     { QLatin1String(table) }),
+            1);
     QCOMPARE(app.db().path(), app.dir() + QStringLiteral("base.db"));
 }
 
@@ -69,8 +71,9 @@ void DatabaseTest::garbageFileIsReportedAndLeftAlone()
         file.write(garbage);
     });
     QCOMPARE(app.ui().messages.size(), 1);
-    QVERIFY2(app.ui().messages.first().startsWith(QStringLiteral("Exception raised with messagefile is not a database")),
-             qPrintable(app.ui().messages.first()));
+    QVERIFY2(app.ui().messages.first().startsWith(
+                 QStringLiteral("Exception raised with messagefile is not a database")),
+        qPrintable(app.ui().messages.first()));
     QVERIFY(!app.form1().GroupBox2->isVisible());
     QVERIFY(app.form1().GroupBox1->isVisible());
 
@@ -102,7 +105,7 @@ void DatabaseTest::deletedIdsAreNotGivenAgain()
 {
     AppFixture app;
     const int first = app.addCompany(QStringLiteral("Acme"));
-    app.db().exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), {QStringLiteral("Acme")});
+    app.db().exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), { QStringLiteral("Acme") });
     const int second = app.addCompany(QStringLiteral("Bolt"));
     QVERIFY(second > first);
 
@@ -117,16 +120,22 @@ void DatabaseTest::servicesReadMissingValuesAsEmpty()
 {
     AppFixture app;
     app.addCompany(QStringLiteral("L'Atelier"));
-    QCOMPARE(app.db().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), {QStringLiteral("L'Atelier")}), 1);
-    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {QStringLiteral("none")}), 0);
+    QCOMPARE(app.db().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"),
+                 { QStringLiteral("L'Atelier") }),
+        1);
+    QCOMPARE(app.db().scalarInt(
+                 QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), { QStringLiteral("none") }),
+        0);
 
-    ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), {QStringLiteral("L'Atelier")});
+    ResultSet row = app.db().select(
+        QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), { QStringLiteral("L'Atelier") });
     QVERIFY(row.next());
     QCOMPARE(row.text(QStringLiteral("email")), QString());
     QCOMPARE(row.integer(QStringLiteral("tva")), 0);
     QVERIFY(!row.text(QStringLiteral("email")).isNull() || row.text(QStringLiteral("email")).isEmpty());
 
-    ResultSet none = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), {QStringLiteral("none")});
+    ResultSet none = app.db().select(
+        QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), { QStringLiteral("none") });
     QVERIFY(!none.next());
     QCOMPARE(none.text(QStringLiteral("nom")), QString());
     QCOMPARE(none.integer(QStringLiteral("id")), 0);
@@ -137,14 +146,15 @@ void DatabaseTest::valuesFollowTheFirstAppearanceOfTheirNames()
     AppFixture app;
     const int id = app.addCompany(QStringLiteral("Acme"));
     app.db().exec(QStringLiteral("UPDATE entreprise SET email = :Z, siret = :A, siren = :Z WHERE id = :I"),
-                  {QStringLiteral("z@x"), QStringLiteral("123"), id});
-    ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), {id});
+        { QStringLiteral("z@x"), QStringLiteral("123"), id });
+    ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), { id });
     QVERIFY(row.next());
     QCOMPARE(row.text(QStringLiteral("email")), QStringLiteral("z@x"));
     QCOMPARE(row.text(QStringLiteral("siren")), QStringLiteral("z@x"));
     QCOMPARE(row.text(QStringLiteral("siret")), QStringLiteral("123"));
 
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, app.db().exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), {id}));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, app.db().exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), { id }));
 }
 
 void DatabaseTest::statementIssuedAfterCloseReopens()
@@ -209,33 +219,33 @@ void DatabaseTest::keptReadsFollowEveryChange()
     const QString rename = QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I");
     // The second reading comes from what the first one left.
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(db.scalar(one, {id}).toString(), QStringLiteral("Acme"));
-        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Acme")});
+        QCOMPARE(db.scalar(one, { id }).toString(), QStringLiteral("Acme"));
+        QCOMPARE(db.texts(all), QStringList { QStringLiteral("Acme") });
     }
 
     switch (change) {
     case Change::ProgramWrite:
-        db.exec(rename, {QStringLiteral("Zinc"), id});
+        db.exec(rename, { QStringLiteral("Zinc"), id });
         break;
     case Change::OtherConnectionWrite:
         writeFromAnotherConnection(app.dir() + QStringLiteral("base.db"), id);
         break;
     case Change::RolledBackWrite:
         db.transaction();
-        db.exec(rename, {QStringLiteral("Zinc"), id});
-        QCOMPARE(db.scalar(one, {id}).toString(), QStringLiteral("Zinc"));
-        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
+        db.exec(rename, { QStringLiteral("Zinc"), id });
+        QCOMPARE(db.scalar(one, { id }).toString(), QStringLiteral("Zinc"));
+        QCOMPARE(db.texts(all), QStringList { QStringLiteral("Zinc") });
         db.rollback();
         break;
     case Change::RollbackStatement:
         db.transaction();
-        db.exec(rename, {QStringLiteral("Zinc"), id});
-        QCOMPARE(db.texts(all), QStringList{QStringLiteral("Zinc")});
+        db.exec(rename, { QStringLiteral("Zinc"), id });
+        QCOMPARE(db.texts(all), QStringList { QStringLiteral("Zinc") });
         db.exec(QStringLiteral("ROLLBACK"));
         break;
     }
-    QCOMPARE(db.scalar(one, {id}).toString(), expected);
-    QCOMPARE(db.texts(all), QStringList{expected});
+    QCOMPARE(db.scalar(one, { id }).toString(), expected);
+    QCOMPARE(db.texts(all), QStringList { expected });
 }
 
 void DatabaseTest::keptReadsAreOnlyThoseThatRepeat()
@@ -244,9 +254,9 @@ void DatabaseTest::keptReadsAreOnlyThoseThatRepeat()
     Database &db = app.db();
     // A text and a number are different values to SQL, even when they print
     // the same.
-    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {1}), 1);
-    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {QStringLiteral("1")}), 0);
-    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), {1}), 1);
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), { 1 }), 1);
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), { QStringLiteral("1") }), 0);
+    QCOMPARE(db.scalarInt(QStringLiteral("SELECT :V = 1"), { 1 }), 1);
 
     // A function whose value changes without any table changing.
     const QString lastId = QStringLiteral("SELECT last_insert_rowid() FROM entreprise");

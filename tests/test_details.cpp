@@ -17,8 +17,7 @@
 namespace {
 
 // A company with every detail stored, opened in the workspace.
-struct OpenCompany
-{
+struct OpenCompany {
     AppFixture app;
     int id = 0;
 
@@ -28,11 +27,12 @@ struct OpenCompany
         for (int i = 0; i < companiesBefore; ++i)
             app.addCompany(QStringLiteral("Avant %1").arg(i));
         id = app.addCompany(QStringLiteral("Acme"));
-        app.db().exec(QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
-                                     "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
-                      {QStringLiteral("contact@acme.fr"), QStringLiteral("1 rue Haute\r\n75001 Paris"),
-                       QStringLiteral("0102030405"), QStringLiteral("123 456 789 00012"),
-                       QStringLiteral("123 456 789"), QStringLiteral("SARL"), 0, id});
+        app.db().exec(
+            QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
+                           "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
+            { QStringLiteral("contact@acme.fr"), QStringLiteral("1 rue Haute\r\n75001 Paris"),
+                QStringLiteral("0102030405"), QStringLiteral("123 456 789 00012"),
+                QStringLiteral("123 456 789"), QStringLiteral("SARL"), 0, id });
     }
     TForm2 &w() { return app.form2(); }
     QString name()
@@ -43,7 +43,7 @@ struct OpenCompany
     // Every column that the details save writes, in one text.
     QString storedRow()
     {
-        ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), {id});
+        ResultSet row = app.db().select(QStringLiteral("SELECT * FROM entreprise WHERE id = :I"), { id });
         row.next();
         QStringList values;
         for (const char *column :
@@ -53,7 +53,9 @@ struct OpenCompany
     }
     QString storedLogo()
     {
-        return app.db().scalar(QStringLiteral("SELECT logo FROM entreprise WHERE id = :I"), {id}).toString();
+        return app.db()
+            .scalar(QStringLiteral("SELECT logo FROM entreprise WHERE id = :I"), { id })
+            .toString();
     }
     QString logoPath(const QString &file) { return app.dir() + QStringLiteral("logos/") + file; }
 
@@ -77,8 +79,7 @@ QString makePicture(const QString &folder, const QString &file, int width, int h
 
 } // namespace
 
-class DetailsTest : public QObject
-{
+class DetailsTest : public QObject {
     Q_OBJECT
 private slots:
     void emptyFieldIsRefusedAndTheStoredValueComesBack_data();
@@ -102,7 +103,7 @@ private slots:
 void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack_data()
 {
     QTest::addColumn<QString>("field");
-    for (const char *field : {"Edit1", "Memo1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit17"})
+    for (const char *field : { "Edit1", "Memo1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit17" })
         QTest::newRow(field) << QString::fromLatin1(field);
 }
 
@@ -128,10 +129,10 @@ void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack()
     c.w().CheckBox3->setChecked(true);
     QTest::mouseClick(c.w().Button1, Qt::LeftButton);
 
-    QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Tous les champs sont obligatoires !")});
+    QCOMPARE(c.app.ui().messages, QStringList { QStringLiteral("Tous les champs sont obligatoires !") });
     QCOMPARE(c.storedRow(), before);
     const QString shown = qobject_cast<Memo *>(emptied) ? qobject_cast<Memo *>(emptied)->text()
-                                                          : qobject_cast<QLineEdit *>(emptied)->text();
+                                                        : qobject_cast<QLineEdit *>(emptied)->text();
     QCOMPARE(shown, stored);
     QCOMPARE(c.w().Edit6->text(), QStringLiteral("SARL"));
     QVERIFY(!c.w().CheckBox3->isChecked());
@@ -157,8 +158,9 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
 
     QCOMPARE(c.app.ui().messages,
         QStringList { QStringLiteral("Les informations de l'entreprise a été enregistrées !") });
-    QCOMPARE(c.storedRow(), QStringLiteral("Acme Industries|compta@acme.fr|12 rue des Lilas\r\nBP 4\r\n75000 Paris|"
-                                           "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
+    QCOMPARE(c.storedRow(),
+        QStringLiteral("Acme Industries|compta@acme.fr|12 rue des Lilas\r\nBP 4\r\n75000 Paris|"
+                       "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
     QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme Industries"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme Industries"));
     QCOMPARE(w.Label1->text(), QStringLiteral("Acme Industries"));
@@ -174,7 +176,7 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     // The flag saved is the box at the time of the click.
     w.CheckBox3->setChecked(false);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
-    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT tva FROM entreprise WHERE id = :I"), {c.id}), 0);
+    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT tva FROM entreprise WHERE id = :I"), { c.id }), 0);
     QVERIFY(!w.CheckBox3->isChecked());
 }
 
@@ -198,14 +200,15 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
     c.w().Edit3->setText(QStringLiteral("nouveau@acme.fr"));
     QTest::mouseClick(c.w().Button1, Qt::LeftButton);
 
-    const int bravoRows = c.app.db().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"),
-                                               {QStringLiteral("Bravo")});
+    const int bravoRows = c.app.db().scalarInt(
+        QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { QStringLiteral("Bravo") });
     QCOMPARE(bravoRows, 1);
     QCOMPARE(c.app.db().scalarInt(
                  QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), { QStringLiteral("Bravo") }),
         other);
     if (refused) {
-        QCOMPARE(c.app.ui().messages, QStringList{QStringLiteral("Une entreprise du même nom éxiste déjà !")});
+        QCOMPARE(
+            c.app.ui().messages, QStringList { QStringLiteral("Une entreprise du même nom éxiste déjà !") });
         QCOMPARE(c.storedRow(), before);
         QCOMPARE(c.w().Edit1->text(), QStringLiteral("Acme"));
         QCOMPARE(c.w().Edit3->text(), QStringLiteral("contact@acme.fr"));
@@ -327,7 +330,7 @@ void DetailsTest::unreadablePictureChangesNothing()
         expected += QLatin1Char('.');
 
     c.chooseLogo(bad);
-    QCOMPARE(c.app.ui().errors, QStringList{expected});
+    QCOMPARE(c.app.ui().errors, QStringList { expected });
     QCOMPARE(c.storedLogo(), stored);
     QCOMPARE(c.w().state.logo, stored);
     QCOMPARE(readFile(c.logoPath(stored)), storedBytes);
@@ -371,7 +374,7 @@ void DetailsTest::cancelledDialogChangesNothing()
 
     // The dialog offers the formats the display reads.
     const QString filter = c.app.ui().fileDialogs.last().filter;
-    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
+    for (const char *pattern : { "*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif" })
         QVERIFY2(filter.contains(QLatin1String(pattern)), qPrintable(filter));
 }
 

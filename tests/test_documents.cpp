@@ -18,10 +18,14 @@
 
 namespace {
 // A document row as the tests insert it; the defaults make a plain invoice.
-struct Doc
-{
+struct Doc {
     Doc(const QString &nom, int est_devis = 0, int tva = 0, int numero = 1, int deja_paye = 0, int client = 0)
-        : nom(nom), est_devis(est_devis), tva(tva), numero(numero), deja_paye(deja_paye), client(client)
+        : nom(nom)
+        , est_devis(est_devis)
+        , tva(tva)
+        , numero(numero)
+        , deja_paye(deja_paye)
+        , client(client)
     {
     }
     QString nom;
@@ -36,8 +40,7 @@ struct Doc
 };
 
 // Two companies, Acme (opened) and Other, each with one client.
-struct Docs
-{
+struct Docs {
     AppFixture app;
     int acme = 0;
     int other = 0;
@@ -55,24 +58,27 @@ struct Docs
 
     int addClient(int company, const QString &identifiant)
     {
-        app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, numero, entreprise) VALUES (:I, :I, 1, :E)"),
-                      {identifiant, company});
-        return app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), {identifiant});
+        app.db().exec(QStringLiteral(
+                          "INSERT INTO client (identifiant, nom, numero, entreprise) VALUES (:I, :I, 1, :E)"),
+            { identifiant, company });
+        return app.db().scalarInt(
+            QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { identifiant });
     }
 
     int addDocument(int company, const Doc &d)
     {
-        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                                     "infos_complementaires, entreprise, deja_paye) "
-                                     "VALUES (:N, :D, :M, :T, :P, :X, :C, :I, :E, :Z)"),
-                      {d.nom, d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client, d.infos, company,
-                       d.deja_paye});
+        app.db().exec(
+            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                           "infos_complementaires, entreprise, deja_paye) "
+                           "VALUES (:N, :D, :M, :T, :P, :X, :C, :I, :E, :Z)"),
+            { d.nom, d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client, d.infos, company,
+                d.deja_paye });
         return idOf(d.nom);
     }
 
     int idOf(const QString &nom)
     {
-        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
     }
 
     int documentCount() { return app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")); }
@@ -80,7 +86,8 @@ struct Docs
     // The company's counters row as "client,invoice,quote", or "none".
     QString counters(int company)
     {
-        ResultSet row = app.db().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), {company});
+        ResultSet row = app.db().select(
+            QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), { company });
         if (!row.next())
             return QStringLiteral("none");
         return QStringLiteral("%1,%2,%3")
@@ -125,7 +132,7 @@ struct Docs
         const QList<QListWidgetItem *> items = f().ListBox2->findItems(nom, Qt::MatchExactly);
         QVERIFY2(items.size() == 1, qPrintable(nom));
         QTest::mouseClick(f().ListBox2->viewport(), Qt::LeftButton, {},
-                          f().ListBox2->visualItemRect(items.first()).center());
+            f().ListBox2->visualItemRect(items.first()).center());
     }
 
     // A click on the round button of a type: the radio buttons take clicks
@@ -136,7 +143,8 @@ struct Docs
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
     }
 
-    void addDocumentThroughTheForm(const QString &nom, bool quote, int numero, const QString &paid = QStringLiteral("0"))
+    void addDocumentThroughTheForm(
+        const QString &nom, bool quote, int numero, const QString &paid = QStringLiteral("0"))
     {
         f().Edit11->setText(nom);
         f().RadioGroup1->setItemIndex(quote ? 0 : 1);
@@ -159,8 +167,7 @@ const QString emptyFields = QStringLiteral("Tous les champs sont obligatoires !"
 const QString taken = QStringLiteral("Une facture ou un devis de ce nom existe déjà !");
 } // namespace
 
-class DocumentsTest : public QObject
-{
+class DocumentsTest : public QObject {
     Q_OBJECT
 private slots:
     void refreshListsInNameOrderAndLoadsTheFirst();
@@ -190,12 +197,12 @@ private slots:
 void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
 {
     Docs t;
-    for (const char *nom : {"b", "A", "a"})
-        t.addDocument(t.acme, {QLatin1String(nom)});
-    t.addDocument(t.other, {QStringLiteral("0 other")});
+    for (const char *nom : { "b", "A", "a" })
+        t.addDocument(t.acme, { QLatin1String(nom) });
+    t.addDocument(t.other, { QStringLiteral("0 other") });
     t.open();
 
-    const QStringList order{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")};
+    const QStringList order { QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b") };
     QCOMPARE(t.entries(t.f().ComboBox3), order);
     QCOMPARE(t.entries(t.f().ComboBox5), order);
     QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
@@ -223,9 +230,9 @@ void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
 void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("A")});
-    t.addDocument(t.acme, {QStringLiteral("B")});
-    t.addDocument(t.other, {QStringLiteral("Z"), 1});
+    t.addDocument(t.acme, { QStringLiteral("A") });
+    t.addDocument(t.acme, { QStringLiteral("B") });
+    t.addDocument(t.other, { QStringLiteral("Z"), 1 });
     t.open();
     t.choose(QStringLiteral("B"));
 
@@ -253,10 +260,14 @@ void DocumentsTest::loadedDocumentFillsTheModifyGroup_data()
     QTest::addColumn<QString>("paid");
     QTest::addColumn<bool>("paidShown");
 
-    QTest::newRow("tva 1, invoice") << 1 << 0 << 125 << true << "FACTURE" << "1,25" << true;
-    QTest::newRow("tva 0, quote") << 0 << 1 << 100 << false << "DEVIS" << "1" << false;
-    QTest::newRow("tva 2, est_devis 2") << 2 << 2 << 120 << false << "FACTURE" << "1,2" << true;
-    QTest::newRow("nothing paid") << 1 << 0 << 0 << true << "FACTURE" << "0" << true;
+    QTest::newRow("tva 1, invoice") << 1 << 0 << 125 << true << "FACTURE"
+                                    << "1,25" << true;
+    QTest::newRow("tva 0, quote") << 0 << 1 << 100 << false << "DEVIS"
+                                  << "1" << false;
+    QTest::newRow("tva 2, est_devis 2") << 2 << 2 << 120 << false << "FACTURE"
+                                        << "1,2" << true;
+    QTest::newRow("nothing paid") << 1 << 0 << 0 << true << "FACTURE"
+                                  << "0" << true;
 }
 
 void DocumentsTest::loadedDocumentFillsTheModifyGroup()
@@ -271,7 +282,7 @@ void DocumentsTest::loadedDocumentFillsTheModifyGroup()
 
     Docs t;
     t.addClient(t.acme, QStringLiteral("C0"));
-    Doc d{QStringLiteral("D"), est_devis, tva, 42, deja_paye, t.acmeClient};
+    Doc d { QStringLiteral("D"), est_devis, tva, 42, deja_paye, t.acmeClient };
     d.date_ = QStringLiteral("2021-12-31");
     d.infos = QStringLiteral("line 1\r\nline 2");
     t.addDocument(t.acme, d);
@@ -296,21 +307,22 @@ void DocumentsTest::missingClientKeepsTheClientChoice()
 {
     Docs t;
     t.addClient(t.acme, QStringLiteral("C0"));
-    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient});
-    const int b = t.addDocument(t.acme, {QStringLiteral("B"), 0, 0, 1, 0, 999});
+    t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
+    const int b = t.addDocument(t.acme, { QStringLiteral("B"), 0, 0, 1, 0, 999 });
     t.open();
     QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
 
     t.choose(QStringLiteral("B"));
     QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
     QTest::mouseClick(t.f().Button8, Qt::LeftButton);
-    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT client FROM facture_devis WHERE id = :I"), {b}), t.acmeClient);
+    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT client FROM facture_devis WHERE id = :I"), { b }),
+        t.acmeClient);
 }
 
 void DocumentsTest::companyWithoutDocumentsHidesTheEditing()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("A")});
+    t.addDocument(t.acme, { QStringLiteral("A") });
     t.open();
     TForm2 &f = t.f();
     QVERIFY(!f.GroupBox7->isHidden() && !f.Panel2->isHidden() && !f.ScrollBox1->isHidden());
@@ -321,7 +333,7 @@ void DocumentsTest::companyWithoutDocumentsHidesTheEditing()
     QVERIFY(f.GroupBox7->isHidden());
     QVERIFY(f.Panel2->isHidden());
     QVERIFY(f.ScrollBox1->isHidden());
-    for (PickList *list : {f.ComboBox3, f.ComboBox5}) {
+    for (PickList *list : { f.ComboBox3, f.ComboBox5 }) {
         QCOMPARE(list->count(), 0);
         QCOMPARE(list->currentText(), QString());
     }
@@ -336,13 +348,20 @@ void DocumentsTest::addChecksInOrder_data()
     QTest::addColumn<bool>("client");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("blanks-only name") << " \t " << "TVA" << true << emptyFields;
-    QTest::newRow("empty VAT mode") << "New" << "  " << true << emptyFields;
-    QTest::newRow("no client") << "New" << "TVA" << false << emptyFields;
-    QTest::newRow("name of another company") << "Taken" << "TVA" << true << taken;
-    QTest::newRow("taken once trimmed") << "  Taken " << "TVA" << true << taken;
-    QTest::newRow("taken and empty VAT mode") << "Taken" << "" << true << emptyFields;
-    QTest::newRow("case counts") << "taken" << "TVA" << true << facture;
+    QTest::newRow("blanks-only name") << " \t "
+                                      << "TVA" << true << emptyFields;
+    QTest::newRow("empty VAT mode") << "New"
+                                    << "  " << true << emptyFields;
+    QTest::newRow("no client") << "New"
+                               << "TVA" << false << emptyFields;
+    QTest::newRow("name of another company") << "Taken"
+                                             << "TVA" << true << taken;
+    QTest::newRow("taken once trimmed") << "  Taken "
+                                        << "TVA" << true << taken;
+    QTest::newRow("taken and empty VAT mode") << "Taken"
+                                              << "" << true << emptyFields;
+    QTest::newRow("case counts") << "taken"
+                                 << "TVA" << true << facture;
 }
 
 void DocumentsTest::addChecksInOrder()
@@ -353,7 +372,7 @@ void DocumentsTest::addChecksInOrder()
     QFETCH(QString, message);
 
     Docs t;
-    t.addDocument(t.other, {QStringLiteral("Taken")});
+    t.addDocument(t.other, { QStringLiteral("Taken") });
     t.open();
     t.f().Edit12->setText(mode);
     if (!client)
@@ -361,7 +380,7 @@ void DocumentsTest::addChecksInOrder()
     const int before = t.documentCount();
     t.addDocumentThroughTheForm(nom, false, 1);
 
-    QCOMPARE(t.app.ui().messages, QStringList{message});
+    QCOMPARE(t.app.ui().messages, QStringList { message });
     QCOMPARE(t.documentCount(), before + (message == facture ? 1 : 0));
     if (message != facture) {
         QCOMPARE(t.f().Edit11->text(), nom);
@@ -372,8 +391,9 @@ void DocumentsTest::addChecksInOrder()
 void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
 {
     Docs t;
-    t.app.db().exec(QStringLiteral("UPDATE entreprise SET tva = 1, mode_tva = 'TVA 20 %' WHERE id = :E"), {t.acme});
-    t.addDocument(t.acme, {QStringLiteral("A first")});
+    t.app.db().exec(
+        QStringLiteral("UPDATE entreprise SET tva = 1, mode_tva = 'TVA 20 %' WHERE id = :E"), { t.acme });
+    t.addDocument(t.acme, { QStringLiteral("A first") });
     t.open();
     TForm2 &f = t.f();
     QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
@@ -391,7 +411,7 @@ void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
     // Clicked from another tab, as the add brings its own tab to the front.
     f.PageControl1->setCurrentWidget(f.TabSheet1);
     f.Button5->click();
-    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis ajouté !")});
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis ajouté !") });
 
     ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'L''offre'"));
     QVERIFY(row.next());
@@ -407,7 +427,7 @@ void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
 
     // The first document by name becomes current, not the one just added.
     QCOMPARE(f.Edit15->text(), QStringLiteral("A first"));
-    QCOMPARE(t.entries(f.ComboBox3), (QStringList{QStringLiteral("A first"), QStringLiteral("L'offre")}));
+    QCOMPARE(t.entries(f.ComboBox3), (QStringList { QStringLiteral("A first"), QStringLiteral("L'offre") }));
     QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
 
     // The add group is reset; date, client and type stay.
@@ -432,17 +452,28 @@ void DocumentsTest::countersFollowTheDocuments_data()
 
     // A row's client counter is changed behind the window's back after the
     // opening: a save writes the window's value back, no save leaves 99.
-    QTest::newRow("add invoice below the counter") << false << false << 5 << "2,12,7" << "2,5,7" << 6;
-    QTest::newRow("add quote below the counter") << false << true << 3 << "2,12,7" << "99,12,7" << 13;
-    QTest::newRow("add quote equal to the counter") << false << true << 7 << "2,12,7" << "99,12,7" << 13;
-    QTest::newRow("add quote above the counter") << false << true << 9 << "2,12,7" << "2,12,9" << 13;
-    QTest::newRow("add invoice without row") << false << false << 1 << "none" << "0,1,0" << 2;
-    QTest::newRow("add quote without row") << false << true << 4 << "none" << "0,0,4" << 1;
-    QTest::newRow("modify invoice below the counter") << true << false << 3 << "2,12,7" << "2,3,7" << 4;
-    QTest::newRow("modify quote below the counter") << true << true << 3 << "2,12,7" << "99,12,7" << 13;
-    QTest::newRow("modify quote above the counter") << true << true << 8 << "2,12,7" << "2,12,8" << 13;
-    QTest::newRow("modify invoice without row") << true << false << 4 << "none" << "1,4,1" << 5;
-    QTest::newRow("modify quote without row") << true << true << 4 << "none" << "1,1,4" << 2;
+    QTest::newRow("add invoice below the counter") << false << false << 5 << "2,12,7"
+                                                   << "2,5,7" << 6;
+    QTest::newRow("add quote below the counter") << false << true << 3 << "2,12,7"
+                                                 << "99,12,7" << 13;
+    QTest::newRow("add quote equal to the counter") << false << true << 7 << "2,12,7"
+                                                    << "99,12,7" << 13;
+    QTest::newRow("add quote above the counter") << false << true << 9 << "2,12,7"
+                                                 << "2,12,9" << 13;
+    QTest::newRow("add invoice without row") << false << false << 1 << "none"
+                                             << "0,1,0" << 2;
+    QTest::newRow("add quote without row") << false << true << 4 << "none"
+                                           << "0,0,4" << 1;
+    QTest::newRow("modify invoice below the counter") << true << false << 3 << "2,12,7"
+                                                      << "2,3,7" << 4;
+    QTest::newRow("modify quote below the counter") << true << true << 3 << "2,12,7"
+                                                    << "99,12,7" << 13;
+    QTest::newRow("modify quote above the counter") << true << true << 8 << "2,12,7"
+                                                    << "2,12,8" << 13;
+    QTest::newRow("modify invoice without row") << true << false << 4 << "none"
+                                                << "1,4,1" << 5;
+    QTest::newRow("modify quote without row") << true << true << 4 << "none"
+                                              << "1,1,4" << 2;
 }
 
 void DocumentsTest::countersFollowTheDocuments()
@@ -457,12 +488,13 @@ void DocumentsTest::countersFollowTheDocuments()
     Docs t;
     if (row != QLatin1String("none")) {
         const QStringList values = row.split(QLatin1Char(','));
-        t.app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
-                                       "dernier_devis) VALUES (:E, :C, :F, :D)"),
-                        {t.acme, values[0].toInt(), values[1].toInt(), values[2].toInt()});
+        t.app.db().exec(
+            QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+                           "dernier_devis) VALUES (:E, :C, :F, :D)"),
+            { t.acme, values[0].toInt(), values[1].toInt(), values[2].toInt() });
     }
     if (modify)
-        t.addDocument(t.acme, {QStringLiteral("D"), quote ? 1 : 0});
+        t.addDocument(t.acme, { QStringLiteral("D"), quote ? 1 : 0 });
     t.open();
     if (row != QLatin1String("none"))
         t.app.db().exec(QStringLiteral("UPDATE derniers_numeros SET dernier_client = 99"));
@@ -471,10 +503,10 @@ void DocumentsTest::countersFollowTheDocuments()
         t.f().SpinEdit7->setValue(number);
         QTest::mouseClick(t.f().Button8, Qt::LeftButton);
         QCOMPARE(t.app.ui().messages,
-                 QStringList{quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !")});
+            QStringList { quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !") });
     } else {
         t.addDocumentThroughTheForm(QStringLiteral("New"), quote, number);
-        QCOMPARE(t.app.ui().messages, QStringList{quote ? QStringLiteral("Devis ajouté !") : facture});
+        QCOMPARE(t.app.ui().messages, QStringList { quote ? QStringLiteral("Devis ajouté !") : facture });
     }
     QCOMPARE(t.counters(t.acme), expected);
     QCOMPARE(t.f().SpinEdit6->value(), proposed);
@@ -493,14 +525,32 @@ void DocumentsTest::modifyChecksInOrder_data()
     const QString quoteTaken = QStringLiteral("Un devis du même nom existe déjà !");
     const QString invoiceTaken = QStringLiteral("Une facture du même nom existe déjà !");
     const QString required = QStringLiteral("Le nom et le mode TVA sont obligatoires !");
-    QTest::newRow("quote renamed as an invoice") << "Q" << "F" << "TVA" << quoteTaken;
-    QTest::newRow("invoice renamed as a quote") << "F" << "Q" << "TVA" << invoiceTaken;
-    QTest::newRow("name of another company") << "F" << " Z " << "TVA" << invoiceTaken;
-    QTest::newRow("taken name before empty VAT mode") << "F" << "Q" << "" << invoiceTaken;
-    QTest::newRow("blanks-only name") << "F" << "  " << "TVA" << required;
-    QTest::newRow("empty VAT mode") << "Q" << "Q" << " " << required;
-    QTest::newRow("same name") << "F" << "F" << "TVA" << "Facture modifiée !";
-    QTest::newRow("quote renamed") << "Q" << "Q2" << "TVA" << "Devis modifié !";
+    QTest::newRow("quote renamed as an invoice") << "Q"
+                                                 << "F"
+                                                 << "TVA" << quoteTaken;
+    QTest::newRow("invoice renamed as a quote") << "F"
+                                                << "Q"
+                                                << "TVA" << invoiceTaken;
+    QTest::newRow("name of another company") << "F"
+                                             << " Z "
+                                             << "TVA" << invoiceTaken;
+    QTest::newRow("taken name before empty VAT mode") << "F"
+                                                      << "Q"
+                                                      << "" << invoiceTaken;
+    QTest::newRow("blanks-only name") << "F"
+                                      << "  "
+                                      << "TVA" << required;
+    QTest::newRow("empty VAT mode") << "Q"
+                                    << "Q"
+                                    << " " << required;
+    QTest::newRow("same name") << "F"
+                               << "F"
+                               << "TVA"
+                               << "Facture modifiée !";
+    QTest::newRow("quote renamed") << "Q"
+                                   << "Q2"
+                                   << "TVA"
+                                   << "Devis modifié !";
 }
 
 void DocumentsTest::modifyChecksInOrder()
@@ -511,9 +561,9 @@ void DocumentsTest::modifyChecksInOrder()
     QFETCH(QString, message);
 
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("F"), 0, 0, 1});
-    t.addDocument(t.acme, {QStringLiteral("Q"), 1, 0, 1});
-    t.addDocument(t.other, {QStringLiteral("Z")});
+    t.addDocument(t.acme, { QStringLiteral("F"), 0, 0, 1 });
+    t.addDocument(t.acme, { QStringLiteral("Q"), 1, 0, 1 });
+    t.addDocument(t.other, { QStringLiteral("Z") });
     t.open();
     t.choose(load);
     const int id = t.idOf(load);
@@ -522,26 +572,29 @@ void DocumentsTest::modifyChecksInOrder()
     t.f().Edit16->setText(mode);
     t.f().SpinEdit7->setValue(5);
     QTest::mouseClick(t.f().Button8, Qt::LeftButton);
-    QCOMPARE(t.app.ui().messages, QStringList{message});
+    QCOMPARE(t.app.ui().messages, QStringList { message });
 
-    const bool saved = message.endsWith(QStringLiteral("modifiée !")) || message.endsWith(QStringLiteral("modifié !"));
-    const int numero = t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE id = :I"), {id});
+    const bool saved
+        = message.endsWith(QStringLiteral("modifiée !")) || message.endsWith(QStringLiteral("modifié !"));
+    const int numero
+        = t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE id = :I"), { id });
     QCOMPARE(numero, saved ? 5 : 1);
     if (!saved) {
         QCOMPARE(t.idOf(load), id);
         QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
     }
     // The type is never changed by a save.
-    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), {id}),
-             load == QLatin1String("Q") ? 1 : 0);
+    QCOMPARE(
+        t.app.db().scalarInt(QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), { id }),
+        load == QLatin1String("Q") ? 1 : 0);
 }
 
 void DocumentsTest::modifySavesTheShownValues()
 {
     Docs t;
     const int c2 = t.addClient(t.acme, QStringLiteral("C2"));
-    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient});
-    const int id = t.addDocument(t.acme, {QStringLiteral("M"), 0, 0, 1, 0, t.acmeClient});
+    t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
+    const int id = t.addDocument(t.acme, { QStringLiteral("M"), 0, 0, 1, 0, t.acmeClient });
     t.open();
     t.choose(QStringLiteral("M"));
 
@@ -555,9 +608,9 @@ void DocumentsTest::modifySavesTheShownValues()
     f.Memo5->setText(QStringLiteral("x\r\n"));
     f.Edit19->setText(QStringLiteral("7,05"));
     QTest::mouseClick(f.Button8, Qt::LeftButton);
-    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Facture modifiée !")});
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
 
-    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), {id});
+    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { id });
     QVERIFY(row.next());
     QCOMPARE(row.text(QStringLiteral("nom")), QStringLiteral("O'Neil"));
     QCOMPARE(row.text(QStringLiteral("mode_tva")), QStringLiteral("Exonéré"));
@@ -580,12 +633,12 @@ void DocumentsTest::modifySavesTheShownValues()
 void DocumentsTest::clearedNumberReadsAsOne()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("D"), 0, 0, 5});
+    t.addDocument(t.acme, { QStringLiteral("D"), 0, 0, 5 });
     t.open();
     QCOMPARE(t.f().SpinEdit7->value(), 5);
     t.f().SpinEdit7->findChild<QLineEdit *>()->clear();
     QTest::mouseClick(t.f().Button8, Qt::LeftButton);
-    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Facture modifiée !")});
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
     QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE nom = 'D'")), 1);
 }
 
@@ -596,11 +649,13 @@ void DocumentsTest::paidAmountConversion_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("stored"); // -1: nothing written
 
-    QTest::newRow("add, not a number") << false << "abc" << QStringList{QStringLiteral("Prix incorrect"), facture} << 0;
-    QTest::newRow("add, no whole part") << false << ",5" << QStringList{} << -1;
+    QTest::newRow("add, not a number")
+        << false << "abc" << QStringList { QStringLiteral("Prix incorrect"), facture } << 0;
+    QTest::newRow("add, no whole part") << false << ",5" << QStringList {} << -1;
     QTest::newRow("modify, not a number")
-        << true << "abc" << QStringList{QStringLiteral("Prix incorrect"), QStringLiteral("Facture modifiée !")} << 0;
-    QTest::newRow("modify, no whole part") << true << ",5" << QStringList{} << -1;
+        << true << "abc"
+        << QStringList { QStringLiteral("Prix incorrect"), QStringLiteral("Facture modifiée !") } << 0;
+    QTest::newRow("modify, no whole part") << true << ",5" << QStringList {} << -1;
 }
 
 void DocumentsTest::paidAmountConversion()
@@ -611,7 +666,7 @@ void DocumentsTest::paidAmountConversion()
     QFETCH(int, stored);
 
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("D"), 0, 0, 1, 250});
+    t.addDocument(t.acme, { QStringLiteral("D"), 0, 0, 1, 250 });
     t.open();
     if (modify) {
         t.f().Edit15->setText(QStringLiteral("E"));
@@ -627,26 +682,27 @@ void DocumentsTest::paidAmountConversion()
         QCOMPARE(t.documentCount(), 1);
         QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
     } else {
-        QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'E'")), stored);
+        QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'E'")),
+            stored);
     }
 }
 
 void DocumentsTest::searchMatchesTheWordsInOrderEverywhere()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("Facture Abc")});
-    t.addDocument(t.other, {QStringLiteral("a-b")});
-    t.addDocument(t.acme, {QStringLiteral("ba")});
-    t.addDocument(t.other, {QStringLiteral("L'offre")});
+    t.addDocument(t.acme, { QStringLiteral("Facture Abc") });
+    t.addDocument(t.other, { QStringLiteral("a-b") });
+    t.addDocument(t.acme, { QStringLiteral("ba") });
+    t.addDocument(t.other, { QStringLiteral("L'offre") });
     t.open();
 
     t.search(QStringLiteral("a b"));
     QStringList found = t.hits();
     found.sort();
-    QCOMPARE(found, (QStringList{QStringLiteral("Facture Abc"), QStringLiteral("a-b")}));
+    QCOMPARE(found, (QStringList { QStringLiteral("Facture Abc"), QStringLiteral("a-b") }));
 
     t.search(QStringLiteral("L'o"));
-    QCOMPARE(t.hits(), QStringList{QStringLiteral("L'offre")});
+    QCOMPARE(t.hits(), QStringList { QStringLiteral("L'offre") });
 
     t.search(QString());
     QCOMPARE(t.hits().size(), 4);
@@ -656,9 +712,9 @@ void DocumentsTest::searchMatchesTheWordsInOrderEverywhere()
 void DocumentsTest::hitsLoadByMouseAndKeysButNotOnRefill()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("A")});
-    t.addDocument(t.acme, {QStringLiteral("x1")});
-    t.addDocument(t.other, {QStringLiteral("x2")});
+    t.addDocument(t.acme, { QStringLiteral("A") });
+    t.addDocument(t.acme, { QStringLiteral("x1") });
+    t.addDocument(t.other, { QStringLiteral("x2") });
     t.open();
     TForm2 &f = t.f();
 
@@ -675,9 +731,9 @@ void DocumentsTest::hitsLoadByMouseAndKeysButNotOnRefill()
     // A change of selection by keys loads the hit.
     t.search(QStringLiteral("x"));
     f.ListBox2->setFocus();
-    for (int row : {0, 1}) {
+    for (int row : { 0, 1 }) {
         QTest::keyClick(f.ListBox2, Qt::Key_Down);
-        QCOMPARE(f.ListBox2->selectedItems(), QList<QListWidgetItem *>{f.ListBox2->item(row)});
+        QCOMPARE(f.ListBox2->selectedItems(), QList<QListWidgetItem *> { f.ListBox2->item(row) });
         QCOMPARE(f.Edit15->text(), f.ListBox2->item(row)->text());
         QCOMPARE(f.state.id_facture_devis, t.idOf(f.Edit15->text()));
     }
@@ -694,8 +750,8 @@ void DocumentsTest::hitsLoadByMouseAndKeysButNotOnRefill()
 void DocumentsTest::saveActsOnTheDocumentShown()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("A"), 0, 0, 1});
-    const int z = t.addDocument(t.other, {QStringLiteral("Z"), 1, 0, 2});
+    t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1 });
+    const int z = t.addDocument(t.other, { QStringLiteral("Z"), 1, 0, 2 });
     t.open();
     QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
 
@@ -706,7 +762,7 @@ void DocumentsTest::saveActsOnTheDocumentShown()
     // Unchanged name: the save goes through, on the quote shown.
     t.f().SpinEdit7->setValue(9);
     QTest::mouseClick(t.f().Button8, Qt::LeftButton);
-    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis modifié !")});
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis modifié !") });
     ResultSet a = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'A'"));
     QVERIFY(a.next());
     QCOMPARE(a.integer(QStringLiteral("numero")), 1);
@@ -715,8 +771,8 @@ void DocumentsTest::saveActsOnTheDocumentShown()
     t.app.ui().reset();
     t.f().Edit15->setText(QStringLiteral("Z2"));
     QTest::mouseClick(t.f().Button8, Qt::LeftButton);
-    QCOMPARE(t.app.ui().messages, QStringList{QStringLiteral("Devis modifié !")});
-    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), {z});
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis modifié !") });
+    ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { z });
     QVERIFY(row.next());
     QCOMPARE(row.text(QStringLiteral("nom")), QStringLiteral("Z2"));
     QCOMPARE(row.integer(QStringLiteral("numero")), 9);
@@ -747,14 +803,15 @@ void DocumentsTest::typeChoiceHidesThePaidAmountOnly()
     // A quote keeps the amount typed before the switch.
     t.clickType(0);
     t.addDocumentThroughTheForm(QStringLiteral("Q"), true, 1, f.Edit18->text());
-    QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'Q'")), 300);
+    QCOMPARE(
+        t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'Q'")), 300);
 }
 
 void DocumentsTest::chooserTakesNoTypedText()
 {
     Docs t;
-    t.addDocument(t.acme, {QStringLiteral("A")});
-    t.addDocument(t.acme, {QStringLiteral("b")});
+    t.addDocument(t.acme, { QStringLiteral("A") });
+    t.addDocument(t.acme, { QStringLiteral("b") });
     t.open();
     QTest::keyClicks(t.f().ComboBox3, QStringLiteral("b"));
     QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));

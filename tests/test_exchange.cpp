@@ -46,8 +46,7 @@ QByteArray picture(Qt::GlobalColor color)
 
 // A workspace open on "Acme" (id 1) with a logo, two PDFs and a second
 // company.
-struct Workspace
-{
+struct Workspace {
     AppFixture app;
     int acme = 0;
 
@@ -56,7 +55,8 @@ struct Workspace
         acme = app.addCompany(QStringLiteral("Acme"));
         app.addCompany(QStringLiteral("Zèbre & fils"));
         writeFile(app.dir() + QStringLiteral("logos/1.png"), picture(Qt::red));
-        app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"), {QStringLiteral("1.png"), acme});
+        app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"),
+            { QStringLiteral("1.png"), acme });
         writeFile(app.dir() + QStringLiteral("PDF/3.pdf"), "%PDF-1.4 facture 3");
         writeFile(app.dir() + QStringLiteral("PDF/archives/2025/1.pdf"), "%PDF-1.4 facture 1");
         app.open(QStringLiteral("Acme"));
@@ -82,8 +82,7 @@ const QString imported = QStringLiteral("Base de données importée !");
 
 } // namespace
 
-class ExchangeTest : public QObject
-{
+class ExchangeTest : public QObject {
     Q_OBJECT
 private slots:
     void exportWritesTheDataSet();
@@ -113,19 +112,20 @@ void ExchangeTest::exportWritesTheDataSet()
 
     w.exportTo(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().messages, QStringList { exported });
     QCOMPARE(w.app.ui().questions, QStringList());
     QCOMPARE(w.app.ui().fileDialogs.size(), 1);
     QCOMPARE(w.app.ui().fileDialogs[0].initialName, QStringLiteral("export.zip"));
     QCOMPARE(w.app.ui().fileDialogs[0].defaultSuffix, QStringLiteral("zip"));
     QCOMPARE(w.app.ui().fileDialogs[0].filter, QStringLiteral("Archive ZIP|*.zip"));
 
-    const QStringList expected{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
-                               QStringLiteral("base.db"), QStringLiteral("logos/1.png")};
+    const QStringList expected { QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+        QStringLiteral("base.db"), QStringLiteral("logos/1.png") };
     QCOMPARE(sortedEntryNames(zipFile), expected);
     QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), expected);
     QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), readFile(w.path(QStringLiteral("base.db"))));
-    QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden), QStringList{"export.zip"});
+    QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "export.zip" });
     // The connection stays open and usable.
     QCOMPARE(companies(w.app).size(), 2);
 }
@@ -138,10 +138,10 @@ void ExchangeTest::exportWithEmptyLogos()
     writeFile(w.path(QStringLiteral("EXPORT/logos/vieux.png")), "vieux");
     const QString zipFile = w.path(QStringLiteral("export.zip"));
     w.exportTo(zipFile);
-    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().messages, QStringList { exported });
     QCOMPARE(sortedEntryNames(zipFile),
-             (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
-                          QStringLiteral("base.db")}));
+        (QStringList { QStringLiteral("PDF/3.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+            QStringLiteral("base.db") }));
 }
 
 void ExchangeTest::failedExportKeepsEarlierFile_data()
@@ -167,7 +167,8 @@ void ExchangeTest::failedExportKeepsEarlierFile()
     w.exportTo(zipFile);
     QCOMPARE(w.app.ui().messages, QStringList());
     QCOMPARE(w.app.ui().errors.size(), 1);
-    QVERIFY2(w.app.ui().errors[0].startsWith(QStringLiteral("Impossible ")), qPrintable(w.app.ui().errors[0]));
+    QVERIFY2(
+        w.app.ui().errors[0].startsWith(QStringLiteral("Impossible ")), qPrintable(w.app.ui().errors[0]));
     QCOMPARE(readFile(zipFile), unreadablePdf ? QByteArray("archive précédente") : QByteArray("<absent>"));
     QCOMPARE(QDir(w.app.dir()).entryList(QDir::Files | QDir::Hidden), before);
 }
@@ -181,7 +182,8 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
 
     // Changes made after the export, which the import undoes.
     w.app.addCompany(QStringLiteral("Nouvelle"));
-    w.app.db().exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :N"), {QStringLiteral("Zèbre & fils")});
+    w.app.db().exec(
+        QStringLiteral("DELETE FROM entreprise WHERE nom = :N"), { QStringLiteral("Zèbre & fils") });
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
     writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
     writeFile(w.path(QStringLiteral("logos/1.png")), picture(Qt::blue));
@@ -189,10 +191,10 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(w.app.ui().messages, (QStringList { exported, imported }));
     QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(w.app.db().isOpen(), true);
-    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Zèbre & fils")}));
+    QCOMPARE(companies(w.app), (QStringList { QStringLiteral("Acme"), QStringLiteral("Zèbre & fils") }));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
     QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
@@ -203,18 +205,20 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     // The data set replaced was saved first, in the form of an export.
     const QStringList backups = QDir(w.path(QStringLiteral("sauvegardes"))).entryList(QDir::Files);
     QCOMPARE(backups.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^sauvegarde-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.zip$")).match(backups[0]).hasMatch(),
-             qPrintable(backups[0]));
+    QVERIFY2(QRegularExpression(QStringLiteral("^sauvegarde-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.zip$"))
+                 .match(backups[0])
+                 .hasMatch(),
+        qPrintable(backups[0]));
     const QString backup = w.path(QStringLiteral("sauvegardes/")) + backups[0];
     QCOMPARE(sortedEntryNames(backup),
-             (QStringList{QStringLiteral("PDF/4.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
-                          QStringLiteral("base.db"), QStringLiteral("logos/1.png")}));
+        (QStringList { QStringLiteral("PDF/4.pdf"), QStringLiteral("PDF/archives/2025/1.pdf"),
+            QStringLiteral("base.db"), QStringLiteral("logos/1.png") }));
 
     // Importing it undoes the import.
     w.importFrom(backup);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(dataSetSnapshot(w.app.dir()), changed);
-    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Nouvelle")}));
+    QCOMPARE(companies(w.app), (QStringList { QStringLiteral("Acme"), QStringLiteral("Nouvelle") }));
     QCOMPARE(QDir(w.path(QStringLiteral("sauvegardes"))).entryList(QDir::Files).size(), 2);
 }
 
@@ -227,8 +231,8 @@ void ExchangeTest::importFromAnotherInstallation()
         Database db;
         db.setPath(otherDir + QStringLiteral("base.db"));
         db.open();
-        for (const char *name : {"Bêta", "Acme", "Gamma"})
-            db.exec(QStringLiteral("insert into entreprise (nom) values(:N)"), {QString::fromUtf8(name)});
+        for (const char *name : { "Bêta", "Acme", "Gamma" })
+            db.exec(QStringLiteral("insert into entreprise (nom) values(:N)"), { QString::fromUtf8(name) });
         db.close();
     }
     writeFile(otherDir + QStringLiteral("PDF/9.pdf"), "%PDF-1.4 autre");
@@ -237,11 +241,12 @@ void ExchangeTest::importFromAnotherInstallation()
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, QStringList{imported});
+    QCOMPARE(w.app.ui().messages, QStringList { imported });
     QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), readFile(otherDir + QStringLiteral("base.db")));
-    QCOMPARE(companies(w.app), (QStringList{QStringLiteral("Acme"), QStringLiteral("Bêta"), QStringLiteral("Gamma")}));
+    QCOMPARE(companies(w.app),
+        (QStringList { QStringLiteral("Acme"), QStringLiteral("Bêta"), QStringLiteral("Gamma") }));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
-    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList{QStringLiteral("9.pdf")});
+    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList { QStringLiteral("9.pdf") });
     // No logo in the archive: the folder is there, empty, for the next one.
     QVERIFY(QFileInfo(w.path(QStringLiteral("logos"))).isDir());
     QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
@@ -261,9 +266,9 @@ void ExchangeTest::importOfPdfsOnly()
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, QStringList{imported});
+    QCOMPARE(w.app.ui().messages, QStringList { imported });
     QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), database);
-    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList{QStringLiteral("7.pdf")});
+    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList { QStringLiteral("7.pdf") });
     QVERIFY(QFileInfo(w.path(QStringLiteral("logos"))).isDir());
     QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
     QCOMPARE(companies(w.app).size(), 2);
@@ -274,12 +279,18 @@ void ExchangeTest::unusableArchiveChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not a ZIP") << "text" << "Impossible de lire l'archive « ";
-    QTest::newRow("truncated ZIP") << "truncated" << "Impossible de lire l'archive « ";
-    QTest::newRow("missing file") << "missing" << "Impossible de lire l'archive « ";
-    QTest::newRow("garbage base.db") << "garbage" << "L'archive « ";
-    QTest::newRow("database without the tables") << "tables" << "L'archive « ";
-    QTest::newRow("base.db is a folder") << "folder" << "L'archive « ";
+    QTest::newRow("not a ZIP") << "text"
+                               << "Impossible de lire l'archive « ";
+    QTest::newRow("truncated ZIP") << "truncated"
+                                   << "Impossible de lire l'archive « ";
+    QTest::newRow("missing file") << "missing"
+                                  << "Impossible de lire l'archive « ";
+    QTest::newRow("garbage base.db") << "garbage"
+                                     << "L'archive « ";
+    QTest::newRow("database without the tables") << "tables"
+                                                 << "L'archive « ";
+    QTest::newRow("base.db is a folder") << "folder"
+                                         << "L'archive « ";
 }
 
 void ExchangeTest::unusableArchiveChangesNothing()
@@ -322,8 +333,9 @@ void ExchangeTest::unusableArchiveChangesNothing()
     QCOMPARE(w.app.ui().errors.size(), 1);
     QVERIFY2(w.app.ui().errors[0].startsWith(error), qPrintable(w.app.ui().errors[0]));
     if (error.startsWith(QStringLiteral("L'archive")))
-        QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("ne contient pas une base de données Korvane valide")),
-                 qPrintable(w.app.ui().errors[0]));
+        QVERIFY2(w.app.ui().errors[0].contains(
+                     QStringLiteral("ne contient pas une base de données Korvane valide")),
+            qPrintable(w.app.ui().errors[0]));
     QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
@@ -336,11 +348,11 @@ void ExchangeTest::entriesOutsideAreNotWritten_data()
 {
     QTest::addColumn<QList<RawEntry>>("hostile");
     QTest::addColumn<QString>("absent"); // relative to the application folder
-    QTest::newRow("parent part") << QList<RawEntry>{{"../piege.txt", "piège"}} << "piege.txt";
-    QTest::newRow("parent part into PDF") << QList<RawEntry>{{"logos/../../PDF/piege.pdf", "piège"}}
-                                          << "PDF/piege.pdf";
-    QTest::newRow("absolute") << QList<RawEntry>{{"@OUTSIDE@/piege.txt", "piège"}} << "";
-    QTest::newRow("symbolic link") << QList<RawEntry>{{"PDF/lien.pdf", "@OUTSIDE@/cible", true}}
+    QTest::newRow("parent part") << QList<RawEntry> { { "../piege.txt", "piège" } } << "piege.txt";
+    QTest::newRow("parent part into PDF")
+        << QList<RawEntry> { { "logos/../../PDF/piege.pdf", "piège" } } << "PDF/piege.pdf";
+    QTest::newRow("absolute") << QList<RawEntry> { { "@OUTSIDE@/piege.txt", "piège" } } << "";
+    QTest::newRow("symbolic link") << QList<RawEntry> { { "PDF/lien.pdf", "@OUTSIDE@/cible", true } }
                                    << "PDF/lien.pdf";
 }
 
@@ -362,9 +374,9 @@ void ExchangeTest::entriesOutsideAreNotWritten()
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(w.app.ui().messages, (QStringList { exported, imported }));
     QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
-    QCOMPARE(filesUnder(outside.path()), QStringList{QStringLiteral("cible")});
+    QCOMPARE(filesUnder(outside.path()), QStringList { QStringLiteral("cible") });
     QCOMPARE(readFile(outside.filePath(QStringLiteral("cible"))), QByteArray("intact"));
     if (!absent.isEmpty()) {
         QVERIFY(!QFileInfo(w.path(absent)).exists() && !QFileInfo(w.path(absent)).isSymLink());
@@ -377,13 +389,13 @@ void ExchangeTest::archiveInsideTheStagingFolder()
     Workspace w;
     const QString zipFile = w.path(QStringLiteral("EXPORT/export.zip"));
     w.exportTo(zipFile);
-    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().messages, QStringList { exported });
     const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
 
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, (QStringList{exported, imported}));
+    QCOMPARE(w.app.ui().messages, (QStringList { exported, imported }));
     QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
 }
@@ -400,9 +412,10 @@ void ExchangeTest::failedBackupReplacesNothing()
     writeFile(w.path(QStringLiteral("sauvegardes")), "un fichier, pas un dossier");
 
     w.importFrom(zipFile);
-    QCOMPARE(w.app.ui().messages, QStringList{exported});
+    QCOMPARE(w.app.ui().messages, QStringList { exported });
     QCOMPARE(w.app.ui().errors.size(), 1);
-    QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("rien n'a été importé")), qPrintable(w.app.ui().errors[0]));
+    QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("rien n'a été importé")),
+        qPrintable(w.app.ui().errors[0]));
     QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
     QCOMPARE(companies(w.app).size(), 3);

@@ -39,7 +39,7 @@ void setModes(const QString &root, fs::perms folders, fs::perms files)
 }
 
 const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 const fs::perms readOnlyFile = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 // The converter: a PDF larger than either limit.
@@ -65,8 +65,7 @@ QByteArray jpegPicture()
 
 Q_DECLARE_METATYPE(Fault)
 
-class FaultsTest : public QObject
-{
+class FaultsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -93,9 +92,9 @@ void FaultsTest::initTestCase()
 {
     QVERIFY(m_root.isValid());
     // The unprivileged child must reach the folders below.
-    QVERIFY(QFile::setPermissions(m_root.path(), QFile::permissions(m_root.path()) | QFileDevice::ReadOther
-                                                     | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                     | QFileDevice::ExeGroup));
+    QVERIFY(QFile::setPermissions(m_root.path(),
+        QFile::permissions(m_root.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
     m_unprivileged = ::geteuid() == 0;
 
     // What the dialogs answer with, all larger than the large limit.
@@ -135,12 +134,11 @@ void FaultsTest::writesFailCleanly_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("input");   // the dialog's answer, in the inputs folder
+    QTest::addColumn<QString>("input"); // the dialog's answer, in the inputs folder
     QTest::addColumn<QString>("success"); // the message that must not be shown
     QTest::addColumn<QString>("expected"); // what the error shown starts with (a pattern)
 
-    struct Action
-    {
+    struct Action {
         const char *name;
         const char *input;
         const char *success;
@@ -148,24 +146,22 @@ void FaultsTest::writesFailCleanly_data()
     };
     const char *const databaseRefused = "La base de données n'a pas pu être (modifiée|lue|ouverte)";
     const Action actions[] = {
-        {"export", "", "Base de données exportée !", "Impossible (de créer|de copier|d'écrire)"},
-        {"import", "autre.zip", "Base de données importée !", "Impossible (de créer|d'écrire)"},
-        {"logo", "logo.png", "", "Impossible de copier le logo"},
-        {"attach", "document.pdf", "Enregistré !", "Impossible d'enregistrer le PDF"},
-        {"generate", "", "", "(Le PDF n'a pas été généré|Impossible d'écrire la page du document)"},
-        {"company", "", "Entreprise ajoutée !", databaseRefused},
-        {"client", "", "Client ajouté !", databaseRefused},
-        {"document", "", "Facture ajoutée !", databaseRefused},
-        {"lines", "", "", databaseRefused},
-        {"details", "", "Les informations de l'entreprise a été enregistrées !", databaseRefused},
+        { "export", "", "Base de données exportée !", "Impossible (de créer|de copier|d'écrire)" },
+        { "import", "autre.zip", "Base de données importée !", "Impossible (de créer|d'écrire)" },
+        { "logo", "logo.png", "", "Impossible de copier le logo" },
+        { "attach", "document.pdf", "Enregistré !", "Impossible d'enregistrer le PDF" },
+        { "generate", "", "", "(Le PDF n'a pas été généré|Impossible d'écrire la page du document)" },
+        { "company", "", "Entreprise ajoutée !", databaseRefused },
+        { "client", "", "Client ajouté !", databaseRefused },
+        { "document", "", "Facture ajoutée !", databaseRefused },
+        { "lines", "", "", databaseRefused },
+        { "details", "", "Les informations de l'entreprise a été enregistrées !", databaseRefused },
     };
-    const struct
-    {
+    const struct {
         Fault fault;
         const char *name;
-    } faults[] = {{Fault::SmallLimit, "limit 1 KiB"},
-                  {Fault::LargeLimit, "limit 16 KiB"},
-                  {Fault::ReadOnlyFolder, "read-only folder"}};
+    } faults[] = { { Fault::SmallLimit, "limit 1 KiB" }, { Fault::LargeLimit, "limit 16 KiB" },
+        { Fault::ReadOnlyFolder, "read-only folder" } };
     for (const auto &fault : faults) {
         for (const Action &action : actions) {
             QTest::addRow("%s: %s", fault.name, action.name)
@@ -175,8 +171,9 @@ void FaultsTest::writesFailCleanly_data()
     }
     // A picture small enough to be copied, of another kind than the stored
     // logo: the database cannot name it, and the copy goes.
-    QTest::addRow("limit 1 KiB: small logo") << Fault::SmallLimit << "logo" << "petit.jpg" << ""
-                                             << databaseRefused;
+    QTest::addRow("limit 1 KiB: small logo") << Fault::SmallLimit << "logo"
+                                             << "petit.jpg"
+                                             << "" << databaseRefused;
 }
 
 void FaultsTest::writesFailCleanly()
@@ -191,13 +188,14 @@ void FaultsTest::writesFailCleanly()
 
     QTemporaryDir folder(m_root.filePath(QStringLiteral("app-XXXXXX")));
     // Writable again before it goes, for a user other than root.
-    const auto writable = qScopeGuard([&folder] { setModes(folder.path(), fs::perms::owner_all, fs::perms::owner_all); });
+    const auto writable
+        = qScopeGuard([&folder] { setModes(folder.path(), fs::perms::owner_all, fs::perms::owner_all); });
     const QString dir = folder.path() + QLatin1Char('/');
     buildDataSet(dir, 0);
     QVERIFY(tryWriteFile(dir + QStringLiteral("html2pdf/lance.sh"), converter));
     QVERIFY(QFile::setPermissions(dir + QStringLiteral("html2pdf/lance.sh"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
     // An earlier export at the name the export is given.
     const QString target = dir + QStringLiteral("sortie/export.zip");
     QVERIFY(tryWriteFile(target, "archive précédente"));
@@ -206,8 +204,7 @@ void FaultsTest::writesFailCleanly()
     if (fault == Fault::ReadOnlyFolder) {
         setModes(dir, readOnlyFolder, readOnlyFile);
         QVERIFY(QFile::setPermissions(dir + QStringLiteral("html2pdf/lance.sh"),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                          | QFileDevice::ExeOther));
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
         // The export's own folder may be written: the application folder is
         // what stops it.
         QVERIFY(QFile::setPermissions(dir + QStringLiteral("sortie"), QFileDevice::Permissions(0x7777)));
@@ -216,26 +213,29 @@ void FaultsTest::writesFailCleanly()
         options.fileSizeLimit = fault == Fault::SmallLimit ? smallLimit : largeLimit;
     }
     const DataSetSnapshot before = dataSetSnapshot(dir);
-    const QStringList namesBefore = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList namesBefore
+        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QString answer = action == QLatin1String("export") ? target
-                           : input.isEmpty()                     ? QString()
-                                                                 : m_inputs + input;
-    const ChildRun run = runChild({action, dir, answer}, options);
+        : input.isEmpty()                                    ? QString()
+                                                             : m_inputs + input;
+    const ChildRun run = runChild({ action, dir, answer }, options);
     QVERIFY2(run.finished, qPrintable(run.output));
     QVERIFY2(!success.isEmpty() || !run.messages.isEmpty() || !run.errors.isEmpty(), qPrintable(run.output));
     if (!success.isEmpty())
         QVERIFY2(!run.messages.contains(success), qPrintable(run.shown()));
     QVERIFY2(run.errors.size() == 1, qPrintable(run.shown()));
-    QVERIFY2(QRegularExpression(QStringLiteral("^(") + expected + QLatin1Char(')')).match(run.errors.first()).hasMatch(),
-             qPrintable(run.shown()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^(") + expected + QLatin1Char(')'))
+                 .match(run.errors.first())
+                 .hasMatch(),
+        qPrintable(run.shown()));
 
     // A statement that failed half-way may leave its rollback journal, which
     // the next opening plays back (as root, like the next start).
     QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("base.db-journal")));
     QVERIFY2(dataSetSnapshot(dir) == before,
-             qPrintable(describe(dataSetSnapshot(dir)) + QStringLiteral("\n") + describe(before)));
+        qPrintable(describe(dataSetSnapshot(dir)) + QStringLiteral("\n") + describe(before)));
     QCOMPARE(readFile(target), QByteArray("archive précédente"));
     // Nothing left behind by the attempt, but the staging folder.
     QStringList namesAfter = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -250,14 +250,16 @@ void FaultsTest::importWithEachCallFailing()
     // import either ends with its message and the new data set, or shows an
     // error and keeps the old one; whatever it leaves, the next start tidies.
     const QString archive = m_inputs + QStringLiteral("autre.zip");
-    const ChildRun whole = runChild({QStringLiteral("import"), freshFolder(), archive}, tracing());
+    const ChildRun whole = runChild({ QStringLiteral("import"), freshFolder(), archive }, tracing());
     QVERIFY2(whole.finished, qPrintable(whole.output));
-    QCOMPARE(whole.messages, QStringList{QStringLiteral("Base de données importée !")});
+    QCOMPARE(whole.messages, QStringList { QStringLiteral("Base de données importée !") });
 
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
-        const ChildRun run = runChild({QStringLiteral("import"), dir, archive}, failingAt(n));
-        const QString context = QStringLiteral("call %1 of %2 failing: %3\n").arg(n).arg(whole.calls)
+        const ChildRun run = runChild({ QStringLiteral("import"), dir, archive }, failingAt(n));
+        const QString context = QStringLiteral("call %1 of %2 failing: %3\n")
+                                    .arg(n)
+                                    .arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.finished, qPrintable(context + run.output));
         recoverInterruptedImport(dir);
@@ -269,8 +271,9 @@ void FaultsTest::importWithEachCallFailing()
         else
             QVERIFY2(now == m_old && run.errors.size() == 1, qPrintable(context + run.shown()));
         QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
-        QVERIFY2(QDir(dir).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden).isEmpty(),
-                 qPrintable(context));
+        QVERIFY2(
+            QDir(dir).entryList({ QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden).isEmpty(),
+            qPrintable(context));
         QDir(dir).removeRecursively();
     }
 }
@@ -280,20 +283,22 @@ void FaultsTest::exportWithEachCallFailing()
     const QString target = m_root.filePath(QStringLiteral("sorties/export.zip"));
     QVERIFY(tryWriteFile(target, "archive précédente"));
     const QString first = m_root.filePath(QStringLiteral("sorties/premier.zip"));
-    const ChildRun whole = runChild({QStringLiteral("export"), freshFolder(), first}, tracing());
+    const ChildRun whole = runChild({ QStringLiteral("export"), freshFolder(), first }, tracing());
     QVERIFY2(whole.finished, qPrintable(whole.output));
-    QCOMPARE(whole.messages, QStringList{QStringLiteral("Base de données exportée !")});
+    QCOMPARE(whole.messages, QStringList { QStringLiteral("Base de données exportée !") });
 
     const QString unpacked = m_root.filePath(QStringLiteral("deballe"));
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
-        const ChildRun run = runChild({QStringLiteral("export"), dir, target}, failingAt(n));
-        const QString context = QStringLiteral("call %1 of %2 failing: %3\n").arg(n).arg(whole.calls)
+        const ChildRun run = runChild({ QStringLiteral("export"), dir, target }, failingAt(n));
+        const QString context = QStringLiteral("call %1 of %2 failing: %3\n")
+                                    .arg(n)
+                                    .arg(whole.calls)
                                     .arg(whole.trace.value(int(n - 1)));
         QVERIFY2(run.finished, qPrintable(context + run.output));
         QCOMPARE(dataSetSnapshot(dir), m_old);
         if (run.errors.isEmpty()) {
-            QCOMPARE(run.messages, QStringList{QStringLiteral("Base de données exportée !")});
+            QCOMPARE(run.messages, QStringList { QStringLiteral("Base de données exportée !") });
             QDir(unpacked).removeRecursively();
             unZipFolder(unpacked, target);
             QVERIFY2(dataSetSnapshot(unpacked + QLatin1Char('/')) == m_old, qPrintable(context));

@@ -29,7 +29,7 @@ void setModified(const QString &path, const QDateTime &when)
 QByteArray python(const QString &script, const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    process.start(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qWarning("python3 failed: %s", process.readAllStandardError().constData());
     return process.readAllStandardOutput();
@@ -40,7 +40,8 @@ void makeDataSet(const QString &root)
 {
     writeFile(root + QStringLiteral("/base.db"), QByteArray("SQLite format 3\0 contenu", 24));
     writeFile(root + QStringLiteral("/PDF/3.pdf"), "%PDF-1.4 trois");
-    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto readable
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(root + QStringLiteral("/base.db"), readable);
     QFile::setPermissions(root + QStringLiteral("/PDF/3.pdf"), readable);
     QVERIFY(QDir().mkpath(root + QStringLiteral("/logos")));
@@ -48,8 +49,7 @@ void makeDataSet(const QString &root)
 
 } // namespace
 
-class FoldersTest : public QObject
-{
+class FoldersTest : public QObject {
     Q_OBJECT
 private slots:
     void zipFolderWritesOneEntryPerFile();
@@ -76,9 +76,9 @@ void FoldersTest::zipFolderWritesOneEntryPerFile()
     makeDataSet(source);
     const QString zipFile = tmp.filePath(QStringLiteral("export.zip"));
     ZipFolder(source, zipFile);
-    QCOMPARE(entryNames(zipFile), (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db")}));
+    QCOMPARE(entryNames(zipFile), (QStringList { QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db") }));
     // Nothing left beside the archive from its writing.
-    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.zip")});
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList { QStringLiteral("export.zip") });
 }
 
 void FoldersTest::archiveReadByAnotherReader()
@@ -104,7 +104,7 @@ print(json.dumps({"comment": z.comment.decode("latin-1"), "bad": z.testzip(),
                  "time": "%04d-%02d-%02d %02d:%02d:%02d" % i.date_time, "size": i.file_size}
                 for i in z.infolist()]}))
 )"),
-                                 {zipFile});
+        { zipFile });
     const QJsonObject archive = QJsonDocument::fromJson(out).object();
     QVERIFY2(!archive.isEmpty(), out.constData());
     QCOMPARE(archive.value(QStringLiteral("comment")).toString(), QString());
@@ -122,8 +122,9 @@ print(json.dumps({"comment": z.comment.decode("latin-1"), "bad": z.testzip(),
         const int expectedMode = name.contains(QStringLiteral("été")) ? 0100640 : 0100644;
         QCOMPARE(entry.value(QStringLiteral("mode")).toInt(), expectedMode);
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("PDF/2026/décembre/été n°1.pdf"), QStringLiteral("PDF/3.pdf"),
-                                 QStringLiteral("base.db")}));
+    QCOMPARE(names,
+        (QStringList { QStringLiteral("PDF/2026/décembre/été n°1.pdf"), QStringLiteral("PDF/3.pdf"),
+            QStringLiteral("base.db") }));
 }
 
 void FoldersTest::zipFolderReplacesExistingArchive_data()
@@ -139,13 +140,13 @@ void FoldersTest::zipFolderReplacesExistingArchive()
     QTemporaryDir tmp;
     const QString zipFile = tmp.filePath(QStringLiteral("export.zip"));
     if (earlierIsArchive)
-        writeRawArchive(zipFile, {{"ancien.txt", "ancien"}, {"base.db", "ancienne base"}});
+        writeRawArchive(zipFile, { { "ancien.txt", "ancien" }, { "base.db", "ancienne base" } });
     else
         writeFile(zipFile, "pas une archive");
     const QString source = tmp.filePath(QStringLiteral("EXPORT"));
     makeDataSet(source);
     ZipFolder(source, zipFile);
-    QCOMPARE(entryNames(zipFile), (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db")}));
+    QCOMPARE(entryNames(zipFile), (QStringList { QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db") }));
     const QString back = tmp.filePath(QStringLiteral("back"));
     unZipFolder(back, zipFile);
     QCOMPARE(readFile(back + QStringLiteral("/base.db")), readFile(source + QStringLiteral("/base.db")));
@@ -172,9 +173,9 @@ void FoldersTest::failedZipKeepsEarlierArchive()
         QFAIL("an archive was written into a missing folder");
     } catch (const FileError &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Impossible d'écrire l'archive « ")),
-                 qPrintable(error.message()));
+            qPrintable(error.message()));
     }
-    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.zip")});
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList { QStringLiteral("export.zip") });
 }
 
 void FoldersTest::unZipFolderRecreatesFiles()
@@ -189,7 +190,7 @@ void FoldersTest::unZipFolderRecreatesFiles()
 
     const QString dest = tmp.filePath(QStringLiteral("nouveau/dossier"));
     unZipFolder(dest, zipFile);
-    QCOMPARE(filesUnder(dest), (QStringList{QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db")}));
+    QCOMPARE(filesUnder(dest), (QStringList { QStringLiteral("PDF/3.pdf"), QStringLiteral("base.db") }));
     QCOMPARE(readFile(dest + QStringLiteral("/base.db")), readFile(source + QStringLiteral("/base.db")));
     QCOMPARE(readFile(dest + QStringLiteral("/PDF/3.pdf")), QByteArray("%PDF-1.4 trois"));
     QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/logos")));
@@ -200,7 +201,7 @@ void FoldersTest::unZipFolderKeepsOtherFiles()
 {
     QTemporaryDir tmp;
     const QString zipFile = tmp.filePath(QStringLiteral("a.zip"));
-    writeRawArchive(zipFile, {{"PDF/", ""}, {"vide/", ""}, {"PDF/1.pdf", "nouveau"}});
+    writeRawArchive(zipFile, { { "PDF/", "" }, { "vide/", "" }, { "PDF/1.pdf", "nouveau" } });
     const QString dest = tmp.filePath(QStringLiteral("dest"));
     writeFile(dest + QStringLiteral("/PDF/1.pdf"), "ancien contenu plus long");
     writeFile(dest + QStringLiteral("/PDF/2.pdf"), "deux");
@@ -214,10 +215,14 @@ void FoldersTest::unreadableArchiveIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "missing" << "le fichier n'existe pas";
-    QTest::newRow("not a ZIP") << "text" << "ce n'est pas une archive ZIP";
-    QTest::newRow("truncated") << "truncated" << "ce n'est pas une archive ZIP";
-    QTest::newRow("damaged data") << "damaged" << "endommagées";
+    QTest::newRow("missing file") << "missing"
+                                  << "le fichier n'existe pas";
+    QTest::newRow("not a ZIP") << "text"
+                               << "ce n'est pas une archive ZIP";
+    QTest::newRow("truncated") << "truncated"
+                               << "ce n'est pas une archive ZIP";
+    QTest::newRow("damaged data") << "damaged"
+                                  << "endommagées";
 }
 
 void FoldersTest::unreadableArchiveIsRefused()
@@ -245,7 +250,8 @@ void FoldersTest::unreadableArchiveIsRefused()
         unZipFolder(dest, zipFile);
         QFAIL("an unreadable archive was unpacked");
     } catch (const FileError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Impossible de lire l'archive « ")), qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("Impossible de lire l'archive « ")),
+            qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
     QVERIFY(readFile(dest + QStringLiteral("/a.txt")) != content);
@@ -255,14 +261,14 @@ void FoldersTest::entriesOutsideAreSkipped_data()
 {
     QTest::addColumn<QList<RawEntry>>("hostile");
     QTest::addColumn<QString>("absent"); // relative to the destination
-    QTest::newRow("parent part") << QList<RawEntry>{{"../../dehors/x", "x"}} << "";
-    QTest::newRow("parent part inside") << QList<RawEntry>{{"PDF/../../../dehors/x", "x"}} << "";
-    QTest::newRow("parent part with backslashes") << QList<RawEntry>{{"..\\..\\dehors\\x", "x"}} << "";
-    QTest::newRow("absolute") << QList<RawEntry>{{"@OUTSIDE@/x", "x"}} << "";
-    QTest::newRow("symbolic link") << QList<RawEntry>{{"PDF/lien.pdf", "@OUTSIDE@/cible", true}}
+    QTest::newRow("parent part") << QList<RawEntry> { { "../../dehors/x", "x" } } << "";
+    QTest::newRow("parent part inside") << QList<RawEntry> { { "PDF/../../../dehors/x", "x" } } << "";
+    QTest::newRow("parent part with backslashes") << QList<RawEntry> { { "..\\..\\dehors\\x", "x" } } << "";
+    QTest::newRow("absolute") << QList<RawEntry> { { "@OUTSIDE@/x", "x" } } << "";
+    QTest::newRow("symbolic link") << QList<RawEntry> { { "PDF/lien.pdf", "@OUTSIDE@/cible", true } }
                                    << "PDF/lien.pdf";
     QTest::newRow("write through a link")
-        << QList<RawEntry>{{"logos", "@OUTSIDE@", true}, {"logos/x.png", "x"}} << "";
+        << QList<RawEntry> { { "logos", "@OUTSIDE@", true }, { "logos/x.png", "x" } } << "";
 }
 
 void FoldersTest::entriesOutsideAreSkipped()
@@ -273,13 +279,13 @@ void FoldersTest::entriesOutsideAreSkipped()
     const QString outside = tmp.filePath(QStringLiteral("dehors"));
     QVERIFY(QDir().mkpath(outside));
     writeFile(outside + QStringLiteral("/cible"), "intact");
-    QList<RawEntry> entries{{"avant.txt", "avant"}};
+    QList<RawEntry> entries { { "avant.txt", "avant" } };
     for (RawEntry entry : hostile) {
         entry.name.replace("@OUTSIDE@", QFile::encodeName(outside));
         entry.data.replace("@OUTSIDE@", QFile::encodeName(outside));
         entries.append(entry);
     }
-    entries.append(RawEntry{"apres.txt", "après"});
+    entries.append(RawEntry { "apres.txt", "après" });
     const QString zipFile = tmp.filePath(QStringLiteral("a.zip"));
     writeRawArchive(zipFile, entries);
 
@@ -287,10 +293,11 @@ void FoldersTest::entriesOutsideAreSkipped()
     unZipFolder(dest, zipFile);
     QCOMPARE(readFile(dest + QStringLiteral("/avant.txt")), QByteArray("avant"));
     QCOMPARE(readFile(dest + QStringLiteral("/apres.txt")), QByteArray("après"));
-    QCOMPARE(filesUnder(outside), QStringList{QStringLiteral("cible")});
+    QCOMPARE(filesUnder(outside), QStringList { QStringLiteral("cible") });
     QCOMPARE(readFile(outside + QStringLiteral("/cible")), QByteArray("intact"));
     if (!absent.isEmpty())
-        QVERIFY(!std::filesystem::exists(std::filesystem::symlink_status(QFile::encodeName(dest + QLatin1Char('/') + absent).toStdString())));
+        QVERIFY(!std::filesystem::exists(std::filesystem::symlink_status(
+            QFile::encodeName(dest + QLatin1Char('/') + absent).toStdString())));
     for (const QString &file : filesUnder(tmp.filePath(QStringLiteral("dest"))))
         QVERIFY2(!QFileInfo(tmp.filePath(QStringLiteral("dest/")) + file).isSymLink(), qPrintable(file));
 }
@@ -312,15 +319,16 @@ with z.open(j, "w", force_zip64=True) as f: f.write(b"x" * 10)
 j.file_size = 1 << 50
 z.close()
 )"),
-           {zipFile});
+        { zipFile });
     QVERIFY(QFileInfo::exists(zipFile));
     const QString dest = tmp.filePath(QStringLiteral("dest"));
     try {
         unZipFolder(dest, zipFile);
         QFAIL("an archive larger than the free space was unpacked");
     } catch (const FileError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Espace disque insuffisant pour décompresser l'archive « ")),
-                 qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(
+                     QStringLiteral("Espace disque insuffisant pour décompresser l'archive « ")),
+            qPrintable(error.message()));
     }
     QVERIFY(!QFileInfo::exists(dest));
 }
@@ -346,19 +354,25 @@ void FoldersTest::copyFolder_data()
     // The source is src/PDF holding 1.pdf and sub/2.pdf; @ stands for the
     // temporary root.
     QTest::newRow("missing destination becomes the copy")
-        << "@/src/PDF" << "@/neuf/copie" << QStringList() << true << "neuf/copie";
-    QTest::newRow("existing destination receives it")
-        << "@/src/PDF" << "@/B" << QStringList{"B"} << true << "B/PDF";
+        << "@/src/PDF"
+        << "@/neuf/copie" << QStringList() << true << "neuf/copie";
+    QTest::newRow("existing destination receives it") << "@/src/PDF"
+                                                      << "@/B" << QStringList { "B" } << true << "B/PDF";
     QTest::newRow("existing destination named PDF")
-        << "@/src/PDF" << "@/B/PDF" << QStringList{"B/PDF"} << true << "B/PDF/PDF";
+        << "@/src/PDF"
+        << "@/B/PDF" << QStringList { "B/PDF" } << true << "B/PDF/PDF";
     QTest::newRow("blanks and trailing delimiter, missing destination")
-        << "  @/src/PDF/ " << "\t@/neuf/copie/  " << QStringList() << true << "neuf/copie";
+        << "  @/src/PDF/ "
+        << "\t@/neuf/copie/  " << QStringList() << true << "neuf/copie";
     QTest::newRow("blanks and trailing delimiter, existing destination")
-        << " @/src/PDF/" << "@/B/ " << QStringList{"B"} << true << "B/PDF";
-    QTest::newRow("existing files are replaced")
-        << "@/src/PDF" << "@/B" << QStringList{"B/PDF/sub"} << true << "B/PDF";
-    QTest::newRow("missing source") << "@/src/absent" << "@/B" << QStringList{"B"} << false << "";
-    QTest::newRow("into itself") << "@/src/PDF" << "@/src/PDF/sub" << QStringList() << false << "";
+        << " @/src/PDF/"
+        << "@/B/ " << QStringList { "B" } << true << "B/PDF";
+    QTest::newRow("existing files are replaced") << "@/src/PDF"
+                                                 << "@/B" << QStringList { "B/PDF/sub" } << true << "B/PDF";
+    QTest::newRow("missing source") << "@/src/absent"
+                                    << "@/B" << QStringList { "B" } << false << "";
+    QTest::newRow("into itself") << "@/src/PDF"
+                                 << "@/src/PDF/sub" << QStringList() << false << "";
 }
 
 void FoldersTest::copyFolder()
@@ -385,10 +399,12 @@ void FoldersTest::copyFolder()
         QCOMPARE(filesUnder(root), before);
         return;
     }
-    QCOMPARE(filesUnder(root + QLatin1Char('/') + copy), (QStringList{QStringLiteral("1.pdf"), QStringLiteral("sub/2.pdf")}));
+    QCOMPARE(filesUnder(root + QLatin1Char('/') + copy),
+        (QStringList { QStringLiteral("1.pdf"), QStringLiteral("sub/2.pdf") }));
     QCOMPARE(readFile(root + QLatin1Char('/') + copy + QStringLiteral("/1.pdf")), QByteArray("un"));
     QCOMPARE(readFile(root + QLatin1Char('/') + copy + QStringLiteral("/sub/2.pdf")), QByteArray("deux"));
-    QCOMPARE(filesUnder(root + QStringLiteral("/src")), (QStringList{QStringLiteral("PDF/1.pdf"), QStringLiteral("PDF/sub/2.pdf")}));
+    QCOMPARE(filesUnder(root + QStringLiteral("/src")),
+        (QStringList { QStringLiteral("PDF/1.pdf"), QStringLiteral("PDF/sub/2.pdf") }));
 }
 
 QTEST_GUILESS_MAIN(FoldersTest)

@@ -4,16 +4,15 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPushButton>
-#include <QGroupBox>
+#include <QSpinBox>
 #include <QtTest>
 
 // A base.db written by another program, holding values Korvane never writes.
-class ForeignDataTest : public QObject
-{
+class ForeignDataTest : public QObject {
     Q_OBJECT
 private slots:
     void oddValuesOpenAndShow();
@@ -33,17 +32,21 @@ void fillForeignDatabase(const QString &dir)
     db.open();
     db.exec(QStringLiteral("INSERT INTO entreprise (id, nom, mode_tva, tva, email, adresse, forme, logo) "
                            "VALUES (1, 'Bizarre', NULL, 'oui', NULL, :A, :F, '  ')"),
-            {QStringLiteral("rue\u0001\u0002 du\tbout\r\nville"), longName});
+        { QStringLiteral("rue\u0001\u0002 du\tbout\r\nville"), longName });
     db.exec(QStringLiteral("INSERT INTO client (id, identifiant, nom, adresse, numero, entreprise) "
                            "VALUES (1, :I, :N, NULL, 'abc', 1)"),
-            {emojiClient, rtlName});
-    db.exec(QStringLiteral("INSERT INTO facture_devis (id, nom, date_, numero, deja_paye, tva, est_devis, client, entreprise) "
-                           "VALUES (1, 'Facture étrangère', '05/04/2023', 'x', 'beaucoup', NULL, NULL, 'abc', 1)"));
-    db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (id, facture_devis, reference, quantite, prix_unitaire, ordre) "
-                           "VALUES (1, 1, :R, 'deux', '12,5', NULL)"),
-            {longName});
-    db.exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, dernier_devis) "
-                           "VALUES (1, 'abc', 99999999999, NULL)"));
+        { emojiClient, rtlName });
+    db.exec(QStringLiteral(
+        "INSERT INTO facture_devis (id, nom, date_, numero, deja_paye, tva, est_devis, client, entreprise) "
+        "VALUES (1, 'Facture étrangère', '05/04/2023', 'x', 'beaucoup', NULL, NULL, 'abc', 1)"));
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO ligne_facture_devis (id, facture_devis, reference, quantite, prix_unitaire, ordre) "
+            "VALUES (1, 1, :R, 'deux', '12,5', NULL)"),
+        { longName });
+    db.exec(QStringLiteral(
+        "INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, dernier_devis) "
+        "VALUES (1, 'abc', 99999999999, NULL)"));
 }
 } // namespace
 
@@ -74,7 +77,8 @@ void ForeignDataTest::oddValuesOpenAndShow()
     auto *quantity = w.lineArea->findChild<QSpinBox *>(QStringLiteral("quantite_1"));
     QVERIFY(quantity);
     QCOMPARE(quantity->value(), 1);
-    QCOMPARE(w.lineArea->findChild<QLineEdit *>(QStringLiteral("prix_unitaire_1"))->text(), QStringLiteral("0"));
+    QCOMPARE(
+        w.lineArea->findChild<QLineEdit *>(QStringLiteral("prix_unitaire_1"))->text(), QStringLiteral("0"));
     QCOMPARE(w.SpinEdit1->value(), 0);
     QCOMPARE(w.SpinEdit2->value(), 1000000);
     QCOMPARE(w.SpinEdit6->value(), 1000000);

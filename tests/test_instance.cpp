@@ -5,8 +5,7 @@
 #include <QtTest>
 
 // One instance per application folder.
-class InstanceTest : public QObject
-{
+class InstanceTest : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
@@ -41,7 +40,9 @@ void InstanceTest::releasedLockCanBeTakenAgain()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    { InstanceLock first(folder); }
+    {
+        InstanceLock first(folder);
+    }
     InstanceLock again(folder);
     QCOMPARE(again.outcome(), InstanceLock::Outcome::Acquired);
 }

@@ -17,8 +17,7 @@
 
 namespace {
 // One company whose documents the editor tab shows.
-struct Editor
-{
+struct Editor {
     AppFixture app;
     int company = 0;
 
@@ -30,16 +29,17 @@ struct Editor
     {
         app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, entreprise, date_, numero) "
                                      "VALUES (:N, :D, :E, '2023-04-05', 1)"),
-                      {nom, devis ? 1 : 0, company});
-        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+            { nom, devis ? 1 : 0, company });
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
     }
 
     int addLine(int document, const QString &reference, const QVariant &quantite, const QVariant &prix,
-                const QVariant &ordre, const QString &description = QString())
+        const QVariant &ordre, const QString &description = QString())
     {
-        app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
-                                     "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
-                      {document, reference, description, quantite, prix, ordre});
+        app.db().exec(
+            QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                           "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+            { document, reference, description, quantite, prix, ordre });
         return app.db().scalarInt(QStringLiteral("SELECT max(id) FROM ligne_facture_devis"));
     }
 
@@ -61,11 +61,11 @@ struct Editor
 
     QFrame *row(int line)
     {
-        return f().lineArea->findChild<QFrame *>(QStringLiteral("ligne_%1").arg(line), Qt::FindDirectChildrenOnly);
+        return f().lineArea->findChild<QFrame *>(
+            QStringLiteral("ligne_%1").arg(line), Qt::FindDirectChildrenOnly);
     }
 
-    template <typename T>
-    T *field(const char *prefix, int line)
+    template <typename T> T *field(const char *prefix, int line)
     {
         QFrame *container = row(line);
         if (!container)
@@ -96,15 +96,16 @@ struct Editor
 
     QVariant stored(int line, const char *column)
     {
-        return app.db().scalar(QStringLiteral("SELECT %1 FROM ligne_facture_devis WHERE id = :I")
-                                   .arg(QLatin1String(column)),
-                               {line});
+        return app.db().scalar(
+            QStringLiteral("SELECT %1 FROM ligne_facture_devis WHERE id = :I").arg(QLatin1String(column)),
+            { line });
     }
 
     int lineCount(int document)
     {
         return app.db().scalarInt(
-            QStringLiteral("SELECT count(*) FROM ligne_facture_devis WHERE facture_devis = :F"), {document});
+            QStringLiteral("SELECT count(*) FROM ligne_facture_devis WHERE facture_devis = :F"),
+            { document });
     }
 
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -126,8 +127,7 @@ void typeCount(QSpinBox *spin, const QString &text)
 }
 } // namespace
 
-class LineEditorTest : public QObject
-{
+class LineEditorTest : public QObject {
     Q_OBJECT
 private slots:
     void rowsShowTheStoredLinesInOrder();
@@ -150,7 +150,8 @@ void LineEditorTest::rowsShowTheStoredLinesInOrder()
     Editor e;
     const int doc = e.addDocument(QStringLiteral("F1"));
     const int third = e.addLine(doc, QStringLiteral("C"), 3, 5, 2);
-    const int first = e.addLine(doc, QStringLiteral("A\r\nsuite"), 1, 1999, 1, QStringLiteral("Desc A\r\nligne 2"));
+    const int first
+        = e.addLine(doc, QStringLiteral("A\r\nsuite"), 1, 1999, 1, QStringLiteral("Desc A\r\nligne 2"));
     const int equalA = e.addLine(doc, QStringLiteral("D"), 4, 1200, 5);
     const int equalB = e.addLine(doc, QStringLiteral("E"), 5, 1250, 5);
     const int noOrder = e.addLine(doc, QStringLiteral("B"), QVariant(), QVariant(), QVariant());
@@ -158,7 +159,7 @@ void LineEditorTest::rowsShowTheStoredLinesInOrder()
     e.show(doc);
 
     // Lines without an order first; equal orders keep the database's order.
-    QCOMPARE(e.rows(), (QList<int>{noOrder, first, third, equalA, equalB}));
+    QCOMPARE(e.rows(), (QList<int> { noOrder, first, third, equalA, equalB }));
 
     QCOMPARE(e.reference(first)->text(), QStringLiteral("A\r\nsuite"));
     QCOMPARE(e.description(first)->text(), QStringLiteral("Desc A\r\nligne 2"));
@@ -200,7 +201,7 @@ void LineEditorTest::rowsShowTheStoredLinesInOrder()
     QCOMPARE(e.stored(third, "ordre").toInt(), 2);
     // The line without an order now holds 1, after the older line of order 1.
     QCOMPARE(e.stored(noOrder, "ordre").toInt(), 1);
-    QCOMPARE(e.rows(), (QList<int>{first, noOrder, third, equalA, equalB}));
+    QCOMPARE(e.rows(), (QList<int> { first, noOrder, third, equalA, equalB }));
 }
 
 void LineEditorTest::aDocumentWithoutLinesShowsOnlyTheHeader()
@@ -211,7 +212,7 @@ void LineEditorTest::aDocumentWithoutLinesShowsOnlyTheHeader()
     const int line = e.addLine(full, QStringLiteral("x"), 1, 100, 1);
     e.open();
     e.show(full);
-    QCOMPARE(e.rows(), QList<int>{line});
+    QCOMPARE(e.rows(), QList<int> { line });
 
     e.show(empty);
     QCOMPARE(e.rows(), QList<int>());
@@ -223,7 +224,7 @@ void LineEditorTest::aDocumentWithoutLinesShowsOnlyTheHeader()
     // A second rebuild of the same document gives one row per line, never two.
     e.show(full);
     e.show(full);
-    QCOMPARE(e.rows(), QList<int>{line});
+    QCOMPARE(e.rows(), QList<int> { line });
     QCOMPARE(e.f().lineArea->findChildren<QSpinBox *>(QStringLiteral("quantite_%1").arg(line)).size(), 1);
 }
 
@@ -279,10 +280,11 @@ void LineEditorTest::pricesAreSavedInCents_data()
     QTest::newRow("comma") << QStringLiteral("19,99") << 1999 << true << QStringList();
     QTest::newRow("three decimals cut") << QStringLiteral("19,999") << 1999 << true << QStringList();
     QTest::newRow("whole") << QStringLiteral("12") << 1200 << true << QStringList();
-    QTest::newRow("empty") << QString() << 0 << true << QStringList{QStringLiteral("Prix incorrect")};
-    QTest::newRow("not a number") << QStringLiteral("abc") << 0 << true << QStringList{QStringLiteral("Prix incorrect")};
-    QTest::newRow("empty whole part") << QStringLiteral(",5") << 500 << false
-                                      << QStringList{QStringLiteral("Les champs ne sont pas bien remplis !")};
+    QTest::newRow("empty") << QString() << 0 << true << QStringList { QStringLiteral("Prix incorrect") };
+    QTest::newRow("not a number") << QStringLiteral("abc") << 0 << true
+                                  << QStringList { QStringLiteral("Prix incorrect") };
+    QTest::newRow("empty whole part") << QStringLiteral(
+        ",5") << 500 << false << QStringList { QStringLiteral("Les champs ne sont pas bien remplis !") };
 }
 
 void LineEditorTest::pricesAreSavedInCents()
@@ -308,7 +310,8 @@ void LineEditorTest::pricesAreSavedInCents()
     e.save();
     QCOMPARE(e.app.ui().messages, messages);
     QCOMPARE(e.stored(edited, "prix_unitaire").toInt(), storedCents);
-    QCOMPARE(e.stored(edited, "reference").toString(), lineSaved ? QStringLiteral("ref modifiée") : QStringLiteral("ref"));
+    QCOMPARE(e.stored(edited, "reference").toString(),
+        lineSaved ? QStringLiteral("ref modifiée") : QStringLiteral("ref"));
     QCOMPARE(e.stored(edited, "quantite").toInt(), lineSaved ? 9 : 2);
     // The rebuild shows what the database holds.
     QCOMPARE(e.reference(edited)->text(), e.stored(edited, "reference").toString());
@@ -332,11 +335,11 @@ void LineEditorTest::aLineAddedSinceTheRebuildIsNotSavedButTheOthersAre()
     e.reference(shown)->setText(QStringLiteral("vu modifié"));
 
     e.save();
-    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Les champs ne sont pas bien remplis !")});
+    QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Les champs ne sont pas bien remplis !") });
     QCOMPARE(e.stored(shown, "reference").toString(), QStringLiteral("vu modifié"));
     QCOMPARE(e.stored(unseen, "reference").toString(), QStringLiteral("pas vu"));
     QCOMPARE(e.stored(unseen, "quantite").toInt(), 4);
-    QCOMPARE(e.rows(), (QList<int>{unseen, shown}));
+    QCOMPARE(e.rows(), (QList<int> { unseen, shown }));
 }
 
 void LineEditorTest::addingALineSavesFirstAndListsTheNewLineFirst()
@@ -355,7 +358,7 @@ void LineEditorTest::addingALineSavesFirstAndListsTheNewLineFirst()
     QCOMPARE(e.lineCount(doc), 3);
     const int added = e.app.db().scalarInt(QStringLiteral("SELECT max(id) FROM ligne_facture_devis"));
     QVERIFY(e.stored(added, "ordre").isNull());
-    QCOMPARE(e.rows(), (QList<int>{added, one, two}));
+    QCOMPARE(e.rows(), (QList<int> { added, one, two }));
     QCOMPARE(e.reference(added)->text(), QString());
     QCOMPARE(e.description(added)->text(), QString());
     QCOMPARE(e.quantite(added)->value(), 1);
@@ -382,10 +385,10 @@ void LineEditorTest::deletingALineDropsUnsavedEdits()
     e.reference(kept)->setText(QStringLiteral("modifiée sans enregistrer"));
 
     e.deleteRow(gone);
-    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Ligne supprimée !")});
+    QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Ligne supprimée !") });
     QCOMPARE(e.lineCount(doc), 1);
     QVERIFY(!e.stored(gone, "id").isValid());
-    QCOMPARE(e.rows(), QList<int>{kept});
+    QCOMPARE(e.rows(), QList<int> { kept });
     QCOMPARE(e.reference(kept)->text(), QStringLiteral("gardée"));
     QCOMPARE(e.stored(kept, "reference").toString(), QStringLiteral("gardée"));
     QVERIFY(!e.f().popupComponent);
@@ -406,14 +409,14 @@ void LineEditorTest::choosingADocumentShowsItsLinesAndType()
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("B facture")));
     emit chooser->activated(chooser->currentIndex());
     QCOMPARE(e.f().state.id_facture_devis, invoice);
-    QCOMPARE(e.rows(), QList<int>{invoiceLine});
+    QCOMPARE(e.rows(), QList<int> { invoiceLine });
     QCOMPARE(e.f().Label42->text(), QStringLiteral("FACTURE"));
     QVERIFY(e.f().Button14->isHidden());
 
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("A devis")));
     emit chooser->activated(chooser->currentIndex());
     QCOMPARE(e.f().state.id_facture_devis, quote);
-    QCOMPARE(e.rows(), QList<int>{quoteLine});
+    QCOMPARE(e.rows(), QList<int> { quoteLine });
     QCOMPARE(e.reference(quoteLine)->text(), QStringLiteral("q"));
     QCOMPARE(e.f().Label42->text(), QStringLiteral("DEVIS"));
     QVERIFY(!e.f().Button14->isHidden());
@@ -437,7 +440,8 @@ void LineEditorTest::deletingTheDocument()
     // Any answer but Yes leaves everything.
     e.app.ui().confirmAnswers.enqueue(false);
     e.click(e.f().Button15);
-    QCOMPARE(e.app.ui().questions, QStringList{QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")});
+    QCOMPARE(e.app.ui().questions,
+        QStringList { QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?") });
     QCOMPARE(e.app.ui().messages, QStringList());
     QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 2);
 
@@ -445,12 +449,14 @@ void LineEditorTest::deletingTheDocument()
     e.f().PageControl1->setCurrentWidget(e.f().TabSheet1);
     e.app.ui().confirmAnswers.enqueue(true);
     e.click(e.f().Button15);
-    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Supprimé !")});
-    QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE id = :I"), {first}), 0);
+    QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Supprimé !") });
+    QCOMPARE(
+        e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE id = :I"), { first }),
+        0);
     QCOMPARE(e.f().ComboBox5->count(), 1);
     QCOMPARE(e.f().ComboBox5->selectedText(), QStringLiteral("B"));
     QCOMPARE(e.f().state.id_facture_devis, second);
-    QCOMPARE(e.rows(), QList<int>{secondLine});
+    QCOMPARE(e.rows(), QList<int> { secondLine });
     QCOMPARE(e.f().PageControl1->currentWidget(), e.f().TabSheet6);
     QVERIFY(!e.f().Panel2->isHidden());
 
@@ -458,7 +464,7 @@ void LineEditorTest::deletingTheDocument()
     e.app.ui().reset();
     e.app.ui().confirmAnswers.enqueue(true);
     e.click(e.f().Button15);
-    QCOMPARE(e.app.ui().messages, QStringList{QStringLiteral("Supprimé !")});
+    QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Supprimé !") });
     QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 0);
     QCOMPARE(e.f().ComboBox5->count(), 0);
     QCOMPARE(e.f().ComboBox5->currentIndex(), -1);

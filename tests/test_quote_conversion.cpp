@@ -10,15 +10,14 @@
 
 namespace {
 const QString emptyName = QStringLiteral("Veuillez préciser un nom pour la facture !");
-const QString nameTaken =
-    QStringLiteral("Une facture ou un devis de ce nom existe déjà !\rVeuillez choisir un autre nom !");
+const QString nameTaken
+    = QStringLiteral("Une facture ou un devis de ce nom existe déjà !\rVeuillez choisir un autre nom !");
 // Stands for a cancelled name dialog in the data tables.
 const QString cancel = QStringLiteral("<annuler>");
 
 // A company with a quote numbered 7 and three lines of order 2, 1 and 3,
 // opened on the editor tab.
-struct Conversion
-{
+struct Conversion {
     AppFixture app;
     int company = 0;
     int client = 0;
@@ -30,19 +29,21 @@ struct Conversion
         const int other = app.addCompany(QStringLiteral("Autre"));
         app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
                                      "VALUES ('CL1', 'Client un', 'Rue', 1, :E)"),
-                      {company});
+            { company });
         client = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = 'CL1'"));
-        app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
-                                     "dernier_devis) VALUES (:E, 1, 3, 9)"),
-                      {company});
-        app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
-                                     "client, infos_complementaires, entreprise) "
-                                     "VALUES ('Devis 7', 1, 'TVA 20 %', 1, 7, '2023-04-05', :C, :I, :E)"),
-                      {client, QStringLiteral("Livraison\r\nsous huit jours"), company});
+        app.db().exec(
+            QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
+                           "dernier_devis) VALUES (:E, 1, 3, 9)"),
+            { company });
+        app.db().exec(
+            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
+                           "client, infos_complementaires, entreprise) "
+                           "VALUES ('Devis 7', 1, 'TVA 20 %', 1, 7, '2023-04-05', :C, :I, :E)"),
+            { client, QStringLiteral("Livraison\r\nsous huit jours"), company });
         quote = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'Devis 7'"));
         app.db().exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, entreprise, numero, date_) "
                                      "VALUES ('Chez autre', 0, :E, 1, '2023-01-01')"),
-                      {other});
+            { other });
         if (withLines) {
             addLine(QStringLiteral("B-2\r\nsuite"), QStringLiteral("Deuxième"), 2, 1999, 2);
             addLine(QStringLiteral("A-1"), QStringLiteral("Première\r\nligne"), 1, 500, 1);
@@ -57,9 +58,10 @@ struct Conversion
 
     void addLine(const QString &reference, const QString &description, int quantite, int prix, int ordre)
     {
-        app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
-                                     "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
-                      {quote, reference, description, quantite, prix, ordre});
+        app.db().exec(
+            QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                           "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+            { quote, reference, description, quantite, prix, ordre });
     }
 
     // Converts the current quote, answering the name dialog in turn.
@@ -73,7 +75,7 @@ struct Conversion
 
     int documentId(const QString &nom)
     {
-        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), {nom});
+        return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
     }
 
     int count(const QString &table)
@@ -85,10 +87,11 @@ struct Conversion
     QString header(int document)
     {
         return app.db()
-            .scalar(QStringLiteral("SELECT quote(mode_tva)||'|'||quote(tva)||'|'||quote(numero)||'|'||quote(date_)"
-                                   "||'|'||quote(client)||'|'||quote(infos_complementaires)||'|'||quote(entreprise)"
-                                   " FROM facture_devis WHERE id = :I"),
-                    {document})
+            .scalar(QStringLiteral(
+                        "SELECT quote(mode_tva)||'|'||quote(tva)||'|'||quote(numero)||'|'||quote(date_)"
+                        "||'|'||quote(client)||'|'||quote(infos_complementaires)||'|'||quote(entreprise)"
+                        " FROM facture_devis WHERE id = :I"),
+                { document })
             .toString();
     }
 
@@ -100,7 +103,7 @@ struct Conversion
             QStringLiteral("SELECT quote(reference)||'|'||quote(description)||'|'||quote(quantite)||'|'"
                            "||quote(prix_unitaire)||'|'||quote(ordre) AS v FROM ligne_facture_devis "
                            "WHERE facture_devis = :F ORDER BY ordre"),
-            {document});
+            { document });
         while (rows.next())
             all.append(rows.text(QStringLiteral("v")));
         return all;
@@ -111,14 +114,13 @@ struct Conversion
         return app.db()
             .scalar(QStringLiteral("SELECT dernier_client||'|'||derniere_facture||'|'||dernier_devis "
                                    "FROM derniers_numeros WHERE entreprise = :E"),
-                    {company})
+                { company })
             .toString();
     }
 };
 } // namespace
 
-class QuoteConversionTest : public QObject
-{
+class QuoteConversionTest : public QObject {
     Q_OBJECT
 private slots:
     void theInvoiceCopiesTheQuoteAndItsLines();
@@ -139,14 +141,15 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     const int dernierNumeroFacture = c.f().state.dernier_numero_facture;
     const int dernierNumeroDevis = c.f().state.dernier_numero_devis;
 
-    c.convert({QStringLiteral("  Facture 7 ")});
-    QCOMPARE(c.app.ui().textPrompts, QStringList{QStringLiteral("Nom de la facture|Nom de la facture")});
+    c.convert({ QStringLiteral("  Facture 7 ") });
+    QCOMPARE(c.app.ui().textPrompts, QStringList { QStringLiteral("Nom de la facture|Nom de la facture") });
     QCOMPARE(c.app.ui().messages, QStringList());
     QCOMPARE(c.app.ui().errors, QStringList());
 
     const int invoice = c.documentId(QStringLiteral("Facture 7"));
     QVERIFY(invoice > c.quote);
-    ResultSet row = c.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), {invoice});
+    ResultSet row
+        = c.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { invoice });
     QVERIFY(row.next());
     QCOMPARE(row.integer(QStringLiteral("est_devis")), 0);
     QVERIFY(row.value(QStringLiteral("deja_paye")).isNull());
@@ -158,7 +161,9 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     // The quote keeps its lines, and nothing else moves.
     QCOMPARE(c.header(c.quote), quoteHeader);
     QCOMPARE(c.lines(c.quote), quoteLines);
-    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), {c.quote}), 1);
+    QCOMPARE(c.app.db().scalarInt(
+                 QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), { c.quote }),
+        1);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 6);
     QCOMPARE(c.counters(), QStringLiteral("1|3|9"));
     QCOMPARE(c.f().state.dernier_numero_facture, dernierNumeroFacture);
@@ -179,7 +184,7 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
 void QuoteConversionTest::aQuoteWithoutLinesGivesAnInvoiceWithoutLines()
 {
     Conversion c(false);
-    c.convert({QStringLiteral("Facture vide")});
+    c.convert({ QStringLiteral("Facture vide") });
     const int invoice = c.documentId(QStringLiteral("Facture vide"));
     QVERIFY(invoice > 0);
     QCOMPARE(c.lines(invoice), QStringList());
@@ -192,9 +197,9 @@ void QuoteConversionTest::theNameIsAskedUntilItIsNewAndNotEmpty()
     Conversion c;
     // A blank name, the quote's own name, another company's document name,
     // then a new name.
-    c.convert({QStringLiteral("   "), QStringLiteral("Devis 7"), QStringLiteral(" Chez autre"),
-               QStringLiteral("Facture 7")});
-    QCOMPARE(c.app.ui().messages, (QStringList{emptyName, nameTaken, nameTaken}));
+    c.convert({ QStringLiteral("   "), QStringLiteral("Devis 7"), QStringLiteral(" Chez autre"),
+        QStringLiteral("Facture 7") });
+    QCOMPARE(c.app.ui().messages, (QStringList { emptyName, nameTaken, nameTaken }));
     QCOMPARE(c.app.ui().textPrompts.size(), 4);
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 3);
     QVERIFY(c.documentId(QStringLiteral("Facture 7")) > 0);
@@ -205,9 +210,10 @@ void QuoteConversionTest::cancellingWritesNothing_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("cancel at once") << QStringList{cancel} << QStringList();
-    QTest::newRow("empty, then cancel") << QStringList{QString(), cancel} << QStringList{emptyName};
-    QTest::newRow("taken, then cancel") << QStringList{QStringLiteral("Devis 7"), cancel} << QStringList{nameTaken};
+    QTest::newRow("cancel at once") << QStringList { cancel } << QStringList();
+    QTest::newRow("empty, then cancel") << QStringList { QString(), cancel } << QStringList { emptyName };
+    QTest::newRow("taken, then cancel")
+        << QStringList { QStringLiteral("Devis 7"), cancel } << QStringList { nameTaken };
 }
 
 void QuoteConversionTest::cancellingWritesNothing()
@@ -228,8 +234,8 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
 {
     Conversion c;
     const QStringList quoteLines = c.lines(c.quote);
-    c.convert({QStringLiteral("Facture A")});
-    c.convert({QStringLiteral("Facture B")});
+    c.convert({ QStringLiteral("Facture A") });
+    c.convert({ QStringLiteral("Facture B") });
     QCOMPARE(c.app.ui().messages, QStringList());
 
     const int a = c.documentId(QStringLiteral("Facture A"));
@@ -239,21 +245,24 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
     QCOMPARE(c.lines(b), quoteLines);
     QCOMPARE(c.lines(c.quote), quoteLines);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 9);
-    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE entreprise = :E AND "
-                                                 "est_devis = 0 AND numero = 7"),
-                                  {c.company}),
-             2);
+    QCOMPARE(
+        c.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE entreprise = :E AND "
+                                            "est_devis = 0 AND numero = 7"),
+            { c.company }),
+        2);
 }
 
 void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
 {
     Conversion c;
     // The last line copied is refused by the database.
-    c.app.db().exec(QStringLiteral("CREATE TRIGGER refuse_copie BEFORE INSERT ON ligne_facture_devis "
-                                   "WHEN NEW.reference = 'C-3' BEGIN SELECT RAISE(ABORT, 'copie refusee'); END"));
-    c.convert({QStringLiteral("Facture 7")});
+    c.app.db().exec(
+        QStringLiteral("CREATE TRIGGER refuse_copie BEFORE INSERT ON ligne_facture_devis "
+                       "WHEN NEW.reference = 'C-3' BEGIN SELECT RAISE(ABORT, 'copie refusee'); END"));
+    c.convert({ QStringLiteral("Facture 7") });
     QCOMPARE(c.app.ui().errors.size(), 1);
-    QVERIFY2(c.app.ui().errors.first().contains(QStringLiteral("copie refusee")), qPrintable(c.app.ui().errors.first()));
+    QVERIFY2(c.app.ui().errors.first().contains(QStringLiteral("copie refusee")),
+        qPrintable(c.app.ui().errors.first()));
     QCOMPARE(c.documentId(QStringLiteral("Facture 7")), 0);
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 2);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 3);
@@ -261,7 +270,7 @@ void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
     // The connection is usable again, outside any transaction.
     c.app.db().exec(QStringLiteral("DROP TRIGGER refuse_copie"));
     c.app.ui().reset();
-    c.convert({QStringLiteral("Facture 7")});
+    c.convert({ QStringLiteral("Facture 7") });
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.lines(c.documentId(QStringLiteral("Facture 7"))), c.lines(c.quote));
 }

@@ -9,8 +9,7 @@
 #include <QtTest>
 
 // The company manager window, driven through its controls.
-class RegistryTest : public QObject
-{
+class RegistryTest : public QObject {
     Q_OBJECT
 private slots:
     void firstStartShowsOnlyTheAddGroup();
@@ -53,12 +52,12 @@ void RegistryTest::firstStartShowsOnlyTheAddGroup()
     QVERIFY(!f.GroupBox4->isVisible());
 
     add(app, QStringLiteral("Acme"));
-    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Entreprise ajoutée !")});
+    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Entreprise ajoutée !") });
     QVERIFY(f.GroupBox2->isVisible() && f.GroupBox3->isVisible() && f.GroupBox4->isVisible());
-    for (PickList *list : {f.ComboBox1, f.ComboBox2, f.ComboBox3})
+    for (PickList *list : { f.ComboBox1, f.ComboBox2, f.ComboBox3 })
         QCOMPARE(list->selectedText(), QStringLiteral("Acme"));
     QCOMPARE(app.db().scalar(QStringLiteral("SELECT mode_tva FROM entreprise")).toString(),
-             QStringLiteral("TVA non applicable, art. 293-B du CGI"));
+        QStringLiteral("TVA non applicable, art. 293-B du CGI"));
 }
 
 void RegistryTest::addingTrimsAndRefusesExactDuplicates()
@@ -69,11 +68,13 @@ void RegistryTest::addingTrimsAndRefusesExactDuplicates()
     add(app, QStringLiteral("ACME"));
     add(app, QStringLiteral("L'Atelier"));
     add(app, QStringLiteral("L'Atelier"));
-    QCOMPARE(names(app), (QStringList{QStringLiteral("Acme"), QStringLiteral("ACME"), QStringLiteral("L'Atelier")}));
+    QCOMPARE(names(app),
+        (QStringList { QStringLiteral("Acme"), QStringLiteral("ACME"), QStringLiteral("L'Atelier") }));
     QCOMPARE(app.ui().messages,
-             (QStringList{QStringLiteral("Entreprise ajoutée !"), QStringLiteral("Une entreprise du même nom éxiste déjà !"),
-                          QStringLiteral("Entreprise ajoutée !"), QStringLiteral("Entreprise ajoutée !"),
-                          QStringLiteral("Une entreprise du même nom éxiste déjà !")}));
+        (QStringList { QStringLiteral("Entreprise ajoutée !"),
+            QStringLiteral("Une entreprise du même nom éxiste déjà !"),
+            QStringLiteral("Entreprise ajoutée !"), QStringLiteral("Entreprise ajoutée !"),
+            QStringLiteral("Une entreprise du même nom éxiste déjà !") }));
     QCOMPARE(app.form1().Edit1->text(), QStringLiteral("L'Atelier"));
 }
 
@@ -90,7 +91,8 @@ void RegistryTest::addingRefusesAnEmptyName()
     QFETCH(QString, typed);
     AppFixture app;
     add(app, typed);
-    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Le nom d'une entreprise ne doit pas être vide !")});
+    QCOMPARE(
+        app.ui().messages, QStringList { QStringLiteral("Le nom d'une entreprise ne doit pas être vide !") });
     QVERIFY(names(app).isEmpty());
 }
 
@@ -101,15 +103,18 @@ void RegistryTest::renameChecksInOrder_data()
     QTest::addColumn<QStringList>("stored");
     const QString acme = QStringLiteral("Acme");
     const QString zoo = QStringLiteral("Zoo");
-    QTest::newRow("equal after trimming") << QStringLiteral("Acme ") << QStringLiteral("L'ancien nom est égal au nouveau nom !")
-                                          << QStringList{acme, zoo};
-    QTest::newRow("empty") << QString() << QStringLiteral("Le nouveau nom ne doit pas être vide !") << QStringList{acme, zoo};
-    QTest::newRow("taken") << QStringLiteral(" Zoo") << QStringLiteral("Une entreprise du même nom éxiste déjà !")
-                           << QStringList{acme, zoo};
+    QTest::newRow("equal after trimming")
+        << QStringLiteral("Acme ") << QStringLiteral("L'ancien nom est égal au nouveau nom !")
+        << QStringList { acme, zoo };
+    QTest::newRow("empty") << QString() << QStringLiteral("Le nouveau nom ne doit pas être vide !")
+                           << QStringList { acme, zoo };
+    QTest::newRow("taken") << QStringLiteral(" Zoo")
+                           << QStringLiteral("Une entreprise du même nom éxiste déjà !")
+                           << QStringList { acme, zoo };
     QTest::newRow("other case is free") << QStringLiteral("ACME") << QStringLiteral("Entreprise renommée !")
-                                        << QStringList{QStringLiteral("ACME"), zoo};
+                                        << QStringList { QStringLiteral("ACME"), zoo };
     QTest::newRow("quote in name") << QStringLiteral("L'Atelier") << QStringLiteral("Entreprise renommée !")
-                                   << QStringList{QStringLiteral("L'Atelier"), zoo};
+                                   << QStringList { QStringLiteral("L'Atelier"), zoo };
 }
 
 void RegistryTest::renameChecksInOrder()
@@ -124,7 +129,7 @@ void RegistryTest::renameChecksInOrder()
     QVERIFY(app.form1().ComboBox2->selectFirstEqual(QStringLiteral("Acme")));
     app.form1().Edit2->setText(newName);
     QTest::mouseClick(app.form1().Button3, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{message});
+    QCOMPARE(app.ui().messages, QStringList { message });
     QCOMPARE(names(app), stored);
     QCOMPARE(app.form1().Edit2->text(), newName);
 }
@@ -136,20 +141,21 @@ void RegistryTest::deleteAnsweredNoChangesNothing()
     app.form1().rafraichitEntreprises();
     app.ui().confirmAnswers.enqueue(false);
     QTest::mouseClick(app.form1().Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().questions, QStringList{QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")});
+    QCOMPARE(app.ui().questions,
+        QStringList { QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?") });
     QVERIFY(app.ui().messages.isEmpty());
-    QCOMPARE(names(app), QStringList{QStringLiteral("Acme")});
+    QCOMPARE(names(app), QStringList { QStringLiteral("Acme") });
 }
 
 void RegistryTest::deletingTheOnlyCompanyHidesTheGroups()
 {
     AppFixture app;
     const int id = app.addCompany(QStringLiteral("Acme"));
-    app.db().exec(QStringLiteral("INSERT INTO client (identifiant, entreprise) VALUES ('C1', :E)"), {id});
+    app.db().exec(QStringLiteral("INSERT INTO client (identifiant, entreprise) VALUES ('C1', :E)"), { id });
     app.form1().rafraichitEntreprises();
     app.ui().confirmAnswers.enqueue(true);
     QTest::mouseClick(app.form1().Button4, Qt::LeftButton);
-    QCOMPARE(app.ui().messages, QStringList{QStringLiteral("Entreprise supprimée !")});
+    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Entreprise supprimée !") });
     QVERIFY(names(app).isEmpty());
     QVERIFY(!app.form1().GroupBox2->isVisible());
     QVERIFY(!app.form1().GroupBox3->isVisible());
@@ -161,11 +167,12 @@ void RegistryTest::deletingTheOnlyCompanyHidesTheGroups()
 void RegistryTest::listsFollowTheDatabaseOrder()
 {
     AppFixture app;
-    for (const char *name : {"abc", "Zèbre", "Zoo", "Acme"})
+    for (const char *name : { "abc", "Zèbre", "Zoo", "Acme" })
         app.addCompany(QString::fromUtf8(name));
     app.form1().rafraichitEntreprises();
-    const QStringList expected{QStringLiteral("Acme"), QStringLiteral("Zoo"), QStringLiteral("Zèbre"), QStringLiteral("abc")};
-    for (PickList *list : {app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3}) {
+    const QStringList expected { QStringLiteral("Acme"), QStringLiteral("Zoo"), QStringLiteral("Zèbre"),
+        QStringLiteral("abc") };
+    for (PickList *list : { app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3 }) {
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
             shown << list->itemText(i);
@@ -180,7 +187,7 @@ void RegistryTest::pickListsTakeNoTypedText()
     app.addCompany(QStringLiteral("Acme"));
     app.addCompany(QStringLiteral("Zoo"));
     app.form1().rafraichitEntreprises();
-    for (PickList *list : {app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3}) {
+    for (PickList *list : { app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3 }) {
         QTest::keyClicks(list, QStringLiteral("Zo"));
         QCOMPARE(list->selectedText(), QStringLiteral("Acme"));
     }
@@ -195,7 +202,7 @@ void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
     const auto workspaces = [] {
         const QWidgetList windows = QApplication::topLevelWidgets();
         return std::count_if(windows.cbegin(), windows.cend(),
-                             [](const QWidget *w) { return w->objectName() == QLatin1String("Form2"); });
+            [](const QWidget *w) { return w->objectName() == QLatin1String("Form2"); });
     };
     QCOMPARE(workspaces(), 0);
     app.open(QStringLiteral("L'Atelier"));

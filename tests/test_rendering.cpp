@@ -1,6 +1,6 @@
 #include "ScriptedPlatform.h"
-#include "storage/Database.h"
 #include "output/DocumentPage.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 
 #include <QDir>
@@ -12,8 +12,7 @@ namespace {
 // A database of its own in a temporary application folder, with one company
 // heading and helpers that store clients, documents and lines as the
 // workspace does.
-class Fixture
-{
+class Fixture {
 public:
     Fixture()
     {
@@ -35,12 +34,11 @@ public:
     {
         db.exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
                                "VALUES (:I, :N, :A, :U, 1)"),
-                {QStringLiteral("C%1").arg(numero), nom, adresse, numero});
+            { QStringLiteral("C%1").arg(numero), nom, adresse, numero });
         return db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
     }
 
-    struct Document
-    {
+    struct Document {
         int est_devis = 0;
         int tva = 1;
         QString mode_tva = QStringLiteral("TVA 20 %");
@@ -56,17 +54,17 @@ public:
         db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
                                "client, infos_complementaires, entreprise, deja_paye) "
                                "VALUES (:N, :E, :M, :T, :U, :D, :C, :I, 1, :P)"),
-                {QStringLiteral("Document"), d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client,
-                 d.infos_complementaires, d.deja_paye});
+            { QStringLiteral("Document"), d.est_devis, d.mode_tva, d.tva, d.numero, d.date_, d.client,
+                d.infos_complementaires, d.deja_paye });
         return db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
     }
 
     void addLine(int document, const QString &reference, const QString &description, int quantite,
-                 int prix_unitaire, int ordre)
+        int prix_unitaire, int ordre)
     {
         db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
                                "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
-                {document, reference, description, quantite, prix_unitaire, ordre});
+            { document, reference, description, quantite, prix_unitaire, ordre });
     }
 
     QByteArray render(int document) { return renderDocumentPage(db, document, company); }
@@ -76,7 +74,10 @@ public:
     CompanyHeading company;
 };
 
-QByteArray utf8(const QString &text) { return text.toUtf8(); }
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
 
 // The page lines that follow the opening of the top-left block.
 QByteArray afterHead(const QByteArray &page)
@@ -137,8 +138,8 @@ const char expectedInvoice[] = R"page(<!DOCTYPE html>
             border: 1px solid black;
             left: 100px;
 )page"
-    "\t\t\tposition : relative;\n"
-    R"page(        }
+                               "\t\t\tposition : relative;\n"
+                               R"page(        }
 
         #grd_table td,
         #grd_table th {
@@ -276,8 +277,7 @@ QByteArray withCrLf(const char *text)
 }
 } // namespace
 
-class RenderingTest : public QObject
-{
+class RenderingTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -329,25 +329,26 @@ void RenderingTest::amounts_data()
     QTest::addColumn<int>("prix_unitaire");
     QTest::addColumn<int>("deja_paye");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("totals");    // HT, TVA, TTC
+    QTest::addColumn<QStringList>("totals"); // HT, TVA, TTC
     QTest::addColumn<QStringList>("paidAndDue"); // empty on a quote
 
-    const QStringList zeros{"0,00", "0,00", "0,00"};
-    const QStringList vat{"99,99", "19,99", "119,98"};
-    QTest::newRow("no lines") << 0 << 1 << 0 << 0 << 0 << "Facture" << zeros << QStringList{"0,00", "0,00"};
+    const QStringList zeros { "0,00", "0,00", "0,00" };
+    const QStringList vat { "99,99", "19,99", "119,98" };
+    QTest::newRow("no lines") << 0 << 1 << 0 << 0 << 0 << "Facture" << zeros
+                              << QStringList { "0,00", "0,00" };
     QTest::newRow("no lines, paid") << 0 << 1 << 0 << 0 << 1234 << "Facture" << zeros
-                                    << QStringList{"12,34", "-12,34"};
-    QTest::newRow("3 x 33,33 with VAT") << 0 << 1 << 3 << 3333 << 0 << "Facture" << vat
-                                        << QStringList{"0,00", "119,98"};
-    QTest::newRow("3 x 33,33 with VAT, 100 paid") << 0 << 1 << 3 << 3333 << 10000 << "Facture" << vat
-                                                  << QStringList{"100,00", "19,98"};
-    QTest::newRow("paid beyond the total") << 0 << 1 << 3 << 3333 << 20000 << "Facture" << vat
-                                           << QStringList{"200,00", "-80,01"};
-    QTest::newRow("tva 0") << 0 << 0 << 3 << 3333 << 0 << "Facture" << QStringList{"99,99", "0,00", "99,99"}
-                           << QStringList{"0,00", "99,99"};
-    QTest::newRow("tva 2 counts as no VAT") << 0 << 2 << 3 << 3333 << 0 << "Facture"
-                                            << QStringList{"99,99", "0,00", "99,99"}
-                                            << QStringList{"0,00", "99,99"};
+                                    << QStringList { "12,34", "-12,34" };
+    QTest::newRow("3 x 33,33 with VAT")
+        << 0 << 1 << 3 << 3333 << 0 << "Facture" << vat << QStringList { "0,00", "119,98" };
+    QTest::newRow("3 x 33,33 with VAT, 100 paid")
+        << 0 << 1 << 3 << 3333 << 10000 << "Facture" << vat << QStringList { "100,00", "19,98" };
+    QTest::newRow("paid beyond the total")
+        << 0 << 1 << 3 << 3333 << 20000 << "Facture" << vat << QStringList { "200,00", "-80,01" };
+    QTest::newRow("tva 0") << 0 << 0 << 3 << 3333 << 0 << "Facture"
+                           << QStringList { "99,99", "0,00", "99,99" } << QStringList { "0,00", "99,99" };
+    QTest::newRow("tva 2 counts as no VAT")
+        << 0 << 2 << 3 << 3333 << 0 << "Facture" << QStringList { "99,99", "0,00", "99,99" }
+        << QStringList { "0,00", "99,99" };
     QTest::newRow("quote") << 1 << 1 << 3 << 3333 << 10000 << "Devis" << vat << QStringList();
     QTest::newRow("est_devis 2") << 2 << 1 << 3 << 3333 << 10000 << "Facture" << vat << QStringList();
 }
@@ -385,10 +386,12 @@ void RenderingTest::amounts()
 
     QByteArray block = "<table id=\"petit_tab\"><tr><th>Total HT</th><td>\r\n" + utf8(totals[0])
         + " &euro;\r\n</td></tr><tr><th>TVA</th><td>\r\n" + utf8(totals[1])
-        + " &euro;\r\n</td></tr><tr><th>Total TTC</th><td>\r\n" + utf8(totals[2]) + " &euro;\r\n</td></tr>\r\n";
+        + " &euro;\r\n</td></tr><tr><th>Total TTC</th><td>\r\n" + utf8(totals[2])
+        + " &euro;\r\n</td></tr>\r\n";
     if (!paidAndDue.isEmpty())
         block += utf8(QStringLiteral("<tr><th>Déjà payé</th><td>")) + utf8(paidAndDue[0])
-            + " &euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1]) + " &euro;</td></tr>\r\n";
+            + " &euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1])
+            + " &euro;</td></tr>\r\n";
     block += "</table></div><div id=\"bas\">\r\n";
     QVERIFY2(page.contains(block), page.mid(page.indexOf("<table id=\"petit_tab\">")).constData());
     QCOMPARE(page.contains(utf8(QStringLiteral("Déjà payé"))), !paidAndDue.isEmpty());
@@ -402,7 +405,8 @@ void RenderingTest::logoLine_data()
     QTest::newRow("empty") << "" << QByteArray("<b>Acme</b><br>\r\n");
     QTest::newRow("blanks") << " \t " << QByteArray("<b>Acme</b><br>\r\n");
     QTest::newRow("named") << "3.jpg"
-                           << QByteArray("<img src=\"../logos/3.jpg\" id=\"logo\"><br>\r\n<b>Acme</b><br>\r\n");
+                           << QByteArray(
+                                  "<img src=\"../logos/3.jpg\" id=\"logo\"><br>\r\n<b>Acme</b><br>\r\n");
     QTest::newRow("kept as stored") << " 3.png "
                                     << QByteArray("<img src=\"../logos/ 3.png \" id=\"logo\"><br>\r\n"
                                                   "<b>Acme</b><br>\r\n");
@@ -433,7 +437,8 @@ void RenderingTest::multiLineTexts()
     QVERIFY(page.contains("\r\na<br>\nb<br>\r\n01 23 45 67 89<br>\r\n"));
     QVERIFY(page.contains("<b>Client</b><br>\r\nc<br>\nd\r\n<span"));
     QVERIFY(page.contains("<span id=\"infos_complementaires\"><br><br>e<br>\nf</span>\r\n"));
-    QVERIFY(page.contains("<tr><td class=\"pre-wrap\">\r\ng<br>\nh\r\n</td><td class=\"pre-wrap\">\r\ni<br>\nj\r\n"));
+    QVERIFY(page.contains(
+        "<tr><td class=\"pre-wrap\">\r\ng<br>\nh\r\n</td><td class=\"pre-wrap\">\r\ni<br>\nj\r\n"));
 }
 
 void RenderingTest::dataIsEscaped()
@@ -441,15 +446,15 @@ void RenderingTest::dataIsEscaped()
     // Every text of the data prints as typed, never as markup.
     const QString raw = QStringLiteral("X<&\">");
     const QString shown = QStringLiteral("X&lt;&amp;&quot;&gt;");
-    const QStringList fields{"logo", "nom_entreprise", "adresse_entreprise", "telephone_entreprise",
-                             "email_entreprise", "SIRET", "SIREN", "forme_entreprise", "nom_client",
-                             "adresse_client", "infos_complementaires", "mode_tva", "reference", "description"};
+    const QStringList fields { "logo", "nom_entreprise", "adresse_entreprise", "telephone_entreprise",
+        "email_entreprise", "SIRET", "SIREN", "forme_entreprise", "nom_client", "adresse_client",
+        "infos_complementaires", "mode_tva", "reference", "description" };
     const auto value = [&](const char *field) { return raw + QLatin1String(field); };
 
     Fixture f;
-    f.company = {value("logo"), value("nom_entreprise"), value("adresse_entreprise"),
-                 value("telephone_entreprise"), value("email_entreprise"), value("SIRET"),
-                 value("SIREN"), value("forme_entreprise")};
+    f.company = { value("logo"), value("nom_entreprise"), value("adresse_entreprise"),
+        value("telephone_entreprise"), value("email_entreprise"), value("SIRET"), value("SIREN"),
+        value("forme_entreprise") };
     Fixture::Document d;
     d.client = f.addClient(1, value("nom_client"), value("adresse_client"));
     d.infos_complementaires = value("infos_complementaires");
@@ -481,7 +486,8 @@ void RenderingTest::textOutsideWindows1252()
     const QByteArray page = f.render(f.addDocument(d));
     QVERIFY(page.startsWith("<!DOCTYPE html>\r\n")); // no byte-order mark
     QVERIFY(page.contains("<b>\xe2\x82\xac \xe2\x80\x94 \xe2\x98\x83 \xe6\x97\xa5\xe6\x9c\xac</b><br>\r\n"));
-    QVERIFY(page.contains("R\xc3\xa9" "f\xc3\xa9rence"));
+    QVERIFY(page.contains("R\xc3\xa9"
+                          "f\xc3\xa9rence"));
     QVERIFY(!page.contains("charset"));
 }
 
@@ -501,7 +507,7 @@ void RenderingTest::equalOrderKeepsDatabaseOrder()
         const qsizetype start = at + cell.size();
         references << QString::fromUtf8(page.mid(start, page.indexOf("\r\n", start) - start));
     }
-    QCOMPARE(references, (QStringList{"first", "B", "C", "A", "last"}));
+    QCOMPARE(references, (QStringList { "first", "B", "C", "A", "last" }));
 }
 
 void RenderingTest::missingClient()
@@ -555,8 +561,9 @@ void RenderingTest::missingFolderIsAFileError()
         writeDocumentPage(f.db, id, f.company, f.dir());
         QFAIL("no error");
     } catch (const FileError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Impossible d'écrire la page du document dans le fichier '%1'")
-                                  .arg(QDir::toNativeSeparators(f.dir() + "html2pdf/facture_devis.html")));
+        QCOMPARE(e.message(),
+            QStringLiteral("Impossible d'écrire la page du document dans le fichier '%1'")
+                .arg(QDir::toNativeSeparators(f.dir() + "html2pdf/facture_devis.html")));
     }
 }
 

@@ -29,14 +29,14 @@ void setDetails(AppFixture &app, int id, const QString &email, int tva)
 
 void setCounters(AppFixture &app, int id, int client, int invoice, int quote)
 {
-    app.db().exec(QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
-                                 "entreprise) VALUES (:C, :F, :D, :E)"),
-                  {client, invoice, quote, id});
+    app.db().exec(
+        QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
+                       "entreprise) VALUES (:C, :F, :D, :E)"),
+        { client, invoice, quote, id });
 }
 } // namespace
 
-class WorkspaceTest : public QObject
-{
+class WorkspaceTest : public QObject {
     Q_OBJECT
 private slots:
     void justCreatedCompanyShowsNameAndDefaultVatMode();
@@ -62,7 +62,7 @@ void WorkspaceTest::justCreatedCompanyShowsNameAndDefaultVatMode()
     QCOMPARE(w.state.id_entreprise, id);
     QCOMPARE(w.Edit1->text(), QStringLiteral("Acme"));
     QCOMPARE(w.Edit17->text(), defaultVatMode);
-    for (QLineEdit *empty : {w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit6})
+    for (QLineEdit *empty : { w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit6 })
         QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
     QCOMPARE(w.Memo1->text(), QString());
     QVERIFY(!w.CheckBox3->isChecked());
@@ -133,7 +133,7 @@ void WorkspaceTest::storedLogoIsFittedAndAMissingFileLeavesTheAreaEmpty()
     QImage picture(400, 100, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     QVERIFY(picture.save(app.dir() + QStringLiteral("logos/") + name, "PNG"));
-    app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"), {name, id});
+    app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"), { name, id });
     TForm2 &w = app.form2();
 
     app.open(QStringLiteral("Acme"));
@@ -194,7 +194,8 @@ void WorkspaceTest::closingDialogsOverTheWindowDoesNotReload()
     w.DateTimePicker1->setDate(past);
 
     {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvane"), QStringLiteral("Info"), QMessageBox::Ok, &w);
+        QMessageBox box(
+            QMessageBox::NoIcon, QStringLiteral("Korvane"), QStringLiteral("Info"), QMessageBox::Ok, &w);
         box.open();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.accept();

@@ -7,8 +7,7 @@
 
 // Keeps a second Korvane from opening the same application folder. The lock
 // of a crashed instance (its process gone) is taken over.
-class InstanceLock
-{
+class InstanceLock {
 public:
     enum class Outcome { Acquired, HeldByAnother, Unavailable };
 

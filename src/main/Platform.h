@@ -5,8 +5,7 @@
 #include <optional>
 
 // What a file dialog shows. The filter is written as "Description|*.ext".
-struct FileDialogOptions
-{
+struct FileDialogOptions {
     QString initialName;
     QString defaultSuffix;
     QString filter;
@@ -15,8 +14,7 @@ struct FileDialogOptions
 // Everything the program asks of the user or of the desktop goes through this
 // interface: the application installs the Qt implementation, the tests a
 // scripted one that answers in advance and records what was shown.
-class Platform
-{
+class Platform {
 public:
     virtual ~Platform() = default;
 
@@ -27,8 +25,9 @@ public:
     // A Yes/No question; true only for Yes.
     virtual bool confirm(const QString &question) = 0;
     // A text-input box; no value when the user cancels.
-    virtual std::optional<QString> askText(const QString &caption, const QString &prompt,
-                                           const QString &defaultText) = 0;
+    virtual std::optional<QString> askText(
+        const QString &caption, const QString &prompt, const QString &defaultText)
+        = 0;
     // File dialogs; the empty text when the user cancels.
     virtual QString openFileName(const FileDialogOptions &options) = 0;
     virtual QString saveFileName(const FileDialogOptions &options) = 0;

@@ -1,8 +1,8 @@
 #include "output/DataSetArchive.h"
 
-#include "storage/Database.h"
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 
 #include <QAtomicInt>
@@ -32,7 +32,7 @@ const QString backupFolder = QStringLiteral("sauvegardes");
 // Beside the current items while an import is under way.
 const QString &newPrefix = importNewPrefix;
 // What SQLite may keep beside a database file.
-const char *const databaseCompanions[] = {"-journal", "-wal", "-shm"};
+const char *const databaseCompanions[] = { "-journal", "-wal", "-shm" };
 
 fs::path toPath(const QString &text)
 {
@@ -73,7 +73,8 @@ void copyFile(const QString &from, const QString &to)
 void copyFolder(const QString &from, const QString &to)
 {
     if (!CopyFolder(from, to))
-        throw FileError(QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
+        throw FileError(
+            QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
 }
 
 // The archive file is read after EXPORT has been emptied; one that lies in
@@ -94,7 +95,7 @@ bool liesIn(const QString &file, const QString &folder)
 QString backupName(const QString &folder)
 {
     const QString stem = folder + QStringLiteral("/sauvegarde-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     QString name = stem + QStringLiteral(".zip");
     for (int n = 2; exists(name); ++n)
         name = stem + QStringLiteral("-%1.zip").arg(n);
@@ -114,7 +115,7 @@ void exportDataSet(const QString &dir, const QString &zipFile)
     // the file on disk is complete.
     if (exists(dir + databaseName))
         copyFile(dir + databaseName, staging + QLatin1Char('/') + databaseName);
-    for (const QString &folder : {pdfFolder, logoFolder}) {
+    for (const QString &folder : { pdfFolder, logoFolder }) {
         if (isFolder(dir + folder))
             copyFolder(dir + folder, staging + QLatin1Char('/') + folder);
     }
@@ -152,8 +153,8 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile)
                         present.insert(query.value(0).toString().toLower());
                 }
                 QStringList missing;
-                for (const char *table : {"entreprise", "client", "facture_devis", "ligne_facture_devis",
-                                          "derniers_numeros"}) {
+                for (const char *table :
+                    { "entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros" }) {
                     if (!present.contains(QLatin1String(table)))
                         missing.append(QLatin1String(table));
                 }
@@ -170,13 +171,15 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile)
                             .arg(quoted(zipFile), problem));
 }
 
-DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir(dir)
+DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
+    : m_dir(dir)
 {
     // The prepared items of an interrupted swap may be all that is left of
     // its new data set: they stay until the next start has dealt with them.
     if (importInterrupted(dir))
-        throw FileError(QStringLiteral("Un import précédent, interrompu, n'est pas terminé ; relancez Korvane "
-                                       "pour le terminer avant d'importer une autre archive"));
+        throw FileError(
+            QStringLiteral("Un import précédent, interrompu, n'est pas terminé ; relancez Korvane "
+                           "pour le terminer avant d'importer une autre archive"));
     const QString staging = dir + stagingFolder;
     QString archive = zipFile;
     std::optional<QTemporaryFile> copy;
@@ -210,7 +213,7 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir
     try {
         if (m_hasDatabase)
             copyFile(database, dir + newPrefix + databaseName);
-        for (const QString &folder : {pdfFolder, logoFolder}) {
+        for (const QString &folder : { pdfFolder, logoFolder }) {
             const QString unpacked = staging + QLatin1Char('/') + folder;
             const QString prepared = dir + newPrefix + folder;
             if (isFolder(unpacked))
@@ -221,9 +224,10 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile) : m_dir
         // On disk before the journal says that the new data set is complete.
         const auto notWritten = [](const QString &path) {
             const std::error_code error(errno, std::generic_category());
-            return FileError(QStringLiteral("Impossible d'écrire %1 sur le disque : %2").arg(quoted(path), systemText(error)));
+            return FileError(QStringLiteral("Impossible d'écrire %1 sur le disque : %2")
+                                 .arg(quoted(path), systemText(error)));
         };
-        for (const QString &item : {databaseName, pdfFolder, logoFolder}) {
+        for (const QString &item : { databaseName, pdfFolder, logoFolder }) {
             const QString prepared = dir + newPrefix + item;
             if (exists(prepared) && !syncTreeToDisk(prepared))
                 throw notWritten(prepared);
@@ -245,7 +249,7 @@ DataSetImport::~DataSetImport()
 
 void DataSetImport::discardPrepared()
 {
-    for (const QString &item : {databaseName, pdfFolder, logoFolder})
+    for (const QString &item : { databaseName, pdfFolder, logoFolder })
         DelDir(m_dir + newPrefix + item);
 }
 
@@ -258,18 +262,20 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     // deflated: deflating the whole data set took most of the import's time.
     const QString folder = m_dir + backupFolder;
     if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Impossible de créer le dossier %1 ; rien n'a été importé").arg(quoted(folder)));
+        throw FileError(
+            QStringLiteral("Impossible de créer le dossier %1 ; rien n'a été importé").arg(quoted(folder)));
     const QString backup = backupName(folder);
     QList<ArchiveEntry> entries;
     if (exists(m_dir + databaseName))
-        entries.append({m_dir + databaseName, databaseName});
+        entries.append({ m_dir + databaseName, databaseName });
     entries += folderEntries(m_dir + pdfFolder, pdfFolder + QLatin1Char('/'));
     entries += folderEntries(m_dir + logoFolder, logoFolder + QLatin1Char('/'));
     try {
         writeArchive(entries, backup, Packing::Stored);
     } catch (const FileError &error) {
-        throw FileError(QStringLiteral("La sauvegarde des données actuelles a échoué, rien n'a été importé. %1")
-                            .arg(error.message()));
+        throw FileError(
+            QStringLiteral("La sauvegarde des données actuelles a échoué, rien n'a été importé. %1")
+                .arg(error.message()));
     }
     m_backupFile = backup;
     if (beforeSwap)
@@ -279,13 +285,13 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     // start finish the swap should the program stop half-way.
     QList<SwapItem> items;
     if (m_hasDatabase) {
-        items.append({databaseName, true});
+        items.append({ databaseName, true });
         // A journal of the old database must never meet the new one.
         for (const char *companion : databaseCompanions)
-            items.append({databaseName + QLatin1String(companion), false});
+            items.append({ databaseName + QLatin1String(companion), false });
     }
-    items.append({pdfFolder, true});
-    items.append({logoFolder, true});
+    items.append({ pdfFolder, true });
+    items.append({ logoFolder, true });
     swapPreparedItems(m_dir, items);
     m_replaced = true;
 }

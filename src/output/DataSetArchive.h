@@ -25,8 +25,7 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile);
 // prepares the new base.db, PDF and logos beside the current ones; replace()
 // then puts them in place. An import dropped before replace() leaves the data
 // set as it was.
-class DataSetImport
-{
+class DataSetImport {
 public:
     // Raises FileError for an archive that cannot be read or whose base.db is
     // not a database of the program, and while the swap of an interrupted

@@ -1,7 +1,7 @@
 #include "output/DocumentPage.h"
 
-#include "storage/Database.h"
 #include "storage/Conversions.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -62,8 +62,8 @@ const char memo6[] = R"page(<!DOCTYPE html>
             border: 1px solid black;
             left: 100px;
 )page"
-    "\t\t\tposition : relative;\n"
-    R"page(        }
+                     "\t\t\tposition : relative;\n"
+                     R"page(        }
 
         #grd_table td,
         #grd_table th {
@@ -163,7 +163,10 @@ void appendTemplate(QStringList &page, const char *text)
 
 // Data reaches the page as text, never as markup; line breaks are added after
 // escaping so that they stay markup.
-QString multiline(const QString &text) { return nl2br(htmlEscape(text)); }
+QString multiline(const QString &text)
+{
+    return nl2br(htmlEscape(text));
+}
 } // namespace
 
 QString htmlEscape(const QString &text)
@@ -202,8 +205,8 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     int deja_paye_centimes = 0;
     int tva = 0;
     {
-        ResultSet document = db.select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"),
-                                       {id_facture_devis});
+        ResultSet document
+            = db.select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { id_facture_devis });
         document.next();
         mode_tva = document.text(QStringLiteral("mode_tva"));
         date_ = document.text(QStringLiteral("date_"));
@@ -220,7 +223,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     QString nom_client;
     QString adresse_client;
     {
-        ResultSet row = db.select(QStringLiteral("SELECT * FROM client WHERE id = :I"), {client});
+        ResultSet row = db.select(QStringLiteral("SELECT * FROM client WHERE id = :I"), { client });
         row.next();
         numero_client = row.integer(QStringLiteral("numero"));
         nom_client = row.text(QStringLiteral("nom"));
@@ -231,7 +234,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     appendTemplate(page, memo6);
     if (!trimmed(company.logo).isEmpty())
         page << QStringLiteral("<img src=\"../logos/") + htmlEscape(company.logo)
-                    + QStringLiteral("\" id=\"logo\"><br>");
+                + QStringLiteral("\" id=\"logo\"><br>");
     page << QStringLiteral("<b>") + htmlEscape(company.nom_entreprise) + QStringLiteral("</b><br>");
     page << multiline(company.adresse_entreprise) + QStringLiteral("<br>");
     page << htmlEscape(company.telephone_entreprise) + QStringLiteral("<br>");
@@ -249,7 +252,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     page << QStringLiteral("<b>") + htmlEscape(nom_client) + QStringLiteral("</b><br>");
     page << multiline(adresse_client);
     page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
-                + QStringLiteral("</span>");
+            + QStringLiteral("</span>");
     page << QStringLiteral("</div>");
     appendTemplate(page, memo8);
 
@@ -259,7 +262,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     {
         ResultSet line = db.select(
             QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre"),
-            {id_facture_devis});
+            { id_facture_devis });
         while (line.next()) {
             const int quantite = line.integer(QStringLiteral("quantite"));
             const double prix_unitaire = line.integer(QStringLiteral("prix_unitaire")) / 100.0;
@@ -288,9 +291,10 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     page << prixToStr(total_ttc);
     page << QStringLiteral("</td></tr>");
     if (est_devis == 0) {
-        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + prixToStr(deja_paye) + QStringLiteral("</td></tr>");
+        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + prixToStr(deja_paye)
+                + QStringLiteral("</td></tr>");
         page << QStringLiteral("<tr><th>&Agrave; payer</th><td>") + prixToStr(total_ttc - deja_paye)
-                    + QStringLiteral("</td></tr>");
+                + QStringLiteral("</td></tr>");
     }
     page << QStringLiteral("</table></div><div id=\"bas\">");
     page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
@@ -300,8 +304,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     return (page.join(crlf) + crlf).toUtf8();
 }
 
-void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company,
-                       const QString &dir)
+void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company, const QString &dir)
 {
     const QByteArray page = renderDocumentPage(db, id_facture_devis, company);
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");

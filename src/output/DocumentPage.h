@@ -6,8 +6,7 @@
 class Database;
 
 // The company's part of a printed document, as the workspace holds it.
-struct CompanyHeading
-{
+struct CompanyHeading {
     QString logo;
     QString nom_entreprise;
     QString adresse_entreprise;
@@ -26,8 +25,7 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
 // Renders the document and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
 // written. dir ends with a separator.
-void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company,
-                       const QString &dir);
+void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company, const QString &dir);
 
 // The text with &, <, > and " written as HTML entities.
 QString htmlEscape(const QString &text);

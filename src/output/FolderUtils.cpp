@@ -142,14 +142,12 @@ QString writeError(const QString &zipFile, const QString &reason)
     return QStringLiteral("Impossible d'écrire l'archive %1 : %2").arg(quoted(zipFile), reason);
 }
 
-struct ArchiveCloser
-{
+struct ArchiveCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-struct EntryCloser
-{
+struct EntryCloser {
     void operator()(zip_file_t *entry) const { zip_fclose(entry); }
 };
 using EntryReader = std::unique_ptr<zip_file_t, EntryCloser>;
@@ -184,9 +182,7 @@ void setLe16(char *p, quint16 value)
 void flagNamesAsUtf8(const QString &written, const QString &zipFile)
 {
     QFile file(written);
-    auto broken = [&zipFile](const QString &why) {
-        return FileError(writeError(zipFile, why));
-    };
+    auto broken = [&zipFile](const QString &why) { return FileError(writeError(zipFile, why)); };
     if (!file.open(QIODevice::ReadWrite))
         throw broken(file.errorString());
     const qint64 size = file.size();
@@ -329,8 +325,9 @@ std::optional<fs::path> makeFolders(const fs::path &root, const QStringList &par
             continue;
         }
         if (!fs::create_directory(current, ec) && ec)
-            throw FileError(QStringLiteral("Impossible de créer le dossier %1 : %2")
-                                .arg(quoted(fromPath(current)), QString::fromLocal8Bit(ec.message().c_str())));
+            throw FileError(
+                QStringLiteral("Impossible de créer le dossier %1 : %2")
+                    .arg(quoted(fromPath(current)), QString::fromLocal8Bit(ec.message().c_str())));
     }
     return current;
 }
@@ -377,7 +374,7 @@ void removeStaleTemporaries(const QString &zipFile)
     const QRegularExpression ours(QStringLiteral("^%1\\.[A-Za-z0-9]{6}\\.part(\\.[A-Za-z0-9]{6})?$")
                                       .arg(QRegularExpression::escape(target.fileName())));
     const QString filter = target.fileName() + QStringLiteral(".*.part*");
-    for (const QString &name : folder.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : folder.entryList({ filter }, QDir::Files | QDir::Hidden | QDir::System)) {
         if (ours.match(name).hasMatch())
             QFile::remove(folder.filePath(name));
     }
@@ -404,15 +401,15 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
             continue;
         const fs::path relative = it->path().lexically_relative(root);
         const std::u8string name = relative.generic_u8string();
-        entries.append({fromPath(it->path()),
-                        prefix + QString::fromUtf8(reinterpret_cast<const char *>(name.data()),
-                                                   qsizetype(name.size()))});
+        entries.append({ fromPath(it->path()),
+            prefix
+                + QString::fromUtf8(reinterpret_cast<const char *>(name.data()), qsizetype(name.size())) });
     }
     if (ec)
         throw FileError(QStringLiteral("Impossible de lire le dossier %1 : %2")
                             .arg(quoted(folder), QString::fromLocal8Bit(ec.message().c_str())));
     std::sort(entries.begin(), entries.end(),
-              [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.name < b.name; });
+        [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.name < b.name; });
     return entries;
 }
 
@@ -435,7 +432,8 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
         writeEmptyArchive(temporaryName, zipFile);
     } else {
         int code = 0;
-        Archive archive(zip_open(QFile::encodeName(temporaryName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        Archive archive(
+            zip_open(QFile::encodeName(temporaryName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
         if (!archive)
             throw FileError(writeError(zipFile, zipErrorText(code)));
         for (const ArchiveEntry &entry : entries) {
@@ -453,8 +451,8 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
             if (!source)
                 throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2")
                                     .arg(quoted(entry.file), zipErrorText(zip_get_error(archive.get()))));
-            const zip_int64_t index = zip_file_add(archive.get(), name.constData(), source,
-                                                   ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            const zip_int64_t index
+                = zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) {
                 zip_source_free(source);
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
@@ -464,7 +462,8 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
             // The usual level of zip tools: the library's own default is its
             // slowest (9), which takes twice as long for a few bytes less.
             const bool deflated = packing == Packing::Deflated;
-            if (zip_set_file_compression(archive.get(), i, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflated ? 6 : 0)
+            if (zip_set_file_compression(
+                    archive.get(), i, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflated ? 6 : 0)
                     != 0
                 || zip_file_set_mtime(archive.get(), i, time_t(modified), 0) != 0
                 || zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
@@ -502,8 +501,7 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
     if (!archive)
         throw FileError(readError(zipFile, zipErrorText(code)));
 
-    struct Planned
-    {
+    struct Planned {
         zip_uint64_t index;
         QStringList parts;
         bool folder;
@@ -535,12 +533,13 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         const bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         const zip_uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         if (!folder)
-            needed = (size > std::numeric_limits<quint64>::max() - needed) ? std::numeric_limits<quint64>::max()
-                                                                           : needed + size;
+            needed = (size > std::numeric_limits<quint64>::max() - needed)
+                ? std::numeric_limits<quint64>::max()
+                : needed + size;
         std::optional<qint64> modified;
         if (stat.valid & ZIP_STAT_MTIME)
             modified = qint64(stat.mtime);
-        plan.push_back({i, *parts, folder, size, modified});
+        plan.push_back({ i, *parts, folder, size, modified });
     }
 
     const fs::path root = toPath(destFolder);
@@ -568,7 +567,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         const fs::path target = *parent / toPath(entry.parts.last());
         const QString targetName = fromPath(target);
         auto failed = [&targetName](const QString &why) {
-            return FileError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(quoted(targetName), why));
+            return FileError(
+                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(quoted(targetName), why));
         };
         // A link already there is replaced, never written through.
         if (fs::is_symlink(fs::symlink_status(target, ec)))
@@ -591,7 +591,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
             written += zip_uint64_t(got);
             // More data than declared: the free-space check would not hold.
             if (written > entry.size)
-                throw FileError(readError(zipFile, QStringLiteral("une entrée est plus grande que sa taille déclarée")));
+                throw FileError(
+                    readError(zipFile, QStringLiteral("une entrée est plus grande que sa taille déclarée")));
             if (!writeFully(out, buffer.data(), got))
                 throw failed(out.errorString());
         }
@@ -599,7 +600,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         if (!out.flush())
             throw failed(out.errorString());
         if (entry.modified)
-            out.setFileTime(QDateTime::fromSecsSinceEpoch(*entry.modified), QFileDevice::FileModificationTime);
+            out.setFileTime(
+                QDateTime::fromSecsSinceEpoch(*entry.modified), QFileDevice::FileModificationTime);
         out.close();
         if (out.error() != QFileDevice::NoError)
             throw failed(out.errorString());
@@ -675,7 +677,8 @@ bool syncTreeToDisk(const QString &path)
         fs::recursive_directory_iterator it(root, ec);
         for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
             const fs::file_status status = it->symlink_status(ec);
-            if ((fs::is_regular_file(status) || fs::is_directory(status)) && !syncToDisk(fromPath(it->path())))
+            if ((fs::is_regular_file(status) || fs::is_directory(status))
+                && !syncToDisk(fromPath(it->path())))
                 return false;
         }
         if (ec)

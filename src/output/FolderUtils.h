@@ -36,8 +36,7 @@ bool DelDir(const QString &Dir);
 bool CopyFolder(const QString &FromFld, const QString &ToFld);
 
 // One file to store and its entry name ("/" between the parts).
-struct ArchiveEntry
-{
+struct ArchiveEntry {
     QString file;
     QString name;
 };
@@ -53,7 +52,8 @@ enum class Packing { Deflated, Stored };
 
 // Writes the archive zipFile holding the given files, in the form ZipFolder
 // writes, with the same replacement at the end.
-void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing = Packing::Deflated);
+void writeArchive(
+    const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing = Packing::Deflated);
 
 // Makes what was written to the file or folder `path` durable: a file's
 // content, or a folder's list of names (new, renamed and removed entries).

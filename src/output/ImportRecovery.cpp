@@ -22,9 +22,9 @@ const QString forwardWord = QStringLiteral("remplacement");
 const QString backwardWord = QStringLiteral("annulation");
 // The only names a journal may give: a damaged or hostile journal must not
 // make the recovery rename anything else.
-const QStringList knownItems{QStringLiteral("base.db"),     QStringLiteral("base.db-journal"),
-                             QStringLiteral("base.db-wal"), QStringLiteral("base.db-shm"),
-                             QStringLiteral("PDF"),         QStringLiteral("logos")};
+const QStringList knownItems { QStringLiteral("base.db"), QStringLiteral("base.db-journal"),
+    QStringLiteral("base.db-wal"), QStringLiteral("base.db-shm"), QStringLiteral("PDF"),
+    QStringLiteral("logos") };
 // What the backup of the data set leaves when it is cut short: the archive
 // under its temporary name, and the one libzip writes before renaming it.
 const QString backupFolder = QStringLiteral("sauvegardes");
@@ -33,15 +33,13 @@ const QString backupLeftovers = QStringLiteral("sauvegarde-*.part*");
 enum class Direction { Forward, Backward };
 
 // An item as the journal records it.
-struct JournalItem
-{
+struct JournalItem {
     QString name;
     bool hadOld = false; // the item existed when the swap began
     bool hasNew = false;
 };
 
-struct Journal
-{
+struct Journal {
     Direction direction = Direction::Forward;
     QList<JournalItem> items;
 };
@@ -63,8 +61,7 @@ bool exists(const QString &path)
 }
 
 // The three places of one item.
-struct Places
-{
+struct Places {
     QString current;
     QString old;
     QString prepared;
@@ -72,7 +69,7 @@ struct Places
 
 Places placesOf(const QString &dir, const QString &name)
 {
-    return {dir + name, dir + importOldPrefix + name, dir + importNewPrefix + name};
+    return { dir + name, dir + importOldPrefix + name, dir + importNewPrefix + name };
 }
 
 void renameItem(const QString &from, const QString &to)
@@ -93,7 +90,8 @@ void removeItem(const QString &path)
 void syncFolder(const QString &dir)
 {
     if (!syncToDisk(dir))
-        throw FileError(QStringLiteral("Impossible d'écrire sur le disque le contenu du dossier %1").arg(quoted(dir)));
+        throw FileError(
+            QStringLiteral("Impossible d'écrire sur le disque le contenu du dossier %1").arg(quoted(dir)));
 }
 
 // One step of the swap, made so that running it again after an interruption
@@ -158,7 +156,8 @@ void writeJournal(const QString &dir, Direction direction, const QList<JournalIt
     QSaveFile file(path);
     const QByteArray text = journalText(direction, items);
     const auto failed = [&path](const QString &why) {
-        return FileError(QStringLiteral("Impossible d'écrire le journal de l'import %1 : %2").arg(quoted(path), why));
+        return FileError(
+            QStringLiteral("Impossible d'écrire le journal de l'import %1 : %2").arg(quoted(path), why));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
@@ -193,9 +192,10 @@ std::optional<Journal> readJournal(const QString &dir)
         return std::nullopt;
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
         const QStringList words = QString::fromUtf8(lines.at(i)).split(QLatin1Char(' '));
-        if (words.size() < 2 || words.first() != QLatin1String("element") || !knownItems.contains(words.at(1)))
+        if (words.size() < 2 || words.first() != QLatin1String("element")
+            || !knownItems.contains(words.at(1)))
             return std::nullopt;
-        JournalItem item{words.at(1)};
+        JournalItem item { words.at(1) };
         for (const QString &flag : words.mid(2)) {
             if (flag == QLatin1String("ancien"))
                 item.hadOld = true;
@@ -213,7 +213,8 @@ void removeJournal(const QString &dir)
 {
     const QString path = dir + importJournalName;
     if (!QFile::remove(path) && exists(path))
-        throw FileError(QStringLiteral("Impossible de supprimer le journal de l'import %1").arg(quoted(path)));
+        throw FileError(
+            QStringLiteral("Impossible de supprimer le journal de l'import %1").arg(quoted(path)));
     syncFolder(dir);
 }
 
@@ -221,14 +222,14 @@ void removeJournal(const QString &dir)
 // since a later start tries again.
 void removeLeftovers(const QString &dir)
 {
-    const QStringList names = QDir(dir).entryList({QStringLiteral(".import-*")},
-                                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(dir).entryList(
+        { QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (name != importJournalName)
             DelDir(dir + name);
     }
     const QDir backups(dir + backupFolder);
-    for (const QString &name : backups.entryList({backupLeftovers}, QDir::Files | QDir::Hidden))
+    for (const QString &name : backups.entryList({ backupLeftovers }, QDir::Files | QDir::Hidden))
         QFile::remove(backups.filePath(name));
 }
 
@@ -264,7 +265,7 @@ void swapPreparedItems(const QString &dir, const QList<SwapItem> &items)
     for (const SwapItem &item : items) {
         const bool hadOld = exists(dir + item.name);
         if (hadOld || item.hasNew)
-            journal.append({item.name, hadOld, item.hasNew});
+            journal.append({ item.name, hadOld, item.hasNew });
         // Once the journal is written, whatever lies under the old name is
         // taken for the current item set aside: nothing else may be there.
         removeItem(placesOf(dir, item.name).old);
@@ -296,10 +297,11 @@ void swapPreparedItems(const QString &dir, const QList<SwapItem> &items)
                 backwardStep(dir, journal.at(i));
             finishBackward(dir, journal);
         } catch (const FileError &undo) {
-            throw FileError(QStringLiteral("Impossible de remplacer les données par celles de l'archive : %1. "
-                                           "Le retour aux données actuelles a aussi échoué (%2) ; il sera "
-                                           "repris au prochain démarrage de Korvane")
-                                .arg(error.message(), undo.message()));
+            throw FileError(
+                QStringLiteral("Impossible de remplacer les données par celles de l'archive : %1. "
+                               "Le retour aux données actuelles a aussi échoué (%2) ; il sera "
+                               "repris au prochain démarrage de Korvane")
+                    .arg(error.message(), undo.message()));
         }
         throw FileError(QStringLiteral("Impossible de remplacer les données par celles de l'archive, "
                                        "les données actuelles sont conservées : %1")
@@ -321,9 +323,10 @@ bool importInterrupted(const QString &dir)
 void recoverInterruptedImport(const QString &dir)
 {
     const bool journalled = importInterrupted(dir);
-    const QStringList leftovers = QDir(dir).entryList({QStringLiteral(".import-*")},
-                                                      QDir::AllEntries | QDir::Hidden | QDir::System);
-    const bool backupsLeft = !QDir(dir + backupFolder).entryList({backupLeftovers}, QDir::Files | QDir::Hidden).isEmpty();
+    const QStringList leftovers = QDir(dir).entryList(
+        { QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const bool backupsLeft
+        = !QDir(dir + backupFolder).entryList({ backupLeftovers }, QDir::Files | QDir::Hidden).isEmpty();
     if (!journalled && leftovers.isEmpty() && !backupsLeft)
         return;
 
@@ -343,7 +346,8 @@ void recoverInterruptedImport(const QString &dir)
             // set that is missing is put back from one set aside, so that
             // the folder never ends up without it; a file SQLite kept beside
             // the old base.db never is, since it could meet the new one.
-            for (const QString &name : {QStringLiteral("base.db"), QStringLiteral("PDF"), QStringLiteral("logos")}) {
+            for (const QString &name :
+                { QStringLiteral("base.db"), QStringLiteral("PDF"), QStringLiteral("logos") }) {
                 const Places at = placesOf(dir, name);
                 if (exists(at.old) && !exists(at.current))
                     renameItem(at.old, at.current);
@@ -353,9 +357,10 @@ void recoverInterruptedImport(const QString &dir)
         }
         removeLeftovers(dir);
     } catch (const FileError &error) {
-        throw FileError(QStringLiteral("L'import de la base de données interrompu lors d'une exécution précédente "
-                                       "n'a pas pu être terminé : %1. Vérifiez les droits sur le dossier %2 puis "
-                                       "relancez Korvane")
-                            .arg(error.message(), quoted(dir)));
+        throw FileError(
+            QStringLiteral("L'import de la base de données interrompu lors d'une exécution précédente "
+                           "n'a pas pu être terminé : %1. Vérifiez les droits sur le dossier %2 puis "
+                           "relancez Korvane")
+                .arg(error.message(), quoted(dir)));
     }
 }

@@ -23,9 +23,8 @@ inline const QString importOldPrefix = QStringLiteral(".import-ancien-");
 inline const QString importJournalName = QStringLiteral(".import-journal");
 
 // One item of the application folder taking part in a swap.
-struct SwapItem
-{
-    QString name;        // "base.db", "PDF", "logos", or a file SQLite keeps beside base.db
+struct SwapItem {
+    QString name; // "base.db", "PDF", "logos", or a file SQLite keeps beside base.db
     bool hasNew = false; // a new version waits under importNewPrefix + name
 };
 

@@ -21,7 +21,8 @@ const QString defaultVatMode = QStringLiteral("TVA non applicable, art. 293-B du
 } // namespace
 
 TForm1::TForm1(const QString &executableFile, QWidget *parent)
-    : QWidget(parent), m_executableFile(executableFile)
+    : QWidget(parent)
+    , m_executableFile(executableFile)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Korvane - Gestion des entreprises"));
@@ -46,7 +47,7 @@ void TForm1::buildControls()
         layout->addWidget(group);
         auto *grid = new QGridLayout(group);
         grid->setColumnStretch(1, 1);
-        return std::pair{group, grid};
+        return std::pair { group, grid };
     };
 
     auto [g1, grid1] = makeGroup("GroupBox1", QStringLiteral("Ajout d'une entreprise"));
@@ -143,8 +144,8 @@ void TForm1::rafraichitEntreprises()
     GroupBox3->show();
     GroupBox4->show();
     // Read against the names shown: those that have not changed are not built again.
-    const QStringList names =
-        m_connection.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, ComboBox1->entries());
+    const QStringList names = m_connection.texts(
+        QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, ComboBox1->entries());
     ComboBox1->setEntries(names);
     ComboBox2->setEntries(names);
     ComboBox3->setEntries(names);
@@ -157,12 +158,13 @@ void TForm1::Button1Click()
         platform().message(QStringLiteral("Le nom d'une entreprise ne doit pas être vide !"));
         return;
     }
-    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), {name}) != 0) {
+    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { name })
+        != 0) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    m_connection.exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"),
-                      {name, defaultVatMode});
+    m_connection.exec(
+        QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"), { name, defaultVatMode });
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise ajoutée !"));
 }
@@ -192,11 +194,13 @@ void TForm1::Button3Click()
         platform().message(QStringLiteral("Le nouveau nom ne doit pas être vide !"));
         return;
     }
-    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), {newName}) != 0) {
+    if (m_connection.scalarInt(
+            QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { newName })
+        != 0) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    m_connection.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), {newName, oldName});
+    m_connection.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), { newName, oldName });
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise renommée !"));
 }
@@ -206,7 +210,7 @@ void TForm1::Button4Click()
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")))
         return;
     const QString name = ComboBox3->selectedText();
-    m_connection.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), {name});
+    m_connection.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), { name });
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise supprimée !"));
 }

@@ -15,8 +15,7 @@ class TForm2;
 
 // The company manager window: lists the companies, adds, opens, renames and
 // deletes them. It owns the one database connection.
-class TForm1 : public QWidget
-{
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // executableFile: the program's file; its folder is the application folder.

@@ -12,7 +12,10 @@
 #include <optional>
 
 namespace {
-QChar comma() { return QLatin1Char(','); }
+QChar comma()
+{
+    return QLatin1Char(',');
+}
 
 ConversionError notAWholeNumber(const QString &text)
 {
@@ -24,7 +27,10 @@ ConversionError notADate(const QString &text)
     return ConversionError(QStringLiteral("'%1' n'est pas une date correcte").arg(text));
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // An optional sign followed by ASCII digits only, read into 32 signed bits.
 std::optional<qint32> wholeNumber(const QString &text)
@@ -244,9 +250,15 @@ QString prixToStr(double amount)
     return whole + comma() + fraction + QStringLiteral(" &euro;");
 }
 
-QString sqlite_date(const QDateTime &date_) { return sqlite_date(date_.date()); }
+QString sqlite_date(const QDateTime &date_)
+{
+    return sqlite_date(date_.date());
+}
 
-QString sqlite_date(const QDate &date_) { return date_.toString(QStringLiteral("yyyy-MM-dd")); }
+QString sqlite_date(const QDate &date_)
+{
+    return date_.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QDateTime StringToDate(const QString &text)
 {

@@ -1,8 +1,8 @@
 #include "storage/Database.h"
 
 #include "storage/DatabaseFailure.h"
-#include "storage/ReadCache.h"
 #include "storage/Errors.h"
+#include "storage/ReadCache.h"
 #include "storage/Schema.h"
 
 #include <QAtomicInt>
@@ -27,8 +27,7 @@
 
 namespace db_detail {
 // A prepared statement; `handle` is null once the connection has closed.
-struct Statement
-{
+struct Statement {
     sqlite3_stmt *handle = nullptr;
     QString sql;
     StatementAccess access;
@@ -52,8 +51,7 @@ struct Statement
     }
 };
 
-class StatementCache
-{
+class StatementCache {
 public:
     ~StatementCache() { finalizeAll(); }
 
@@ -159,8 +157,8 @@ int bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
     const bool surrogates = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
     if (surrogates)
-        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT);
+        return sqlite3_bind_text16(
+            statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     const QByteArray utf8 = text.toUtf8();
     return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
@@ -298,12 +296,15 @@ QString engineText(const QSqlError &error)
 }
 
 ResultSet::ResultSet(std::shared_ptr<Statement> statement, int firstStep)
-    : m_statement(std::move(statement)), m_pendingStep(firstStep)
+    : m_statement(std::move(statement))
+    , m_pendingStep(firstStep)
 {
 }
 
 ResultSet::ResultSet(ResultSet &&other) noexcept
-    : m_statement(std::move(other.m_statement)), m_pendingStep(other.m_pendingStep), m_onRow(other.m_onRow)
+    : m_statement(std::move(other.m_statement))
+    , m_pendingStep(other.m_pendingStep)
+    , m_onRow(other.m_onRow)
 {
     other.m_onRow = false;
 }
@@ -376,7 +377,7 @@ int ResultSet::columnIndex(const QString &column) const
             found = int(i);
     }
     if (statement.lookups.size() < 64)
-        statement.lookups.append({column, found});
+        statement.lookups.append({ column, found });
     return found;
 }
 
@@ -402,8 +403,9 @@ int ResultSet::integer(const QString &column) const
 }
 
 Database::Database()
-    : m_connectionName(QStringLiteral("korvane-%1").arg(connectionCounter.fetchAndAddRelaxed(1))),
-      m_statements(std::make_unique<StatementCache>()), m_reads(std::make_unique<ReadCache>())
+    : m_connectionName(QStringLiteral("korvane-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_statements(std::make_unique<StatementCache>())
+    , m_reads(std::make_unique<ReadCache>())
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
@@ -502,15 +504,14 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
     }
     statement->inUse = true;
     // Given back to the cache on every way out but the one that hands it on.
-    struct Release
-    {
+    struct Release {
         Statement *statement;
         ~Release()
         {
             if (statement)
                 statement->release();
         }
-    } release{statement.get()};
+    } release { statement.get() };
 
     const QStringList names = parameterNames(sql);
     if (names.size() != values.size())
@@ -608,8 +609,8 @@ QStringList Database::texts(const QString &sql, const QVariantList &values, cons
     return result;
 }
 
-QStringList Database::readTexts(const QString &sql, const QVariantList &values, const QStringList &known,
-                                int *lastStep)
+QStringList Database::readTexts(
+    const QString &sql, const QVariantList &values, const QStringList &known, int *lastStep)
 {
     int &status = *lastStep;
     const std::shared_ptr<Statement> statement = run(sql, values, &status);
@@ -619,7 +620,7 @@ QStringList Database::readTexts(const QString &sql, const QVariantList &values, 
     // not changed comes back as the very same list.
     qsizetype same = 0;
     while (hasColumn && status == SQLITE_ROW && same < known.size()
-           && sameText(sqlite3_column_value(handle, 0), known.at(same))) {
+        && sameText(sqlite3_column_value(handle, 0), known.at(same))) {
         ++same;
         prepareVectorUnit();
         status = sqlite3_step(handle);

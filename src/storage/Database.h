@@ -21,8 +21,7 @@ class StatementCache;
 // text or 0. Values have the types the Qt SQLite driver gives: integer
 // columns qlonglong, real ones double, texts QString, blobs QByteArray, and
 // no value a null QString.
-class ResultSet
-{
+class ResultSet {
 public:
     ResultSet(ResultSet &&other) noexcept;
     ResultSet &operator=(ResultSet &&other) noexcept;
@@ -50,8 +49,7 @@ private:
 // is closed opens it first. Failures raise DatabaseError with the engine's text.
 // The values read by scalar() and texts() are kept and given again, without
 // running the statement, until a write reaches a table they were read from.
-class Database
-{
+class Database {
 public:
     Database();
     ~Database();
@@ -91,7 +89,8 @@ private:
     std::shared_ptr<db_detail::Statement> run(const QString &sql, const QVariantList &values, int *firstStep);
     void ensureOpen();
     void finalizeStatements();
-    QStringList readTexts(const QString &sql, const QVariantList &values, const QStringList &known, int *lastStep);
+    QStringList readTexts(
+        const QString &sql, const QVariantList &values, const QStringList &known, int *lastStep);
     // The kept result of a repeatable read, or null.
     const QVariant *keptRead(const QString &sql, const QVariantList &values);
     void keepRead(const QString &sql, const QVariantList &values, const QVariant &result);

@@ -48,12 +48,13 @@ int noteAccess(void *data, int action, const char *first, const char *second, co
 }
 } // namespace
 
-int prepareWithAccess(sqlite3 *connection, const QString &sql, sqlite3_stmt **statement, StatementAccess *access)
+int prepareWithAccess(
+    sqlite3 *connection, const QString &sql, sqlite3_stmt **statement, StatementAccess *access)
 {
     *access = {};
     sqlite3_set_authorizer(connection, noteAccess, access);
-    const int status =
-        sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * sizeof(QChar)), statement, nullptr);
+    const int status
+        = sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * sizeof(QChar)), statement, nullptr);
     sqlite3_set_authorizer(connection, nullptr, nullptr);
     if (status == SQLITE_OK && *statement && !sqlite3_stmt_readonly(*statement)) {
         access->repeatable = false;
@@ -112,7 +113,8 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).metaType() != b.at(i).metaType() || a.at(i).isNull() != b.at(i).isNull() || a.at(i) != b.at(i))
+        if (a.at(i).metaType() != b.at(i).metaType() || a.at(i).isNull() != b.at(i).isNull()
+            || a.at(i) != b.at(i))
             return false;
     }
     return true;
@@ -137,8 +139,8 @@ const QVariant *ReadCache::find(const QString &sql, const QVariantList &values, 
     return nullptr;
 }
 
-void ReadCache::keep(const QString &sql, const QVariantList &values, const StatementAccess &access,
-                     const QVariant &result)
+void ReadCache::keep(
+    const QString &sql, const QVariantList &values, const StatementAccess &access, const QVariant &result)
 {
     QList<Entry> &entries = m_entries[sql];
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -154,6 +156,6 @@ void ReadCache::keep(const QString &sql, const QVariantList &values, const State
         m_entries.clear();
         m_entryCount = 0;
     }
-    m_entries[sql].append({values, access.tablesRead, m_clock, result});
+    m_entries[sql].append({ values, access.tablesRead, m_clock, result });
     ++m_entryCount;
 }

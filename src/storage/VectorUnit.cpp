@@ -17,5 +17,5 @@ void prepareVectorUnit()
         zeroUpperHalves();
 }
 #else
-void prepareVectorUnit() {}
+void prepareVectorUnit() { }
 #endif

@@ -1,9 +1,9 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "storage/Database.h"
 #include "storage/Text.h"
 
 #include <QFormLayout>
@@ -103,7 +103,8 @@ void TForm2::buildClientsTab()
     onClick(Button9, this, [this] { Button9Click(); });
     // Any change of the selection made by the user, by mouse or keys; the
     // program blocks the signal while it refills the list.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
+    connect(
+        ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
     connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([this] { ComboBox1Change(); }); });
     ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
 }
@@ -111,9 +112,10 @@ void TForm2::buildClientsTab()
 void TForm2::rafraichitClients(bool updateCombobox)
 {
     Database &db = connection();
-    const int n = db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), {state.id_entreprise});
+    const int n = db.scalarInt(
+        QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), { state.id_entreprise });
     if (n <= 0) {
-        for (PickList *chooser : {ComboBox1, ComboBox2, ComboBox4})
+        for (PickList *chooser : { ComboBox1, ComboBox2, ComboBox4 })
             chooser->setEntries({});
         GroupBox4->hide();
         GroupBox6->hide();
@@ -124,15 +126,15 @@ void TForm2::rafraichitClients(bool updateCombobox)
 
     if (updateCombobox) {
         // Identifiants that have not changed are not built again.
-        const QStringList identifiants =
-            db.texts(QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
-                     {state.id_entreprise}, ComboBox1->entries());
-        for (PickList *chooser : {ComboBox1, ComboBox2, ComboBox4})
+        const QStringList identifiants = db.texts(
+            QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
+            { state.id_entreprise }, ComboBox1->entries());
+        for (PickList *chooser : { ComboBox1, ComboBox2, ComboBox4 })
             chooser->setEntries(identifiants);
     }
 
-    ResultSet client =
-        db.select(QStringLiteral("SELECT * FROM client WHERE identifiant = :I"), {ComboBox1->selectedText()});
+    ResultSet client = db.select(
+        QStringLiteral("SELECT * FROM client WHERE identifiant = :I"), { ComboBox1->selectedText() });
     client.next();
     Edit9->setText(client.text(QStringLiteral("identifiant")));
     Edit10->setText(client.text(QStringLiteral("nom")));
@@ -143,14 +145,16 @@ void TForm2::rafraichitClients(bool updateCombobox)
 
 QString TForm2::getIdentifiantClient(int id)
 {
-    ResultSet row = connection().select(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), {id});
+    ResultSet row
+        = connection().select(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { id });
     row.next();
     return row.text(QStringLiteral("identifiant"));
 }
 
 int TForm2::getIdClient(const QString &identifiant)
 {
-    return connection().scalarInt(QStringLiteral("select id  from client WHERE identifiant = :I"), {identifiant});
+    return connection().scalarInt(
+        QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
 }
 
 void TForm2::Button3Click()
@@ -166,7 +170,8 @@ void TForm2::Button3Click()
     }
     Database &db = connection();
     // Identifiants are unique over every company, not only the open one.
-    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), {identifiant}) > 0) {
+    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
+        > 0) {
         platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
         return;
     }
@@ -175,8 +180,10 @@ void TForm2::Button3Click()
         return;
     }
 
-    db.exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (:C, :A, :N, :E, :I)"),
-            {nom, adresse, numero, state.id_entreprise, identifiant});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (:C, :A, :N, :E, :I)"),
+        { nom, adresse, numero, state.id_entreprise, identifiant });
 
     // The counter only moves forward: a lower number is kept as it is.
     if (numero > state.dernier_numero_client) {
@@ -202,17 +209,19 @@ void TForm2::Button4Click()
     Database &db = connection();
     // Keeping the client's own identifiant is allowed; any other client's,
     // whatever its company, is not.
-    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
-                     {identifiant, identifiant_client_selectionne})
+    if (db.scalarInt(
+            QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
+            { identifiant, identifiant_client_selectionne })
         > 0) {
         platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
         return;
     }
 
-    const int id =
-        db.scalarInt(QStringLiteral("select id from client WHERE identifiant = :S"), {identifiant_client_selectionne});
-    db.exec(QStringLiteral("UPDATE client SET nom = :N, identifiant = :I, adresse = :A, numero = :M WHERE id = :J"),
-            {nom, identifiant, adresse, numero, id});
+    const int id = db.scalarInt(
+        QStringLiteral("select id from client WHERE identifiant = :S"), { identifiant_client_selectionne });
+    db.exec(QStringLiteral(
+                "UPDATE client SET nom = :N, identifiant = :I, adresse = :A, numero = :M WHERE id = :J"),
+        { nom, identifiant, adresse, numero, id });
 
     rafraichitClients(true);
     if (!ComboBox1->selectFirstEqual(identifiant) && ComboBox1->count() > 0)
@@ -240,8 +249,9 @@ void TForm2::Button6Click()
 
     QStringList hits;
     ResultSet rows = connection().select(
-        QStringLiteral("SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
-        {pattern});
+        QStringLiteral(
+            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
+        { pattern });
     while (rows.next())
         hits << rows.text(QStringLiteral("identifiant"));
 
@@ -272,7 +282,7 @@ void TForm2::Button9Click()
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer ce client ?")))
         return;
 
-    connection().exec(QStringLiteral("delete from client  WHERE identifiant = :I"), {identifiant});
+    connection().exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiant });
 
     // When the document shown belongs to the deleted client, fall back on the
     // company's first document; otherwise keep the current one.

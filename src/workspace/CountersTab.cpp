@@ -1,9 +1,9 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "storage/Database.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,15 +29,16 @@ void TForm2::buildCountersTab()
     GroupBox3 = named(new QGroupBox(QStringLiteral("Derniers numéros"), TabSheet8), "GroupBox3");
     GroupBox3->setMaximumWidth(360);
     auto *form = new QFormLayout(GroupBox3);
-    auto counter = [this, form](const char *name, QLabel *&label, const char *labelName, const QString &caption) {
-        auto *spin = named(new QSpinBox(GroupBox3), name);
-        spin->setRange(0, 1000000);
-        spin->setValue(0);
-        label = named(new QLabel(caption, GroupBox3), labelName);
-        label->setBuddy(spin);
-        form->addRow(label, spin);
-        return spin;
-    };
+    auto counter
+        = [this, form](const char *name, QLabel *&label, const char *labelName, const QString &caption) {
+              auto *spin = named(new QSpinBox(GroupBox3), name);
+              spin->setRange(0, 1000000);
+              spin->setValue(0);
+              label = named(new QLabel(caption, GroupBox3), labelName);
+              label->setBuddy(spin);
+              form->addRow(label, spin);
+              return spin;
+          };
     SpinEdit1 = counter("SpinEdit1", Label10, "Label10", QStringLiteral("Dernier client"));
     SpinEdit2 = counter("SpinEdit2", Label11, "Label11", QStringLiteral("Dernière facture"));
     SpinEdit3 = counter("SpinEdit3", Label12, "Label12", QStringLiteral("Dernier devis"));
@@ -51,8 +52,8 @@ void TForm2::buildCountersTab()
 
 void TForm2::rafraichit_derniers_numeros()
 {
-    ResultSet row = connection().select(QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"),
-                                        {state.id_entreprise});
+    ResultSet row = connection().select(
+        QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), { state.id_entreprise });
     row.next();
     state.dernier_numero_client = row.integer(QStringLiteral("dernier_client"));
     state.dernier_numero_facture = row.integer(QStringLiteral("derniere_facture"));
@@ -79,18 +80,21 @@ void TForm2::Button2Click()
 void TForm2::enregistre_derniers_numeros(int which, int start)
 {
     const int n = connection().scalarInt(
-        QStringLiteral("select COUNT (*)  from derniers_numeros WHERE entreprise = :E"), {state.id_entreprise});
+        QStringLiteral("select COUNT (*)  from derniers_numeros WHERE entreprise = :E"),
+        { state.id_entreprise });
     if (n != 0) {
-        connection().exec(QStringLiteral("UPDATE derniers_numeros SET dernier_client = :C, derniere_facture = :F, "
-                                         "dernier_devis = :D WHERE entreprise = :E"),
-                          {state.dernier_numero_client, state.dernier_numero_facture, state.dernier_numero_devis,
-                           state.id_entreprise});
+        connection().exec(
+            QStringLiteral("UPDATE derniers_numeros SET dernier_client = :C, derniere_facture = :F, "
+                           "dernier_devis = :D WHERE entreprise = :E"),
+            { state.dernier_numero_client, state.dernier_numero_facture, state.dernier_numero_devis,
+                state.id_entreprise });
         return;
     }
     auto value = [which, start](Counter counter, int current) { return (which & counter) ? current : start; };
-    connection().exec(QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
-                                     "entreprise) VALUES (:C, :F, :D, :E)"),
-                      {value(ClientCounter, state.dernier_numero_client),
-                       value(InvoiceCounter, state.dernier_numero_facture),
-                       value(QuoteCounter, state.dernier_numero_devis), state.id_entreprise});
+    connection().exec(
+        QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
+                       "entreprise) VALUES (:C, :F, :D, :E)"),
+        { value(ClientCounter, state.dernier_numero_client),
+            value(InvoiceCounter, state.dernier_numero_facture),
+            value(QuoteCounter, state.dernier_numero_devis), state.id_entreprise });
 }

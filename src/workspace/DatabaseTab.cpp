@@ -12,7 +12,7 @@
 namespace {
 FileDialogOptions archiveDialog()
 {
-    return {QStringLiteral("export.zip"), QStringLiteral("zip"), QStringLiteral("Archive ZIP|*.zip")};
+    return { QStringLiteral("export.zip"), QStringLiteral("zip"), QStringLiteral("Archive ZIP|*.zip") };
 }
 } // namespace
 
@@ -46,11 +46,11 @@ void TForm2::Button11Click()
     // The logo shown goes with the files it was read from.
     import.replace(form1().FDConnection1(), [this] {
         Image1->clear();
-        Image1->hide();
-    });
-    // Reopens the connection on the new base.db and refills the company lists,
-    // then reloads the company of the same name.
-    form1().FormActivate();
-    FormActivate();
-    platform().message(QStringLiteral("Base de données importée !"));
+    Image1->hide();
+});
+// Reopens the connection on the new base.db and refills the company lists,
+// then reloads the company of the same name.
+form1().FormActivate();
+FormActivate();
+platform().message(QStringLiteral("Base de données importée !"));
 }

@@ -1,11 +1,11 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/FolderUtils.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -69,8 +69,8 @@ FileError readFailure(const QString &path, const QString &reason)
 
 FileError copyFailure(const QString &target, const QString &reason)
 {
-    return FileError(
-        QStringLiteral("Impossible de copier le logo vers %1 : %2").arg(QDir::toNativeSeparators(target), reason));
+    return FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2")
+                         .arg(QDir::toNativeSeparators(target), reason));
 }
 
 // Copies source onto target through a temporary file renamed at the end, so
@@ -108,7 +108,7 @@ void TForm2::buildDetailsTab()
     GroupBox1 = named(new QGroupBox(QStringLiteral("Infos de l'entreprise"), TabSheet1), "GroupBox1");
     auto *form = new QFormLayout(GroupBox1);
     auto row = [this, form](auto *field, const char *fieldName, QLabel *&label, const char *labelName,
-                            const QString &caption) {
+                   const QString &caption) {
         named(field, fieldName);
         label = named(new QLabel(caption, GroupBox1), labelName);
         label->setBuddy(field);
@@ -117,8 +117,10 @@ void TForm2::buildDetailsTab()
     };
     Edit1 = row(new QLineEdit(GroupBox1), "Edit1", Label2, "Label2", QStringLiteral("Nom de l'entreprise"));
     Memo1 = row(new Memo(GroupBox1), "Memo1", Label3, "Label3", QStringLiteral("Adresse de l'entreprise"));
-    Edit2 = row(new QLineEdit(GroupBox1), "Edit2", Label4, "Label4", QStringLiteral("Téléphone de l'entreprise"));
-    Edit3 = row(new QLineEdit(GroupBox1), "Edit3", Label5, "Label5", QStringLiteral("E-mail de l'entreprise"));
+    Edit2 = row(
+        new QLineEdit(GroupBox1), "Edit2", Label4, "Label4", QStringLiteral("Téléphone de l'entreprise"));
+    Edit3
+        = row(new QLineEdit(GroupBox1), "Edit3", Label5, "Label5", QStringLiteral("E-mail de l'entreprise"));
     Edit4 = row(new QLineEdit(GroupBox1), "Edit4", Label6, "Label6", QStringLiteral("SIRET"));
     Edit5 = row(new QLineEdit(GroupBox1), "Edit5", Label7, "Label7", QStringLiteral("SIREN"));
     Edit6 = row(new QLineEdit(GroupBox1), "Edit6", Label8, "Label8", QStringLiteral("Forme de l'entreprise"));
@@ -176,8 +178,9 @@ void TForm2::Button1Click()
     }
     // The workspace and the manager find a company by its name: a second row
     // with the same name would be taken for this one.
-    if (connection().scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"),
-                               {nom, state.id_entreprise})
+    if (connection().scalarInt(
+            QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"),
+            { nom, state.id_entreprise })
         != 0) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         FormActivate();
@@ -194,9 +197,10 @@ void TForm2::Button1Click()
     state.mode_tva_entreprise = modeTva;
     state.tva_entreprise = tva == 1;
 
-    connection().exec(QStringLiteral("UPDATE entreprise SET nom = :N, email = :E,  adresse = :A, telephone = :T, "
-                                     "siret = :S, siren = :X, forme = :F, mode_tva = :Z, tva = :Y WHERE id = :I"),
-                      {nom, email, adresse, telephone, siret, siren, forme, modeTva, tva, state.id_entreprise});
+    connection().exec(
+        QStringLiteral("UPDATE entreprise SET nom = :N, email = :E,  adresse = :A, telephone = :T, "
+                       "siret = :S, siren = :X, forme = :F, mode_tva = :Z, tva = :Y WHERE id = :I"),
+        { nom, email, adresse, telephone, siret, siren, forme, modeTva, tva, state.id_entreprise });
     form1().rafraichitEntreprises();
     platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
     FormActivate();
@@ -219,14 +223,14 @@ void TForm2::Button19Click()
     const bool newFile = !QFileInfo::exists(target);
     try {
         if (!QDir().mkpath(logosFolder))
-            throw FileError(
-                QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(logosFolder)));
+            throw FileError(QStringLiteral("Impossible de créer le dossier %1")
+                                .arg(QDir::toNativeSeparators(logosFolder)));
         // Re-choosing the stored file itself: copying it onto itself would
         // only risk destroying it.
         if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
             copyReplacing(chosen, target);
-        connection().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"),
-                          {name, state.id_entreprise});
+        connection().exec(
+            QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { name, state.id_entreprise });
     } catch (const KorvaneError &) {
         // A picture that the database does not name is not kept.
         if (newFile)

@@ -1,18 +1,18 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "storage/Conversions.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFrame>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,10 +82,11 @@ int selectedRow(const QListWidget *list)
 // Remembers which hit was selected when a mouse button went down on the list,
 // so that a click runs the load only when the press did not already run it
 // by changing the selection.
-class SelectionAtPress : public QObject
-{
+class SelectionAtPress : public QObject {
 public:
-    explicit SelectionAtPress(QListWidget *list) : QObject(list), m_list(list)
+    explicit SelectionAtPress(QListWidget *list)
+        : QObject(list)
+        , m_list(list)
     {
         list->viewport()->installEventFilter(this);
     }
@@ -109,9 +110,11 @@ void TForm2::buildDocumentsTab()
 {
     auto *layout = new QHBoxLayout(TabSheet3);
 
-    GroupBox6 = named(new QGroupBox(QStringLiteral("Ajout d'une facture ou d'un devis"), TabSheet3), "GroupBox6");
+    GroupBox6
+        = named(new QGroupBox(QStringLiteral("Ajout d'une facture ou d'un devis"), TabSheet3), "GroupBox6");
     auto *add = new QFormLayout(GroupBox6);
-    auto addRow = [add](QWidget *parent, QLabel *&label, const char *labelName, const QString &caption, QWidget *field) {
+    auto addRow = [add](QWidget *parent, QLabel *&label, const char *labelName, const QString &caption,
+                      QWidget *field) {
         label = named(new QLabel(caption, parent), labelName);
         label->setBuddy(field);
         add->addRow(label, field);
@@ -134,7 +137,9 @@ void TForm2::buildDocumentsTab()
     Memo4 = named(new Memo(GroupBox6), "Memo4");
     Memo4->setMaximumHeight(100);
     addRow(GroupBox6, Label26, "Label26", QStringLiteral("Info complémentaires :"), Memo4);
-    RadioGroup1 = named(new RadioGroup(QStringLiteral("Type :"), {QStringLiteral("Devis "), QStringLiteral("Facture")}, GroupBox6), "RadioGroup1");
+    RadioGroup1 = named(new RadioGroup(QStringLiteral("Type :"),
+                            { QStringLiteral("Devis "), QStringLiteral("Facture") }, GroupBox6),
+        "RadioGroup1");
     RadioGroup1->setItemIndex(1);
     add->addRow(QString(), RadioGroup1);
     Edit18 = named(new QLineEdit(GroupBox6), "Edit18");
@@ -142,9 +147,11 @@ void TForm2::buildDocumentsTab()
     Button5 = named(new QPushButton(QStringLiteral("Ajouter"), GroupBox6), "Button5");
     add->addRow(QString(), Button5);
 
-    GroupBox7 = named(new QGroupBox(QStringLiteral("Modification d'une facture ou un devis"), TabSheet3), "GroupBox7");
+    GroupBox7 = named(
+        new QGroupBox(QStringLiteral("Modification d'une facture ou un devis"), TabSheet3), "GroupBox7");
     auto *modify = new QVBoxLayout(GroupBox7);
-    GroupBox9 = named(new QGroupBox(QStringLiteral("Recherche d'une facture ou d'un devis"), GroupBox7), "GroupBox9");
+    GroupBox9 = named(
+        new QGroupBox(QStringLiteral("Recherche d'une facture ou d'un devis"), GroupBox7), "GroupBox9");
     auto *search = new QGridLayout(GroupBox9);
     Label28 = named(new QLabel(QStringLiteral("Mots :"), GroupBox9), "Label28");
     Edit14 = named(new QLineEdit(GroupBox9), "Edit14");
@@ -167,13 +174,15 @@ void TForm2::buildDocumentsTab()
     chooser->addWidget(ComboBox3, 1);
     modify->addLayout(chooser);
 
-    GroupBox10 = named(new QGroupBox(QStringLiteral("Modification d'une facture ou d'un devis"), GroupBox7), "GroupBox10");
+    GroupBox10 = named(
+        new QGroupBox(QStringLiteral("Modification d'une facture ou d'un devis"), GroupBox7), "GroupBox10");
     auto *edit = new QFormLayout(GroupBox10);
-    auto editRow = [edit, this](QLabel *&label, const char *labelName, const QString &caption, QWidget *field) {
-        label = named(new QLabel(caption, GroupBox10), labelName);
-        label->setBuddy(field);
-        edit->addRow(label, field);
-    };
+    auto editRow
+        = [edit, this](QLabel *&label, const char *labelName, const QString &caption, QWidget *field) {
+              label = named(new QLabel(caption, GroupBox10), labelName);
+              label->setBuddy(field);
+              edit->addRow(label, field);
+          };
     Label41 = named(new QLabel(GroupBox10), "Label41");
     edit->addRow(QString(), Label41);
     Edit15 = named(new QLineEdit(GroupBox10), "Edit15");
@@ -210,7 +219,8 @@ void TForm2::buildDocumentsTab()
     // A change of the hit selected, by mouse or keys, loads it; so does a
     // click on the hit already selected, which changes nothing.
     auto *pressWatch = new SelectionAtPress(ListBox2);
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(
+        ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
     connect(ListBox2, &QListWidget::itemClicked, this, [this, pressWatch] {
         if (selectedRow(ListBox2) == pressWatch->row())
             guarded([this] { ListBox2Click(); });
@@ -227,15 +237,15 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     if (updateCombobox) {
         // Read against the names shown: those that have not changed are not
         // built again, and the choosers see at once that nothing else did.
-        const QStringList names =
-            db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
-                     {state.id_entreprise}, ComboBox3->entries());
+        const QStringList names
+            = db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
+                { state.id_entreprise }, ComboBox3->entries());
         ComboBox3->setEntries(names);
         ComboBox5->setEntries(names);
     }
 
-    const int count = db.scalarInt(QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"),
-                                   {state.id_entreprise});
+    const int count = db.scalarInt(
+        QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"), { state.id_entreprise });
     const bool hasDocuments = count > 0;
     GroupBox7->setVisible(hasDocuments);
     Panel2->setVisible(hasDocuments);
@@ -247,9 +257,10 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
         // A name found by the search may belong to another company: the
         // lookup by name is deliberately not limited to this one.
         ResultSet row = nom.isEmpty()
-            ? db.select(QStringLiteral("SELECT * FROM facture_devis WHERE entreprise = :E ORDER BY nom LIMIT 1"),
-                        {state.id_entreprise})
-            : db.select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = :N"), {nom});
+            ? db.select(
+                QStringLiteral("SELECT * FROM facture_devis WHERE entreprise = :E ORDER BY nom LIMIT 1"),
+                { state.id_entreprise })
+            : db.select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = :N"), { nom });
         row.next();
 
         const QString loaded = row.text(QStringLiteral("nom"));
@@ -277,16 +288,17 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
             // A date written by another program: the rest of the document is
             // still loaded, and the user is told once the refresh is done.
             DateTimePicker2->setDate(QDate::currentDate());
-            unreadableDate = QStringLiteral("La date du document « %1 » ne peut pas être lue : %2 La date du jour "
-                                            "est affichée à sa place.")
-                                 .arg(loaded, error.message());
+            unreadableDate
+                = QStringLiteral("La date du document « %1 » ne peut pas être lue : %2 La date du jour "
+                                 "est affichée à sa place.")
+                      .arg(loaded, error.message());
         }
         // A client that no longer exists leaves the previous choice showing.
         ComboBox4->selectFirstEqual(getIdentifiantClient(row.integer(QStringLiteral("client"))));
         Memo5->setText(row.text(QStringLiteral("infos_complementaires")));
 
-        state.id_facture_devis =
-            db.scalarInt(QStringLiteral("select id  from facture_devis  WHERE nom = :N"), {loaded});
+        state.id_facture_devis
+            = db.scalarInt(QStringLiteral("select id  from facture_devis  WHERE nom = :N"), { loaded });
     }
 
     // Neither chooser lists another company's document: both then keep
@@ -332,7 +344,8 @@ void TForm2::Button5Click()
     const int deja_paye = correctPrix(Edit18->text());
 
     Database &db = connection();
-    const int count = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), {nom});
+    const int count
+        = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom });
     if (nom.isEmpty() || mode_tva.isEmpty() || identifiant.isEmpty()) {
         platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
         return;
@@ -342,9 +355,11 @@ void TForm2::Button5Click()
         return;
     }
 
-    db.exec(QStringLiteral("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, "
-                           "date_, entreprise, numero,deja_paye) VALUES (:N, :I, :M, :C, :T, :D, :X, :E, :P, :Z)"),
-            {nom, infos, mode_tva, client, tva, est_devis ? 1 : 0, date_, state.id_entreprise, numero, deja_paye});
+    db.exec(QStringLiteral(
+                "INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, "
+                "date_, entreprise, numero,deja_paye) VALUES (:N, :I, :M, :C, :T, :D, :X, :E, :P, :Z)"),
+        { nom, infos, mode_tva, client, tva, est_devis ? 1 : 0, date_, state.id_entreprise, numero,
+            deja_paye });
 
     if (est_devis) {
         // The quote counter only grows.
@@ -381,7 +396,7 @@ void TForm2::Button7Click()
     // against those shown, and a list that has not changed is not built again.
     const QStringList shown = shownHits(ListBox2);
     const QStringList names = connection().texts(
-        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), {pattern}, shown);
+        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), { pattern }, shown);
     // Refilling the list is no choice of the user: it loads nothing.
     const QSignalBlocker blocker(ListBox2);
     if (names == shown && !shown.isEmpty()) {
@@ -432,10 +447,12 @@ void TForm2::Button8Click()
     const QString ancien_nom = shownDocumentName;
 
     Database &db = connection();
-    const bool est_devis =
-        db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), {ancien_nom}) == 1;
-    const int count = db.scalarInt(
-        QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"), {nom, ancien_nom});
+    const bool est_devis
+        = db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { ancien_nom })
+        == 1;
+    const int count
+        = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"),
+            { nom, ancien_nom });
     if (count > 0) {
         platform().message(est_devis ? QStringLiteral("Un devis du même nom existe déjà !")
                                      : QStringLiteral("Une facture du même nom existe déjà !"));
@@ -446,9 +463,10 @@ void TForm2::Button8Click()
         return;
     }
 
-    db.exec(QStringLiteral("UPDATE facture_devis SET nom = :N, tva = :T, mode_tva = :M, infos_complementaires = :I, "
-                           "date_ = :D, numero = :X, client = :C, deja_paye = :Z WHERE nom = :Y"),
-            {nom, tva, mode_tva, infos, date_, numero, client, deja_paye, ancien_nom});
+    db.exec(QStringLiteral(
+                "UPDATE facture_devis SET nom = :N, tva = :T, mode_tva = :M, infos_complementaires = :I, "
+                "date_ = :D, numero = :X, client = :C, deja_paye = :Z WHERE nom = :Y"),
+        { nom, tva, mode_tva, infos, date_, numero, client, deja_paye, ancien_nom });
     rafraichitFactureDevis(true, nom);
 
     if (est_devis) {

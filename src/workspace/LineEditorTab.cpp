@@ -1,11 +1,11 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "registry/TForm1.h"
 #include "storage/Conversions.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 
 #include <QAction>
@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,8 +32,8 @@ const QString descriptionPrefix = QStringLiteral("description_");
 const QString quantitePrefix = QStringLiteral("quantite_");
 const QString prixPrefix = QStringLiteral("prix_unitaire_");
 const QString ordrePrefix = QStringLiteral("ordre_");
-const QString linesOfDocument =
-    QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre");
+const QString linesOfDocument
+    = QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre");
 
 constexpr int minimumCount = 1;
 constexpr int maximumCount = 1000000;
@@ -63,8 +63,7 @@ Memo *textField(QWidget *row)
 }
 
 // A line as the rows show it.
-struct StoredLine
-{
+struct StoredLine {
     int id = 0;
     QString reference;
     QString description;
@@ -85,7 +84,7 @@ void putBack(Memo *memo)
         cursor.setPosition(0);
         memo->setTextCursor(cursor);
     }
-    for (QScrollBar *bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
+    for (QScrollBar *bar : { memo->horizontalScrollBar(), memo->verticalScrollBar() }) {
         if (bar->value() != 0)
             bar->setValue(0);
     }
@@ -102,10 +101,10 @@ void putBack(QLineEdit *edit)
 // refilled, which gives what new rows would show; a row whose fields nobody
 // has touched since it was filled, showing a line that has not changed,
 // needs nothing more.
-class LineRow : public QFrame
-{
+class LineRow : public QFrame {
 public:
-    explicit LineRow(QWidget *parent) : QFrame(parent)
+    explicit LineRow(QWidget *parent)
+        : QFrame(parent)
     {
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Raised);
@@ -124,7 +123,7 @@ public:
         connect(ordre, &QSpinBox::textChanged, this, touched);
         // Where the cursor, the selection or the scrolling of a field has gone.
         const auto moved = [this] { m_viewMoved = true; };
-        for (Memo *memo : {reference, description}) {
+        for (Memo *memo : { reference, description }) {
             connect(memo, &QPlainTextEdit::cursorPositionChanged, this, moved);
             connect(memo, &QPlainTextEdit::selectionChanged, this, moved);
             connect(memo->horizontalScrollBar(), &QScrollBar::valueChanged, this, moved);
@@ -152,20 +151,21 @@ public:
         } else {
             setGeometry(0, top, scaled(881, ratio), scaled(75, ratio));
             reference->setText(line.reference);
-            reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+            reference->setGeometry(
+                scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
             description->setText(line.description);
-            description->setGeometry(scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+            description->setGeometry(
+                scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
             quantite->setValue(std::clamp(line.quantite, minimumCount, maximumCount));
             prix->setText(numberText(line.prix_unitaire / 100.0));
             ordre->setValue(std::clamp(line.ordre, minimumCount, maximumCount));
-            const struct
-            {
+            const struct {
                 QWidget *field;
                 int left;
-            } smallFields[] = {{quantite, 424}, {prix, 593}, {ordre, 760}};
+            } smallFields[] = { { quantite, 424 }, { prix, 593 }, { ordre, 760 } };
             for (const auto &small : smallFields) {
                 small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
-                                         small.field->sizeHint().height());
+                    small.field->sizeHint().height());
             }
             m_line = line;
             m_ratio = ratio;
@@ -220,8 +220,7 @@ private:
 
 // A field of a row, found again by its name; a row the rebuild did not make
 // (a line added since) has none.
-template <typename T>
-T *rowField(QWidget *row, const QString &name)
+template <typename T> T *rowField(QWidget *row, const QString &name)
 {
     T *field = row ? row->findChild<T *>(name, Qt::FindDirectChildrenOnly) : nullptr;
     if (!field)
@@ -275,11 +274,14 @@ void TForm2::buildLineEditorTab()
     place(Button13, 552, 24, 75, 25);
     Button14 = named(new QPushButton(QStringLiteral("Transformer le devis en facture"), Panel2), "Button14");
     place(Button14, 664, 24, 177, 25);
-    Button16 = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), Panel2), "Button16");
+    Button16
+        = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), Panel2), "Button16");
     place(Button16, 16, 59, 201, 25);
-    Button17 = named(new QPushButton(QStringLiteral("Ouvrir le PDF de la facture/devis"), Panel2), "Button17");
+    Button17
+        = named(new QPushButton(QStringLiteral("Ouvrir le PDF de la facture/devis"), Panel2), "Button17");
     place(Button17, 235, 58, 193, 25);
-    Button18 = named(new QPushButton(QStringLiteral("Génerer le PDF de la facture/devis"), Panel2), "Button18");
+    Button18
+        = named(new QPushButton(QStringLiteral("Génerer le PDF de la facture/devis"), Panel2), "Button18");
     place(Button18, 451, 58, 201, 25);
     layout->addWidget(Panel2);
 
@@ -349,15 +351,15 @@ void TForm2::rafraichit_lignes()
     // The header is a window control: it follows the same scale so that its
     // captions stay above the rows' fields.
     Panel3->setGeometry(0, 0, scaled(881, ratio), scaled(50, ratio));
-    const struct
-    {
+    const struct {
         QLabel *label;
         int left;
-    } captions[] = {{Label38, 32}, {Label45, 216}, {Label39, 424}, {Label40, 593}, {Ordre_lab, 760}};
+    } captions[]
+        = { { Label38, 32 }, { Label45, 216 }, { Label39, 424 }, { Label40, 593 }, { Ordre_lab, 760 } };
     for (const auto &caption : captions)
         caption.label->move(scaled(caption.left, ratio), scaled(16, ratio));
 
-    ResultSet lines = connection().select(linesOfDocument, {state.id_facture_devis});
+    ResultSet lines = connection().select(linesOfDocument, { state.id_facture_devis });
     int haut = scaled(50, ratio);
     qsizetype used = 0;
     while (lines.next()) {
@@ -393,11 +395,11 @@ void TForm2::rafraichit_lignes()
 void TForm2::ComboBox5Change()
 {
     const QString nom = ComboBox5->selectedText();
-    state.id_facture_devis =
-        connection().scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), {nom});
+    state.id_facture_devis
+        = connection().scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
     rafraichit_lignes();
-    const int est_devis =
-        connection().scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), {nom});
+    const int est_devis = connection().scalarInt(
+        QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nom });
     if (est_devis == 1) {
         Button14->show();
         Label42->setText(QStringLiteral("DEVIS"));
@@ -416,7 +418,7 @@ void TForm2::Button12Click()
 {
     Button13Click();
     connection().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"),
-                      {state.id_facture_devis});
+        { state.id_facture_devis });
     rafraichit_lignes();
 }
 
@@ -426,7 +428,7 @@ void TForm2::Button13Click()
     // updates of the order never disturb the walk over the lines.
     QList<int> ids;
     {
-        ResultSet lines = connection().select(linesOfDocument, {state.id_facture_devis});
+        ResultSet lines = connection().select(linesOfDocument, { state.id_facture_devis });
         while (lines.next())
             ids.append(lines.integer(QStringLiteral("id")));
     }
@@ -440,9 +442,10 @@ void TForm2::Button13Click()
             const int quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
             const int prix_unitaire = correctPrix(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
             const int ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
-            connection().exec(QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, quantite = :Q, "
-                                             "prix_unitaire = :P, ordre = :O, description = :Z WHERE id = :I"),
-                              {reference, quantite, prix_unitaire, ordre, description, id});
+            connection().exec(
+                QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, quantite = :Q, "
+                               "prix_unitaire = :P, ordre = :O, description = :Z WHERE id = :I"),
+                { reference, quantite, prix_unitaire, ordre, description, id });
         } catch (const DatabaseError &) {
             // The database refuses the write (full disk, read-only file): no
             // field is to blame, and the next lines would fail alike. The
@@ -461,7 +464,7 @@ void TForm2::Button15Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
-    connection().exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), {state.id_facture_devis});
+    connection().exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { state.id_facture_devis });
     rafraichitFactureDevis(true, QString());
     if (ComboBox5->count() > 0) {
         ComboBox5->setCurrentIndex(0);
@@ -478,7 +481,7 @@ void TForm2::Supprimer1Click()
     if (!popupComponent)
         return;
     const int id_ligne = popupComponent->property("tag").toInt();
-    connection().exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), {id_ligne});
+    connection().exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), { id_ligne });
     rafraichit_lignes();
     platform().message(QStringLiteral("Ligne supprimée !"));
 }

@@ -1,18 +1,20 @@
 #include "workspace/TForm2.h"
 
-#include "storage/Database.h"
 #include "main/gui/Controls.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLineEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TForm2::TForm2(TForm1 &form1, QWidget *parent) : QWidget(parent), m_form1(form1)
+TForm2::TForm2(TForm1 &form1, QWidget *parent)
+    : QWidget(parent)
+    , m_form1(form1)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlag(Qt::Window);
@@ -84,7 +86,8 @@ void TForm2::FormActivate()
     setWindowTitle(QStringLiteral("Korvane - ") + nom_entreprise);
     Label1->setText(nom_entreprise);
 
-    ResultSet row = connection().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), {nom_entreprise});
+    ResultSet row
+        = connection().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), { nom_entreprise });
     row.next();
     state.id_entreprise = row.integer(QStringLiteral("id"));
     state.email_entreprise = row.text(QStringLiteral("email"));

@@ -25,8 +25,7 @@ class TForm1;
 
 // The workspace window: one company in six tabs. Its methods are spread over
 // one source file per tab.
-class TForm2 : public QWidget
-{
+class TForm2 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm2(TForm1 &form1, QWidget *parent = nullptr);

@@ -4,8 +4,7 @@
 
 // What the workspace holds of the company opened, valid from one activation
 // to the next.
-struct WorkspaceState
-{
+struct WorkspaceState {
     int id_entreprise = 0;
     QString adresse_entreprise;
     QString email_entreprise;

@@ -56,7 +56,7 @@ void limitFileSize()
         return;
     std::signal(SIGXFSZ, SIG_IGN);
     const rlim_t bytes = limit.toULongLong();
-    const rlimit value{bytes, bytes};
+    const rlimit value { bytes, bytes };
     if (::setrlimit(RLIMIT_FSIZE, &value) != 0) {
         std::perror("setrlimit");
         std::exit(3);

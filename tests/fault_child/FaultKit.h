@@ -65,45 +65,51 @@ inline void buildDataSet(const QString &dir, int variant)
     db.setPath(dir + QStringLiteral("base.db"));
     db.open();
     const QStringList names = variant == 0
-                                  ? QStringList{QStringLiteral("Acme"), QStringLiteral("Zèbre & fils"),
-                                                QStringLiteral("Boulangerie Martin")}
-                                  : QStringList{QStringLiteral("Acme"), QStringLiteral("Atelier Dupont")};
+        ? QStringList { QStringLiteral("Acme"), QStringLiteral("Zèbre & fils"),
+              QStringLiteral("Boulangerie Martin") }
+        : QStringList { QStringLiteral("Acme"), QStringLiteral("Atelier Dupont") };
     int document = 0;
     for (int company = 0; company < names.size(); ++company) {
         const QString logo = QStringLiteral("%1.png").arg(company + 1);
-        db.exec(QStringLiteral("insert into entreprise (nom, adresse, email, telephone, siret, siren, forme, mode_tva, "
-                               "tva, logo) values(:N, :A, :E, :T, :S, :R, :F, :M, :V, :L)"),
-                {names[company], QStringLiteral("%1 rue des Lilas\r\n75011 Paris").arg(company + 10 * variant),
-                 QStringLiteral("contact@exemple.fr"), QStringLiteral("01 23 45 67 89"),
-                 QStringLiteral("123 456 789 00012"), QStringLiteral("123 456 789"), QStringLiteral("SARL"),
-                 QStringLiteral("TVA non applicable, art. 293-B du CGI"), 0, logo});
-        const int id = db.scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {names[company]});
+        db.exec(QStringLiteral(
+                    "insert into entreprise (nom, adresse, email, telephone, siret, siren, forme, mode_tva, "
+                    "tva, logo) values(:N, :A, :E, :T, :S, :R, :F, :M, :V, :L)"),
+            { names[company], QStringLiteral("%1 rue des Lilas\r\n75011 Paris").arg(company + 10 * variant),
+                QStringLiteral("contact@exemple.fr"), QStringLiteral("01 23 45 67 89"),
+                QStringLiteral("123 456 789 00012"), QStringLiteral("123 456 789"), QStringLiteral("SARL"),
+                QStringLiteral("TVA non applicable, art. 293-B du CGI"), 0, logo });
+        const int id
+            = db.scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), { names[company] });
         tryWriteFile(dir + QStringLiteral("logos/") + logo, picture(quint32(100 * variant + company)));
         for (int c = 1; c <= 2; ++c) {
             const QString identifiant = QStringLiteral("C%1-%2-%3").arg(variant).arg(id).arg(c);
             db.exec(QStringLiteral("INSERT INTO client (nom, adresse, numero, entreprise, identifiant) "
                                    "VALUES (:C, :A, :N, :E, :I)"),
-                    {QStringLiteral("Client %1").arg(c), QStringLiteral("%1 avenue Foch").arg(c), c, id, identifiant});
-            const int client = db.scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), {identifiant});
+                { QStringLiteral("Client %1").arg(c), QStringLiteral("%1 avenue Foch").arg(c), c, id,
+                    identifiant });
+            const int client = db.scalarInt(
+                QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { identifiant });
             ++document;
-            db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                                   "infos_complementaires, entreprise, deja_paye) "
-                                   "VALUES (:N, :D, :M, 0, :U, '2024-03-15', :C, '', :E, 0)"),
-                    {QStringLiteral("Facture %1-%2").arg(variant).arg(document), c == 2 ? 1 : 0,
-                     QStringLiteral("TVA non applicable"), document, client, id});
+            db.exec(QStringLiteral(
+                        "INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                        "infos_complementaires, entreprise, deja_paye) "
+                        "VALUES (:N, :D, :M, 0, :U, '2024-03-15', :C, '', :E, 0)"),
+                { QStringLiteral("Facture %1-%2").arg(variant).arg(document), c == 2 ? 1 : 0,
+                    QStringLiteral("TVA non applicable"), document, client, id });
             const int doc = db.scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"),
-                                         {QStringLiteral("Facture %1-%2").arg(variant).arg(document)});
+                { QStringLiteral("Facture %1-%2").arg(variant).arg(document) });
             for (int line = 1; line <= 2; ++line)
-                db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
-                                       "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
-                        {doc, QStringLiteral("REF-%1").arg(line), QStringLiteral("Prestation %1").arg(line), line,
-                         1250 * line, line});
+                db.exec(
+                    QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                                   "quantite, prix_unitaire, ordre) VALUES (:F, :R, :D, :Q, :P, :O)"),
+                    { doc, QStringLiteral("REF-%1").arg(line), QStringLiteral("Prestation %1").arg(line),
+                        line, 1250 * line, line });
             tryWriteFile(dir + QStringLiteral("PDF/%1.pdf").arg(doc),
-                         pdf(QByteArray::number(variant * 1000 + doc), 3000));
+                pdf(QByteArray::number(variant * 1000 + doc), 3000));
         }
         db.exec(QStringLiteral("INSERT INTO derniers_numeros (entreprise, dernier_client, derniere_facture, "
                                "dernier_devis) VALUES (:E, 2, :F, :D)"),
-                {id, document, document});
+            { id, document, document });
     }
     db.close();
     if (variant == 0)
@@ -145,8 +151,7 @@ inline QString integrity(const QString &file)
 }
 
 // What a run of the child program showed.
-struct ChildRun
-{
+struct ChildRun {
     bool killed = false; // died of SIGKILL
     int exitCode = -1;
     bool finished = false; // printed its report to the end
@@ -159,8 +164,7 @@ struct ChildRun
     QString shown() const { return (messages + errors).join(QStringLiteral(" | ")); }
 };
 
-struct ChildOptions
-{
+struct ChildOptions {
     long killAt = 0;
     long failAt = 0;
     bool trace = false;
@@ -228,9 +232,9 @@ inline ChildRun runChild(const QStringList &arguments, const ChildOptions &optio
     const QString child = QStringLiteral(KORVANE_FAULT_CHILD);
     if (options.unprivileged) {
         process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), child}
-                          + arguments);
+            QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups"), QStringLiteral("--"), child }
+                + arguments);
     } else {
         process.start(child, arguments);
     }
@@ -269,10 +273,11 @@ inline ChildRun runChild(const QStringList &arguments, const ChildOptions &optio
 inline bool canRunUnprivileged()
 {
     QProcess process;
-    process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                              QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                              QStringLiteral("true")});
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    process.start(QStringLiteral("setpriv"),
+        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+            QStringLiteral("--"), QStringLiteral("true") });
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 } // namespace faultkit

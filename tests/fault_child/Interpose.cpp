@@ -27,8 +27,7 @@ long killAt = 0;
 long failAt = 0;
 bool trace = false;
 
-template <typename F>
-F real(const char *name)
+template <typename F> F real(const char *name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
@@ -46,7 +45,7 @@ bool point(const char *what, const char *path, const char *other = nullptr)
     }
     if (trace) {
         ::fprintf(stdout, "appel\t%ld\t%s\t%s%s%s\n", calls, what, path ? path : "", other ? " -> " : "",
-                  other ? other : "");
+            other ? other : "");
         ::fflush(stdout);
     }
     if (calls == failAt) {
@@ -112,8 +111,7 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
     if (point("renameat2", from, to))
         return -1;
     static const auto next = real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
-    return next(fromDir, from, toDir, to,
-                                                                                        flags);
+    return next(fromDir, from, toDir, to, flags);
 }
 
 int link(const char *from, const char *to) noexcept

@@ -14,8 +14,7 @@ QStringList shown;
 
 // Dialog answers are never needed by the routines under test: every question
 // is answered No / Cancel, and messages are only recorded.
-class QuietPlatform : public Platform
-{
+class QuietPlatform : public Platform {
 public:
     void message(const QString &text) override { shown << text; }
     void errorMessage(const QString &text) override { shown << text; }
@@ -28,8 +27,8 @@ public:
     QString saveFileName(const FileDialogOptions &) override { return {}; }
     QString openPictureName(const QString &) override { return {}; }
     bool openWithDesktop(const QString &) override { return false; }
-    void beginBusy(const QString &) override {}
-    void endBusy() override {}
+    void beginBusy(const QString &) override { }
+    void endBusy() override { }
 };
 } // namespace
 
@@ -39,7 +38,7 @@ void initialise()
 {
     static int argc = 1;
     static char name[] = "korvane-fuzz";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     static QCoreApplication *application = nullptr;
     if (application)
         return;
@@ -47,9 +46,15 @@ void initialise()
     setPlatform(std::make_unique<QuietPlatform>());
 }
 
-const QStringList &messages() { return shown; }
+const QStringList &messages()
+{
+    return shown;
+}
 
-void clearMessages() { shown.clear(); }
+void clearMessages()
+{
+    shown.clear();
+}
 
 QStringList texts(const uint8_t *data, size_t size)
 {
@@ -57,7 +62,7 @@ QStringList texts(const uint8_t *data, size_t size)
     QString utf16(qsizetype(size / 2), Qt::Uninitialized);
     if (size >= 2)
         std::memcpy(utf16.data(), data, (size / 2) * 2);
-    return {QString::fromUtf8(bytes, qsizetype(size)), QString::fromLatin1(bytes, qsizetype(size)), utf16};
+    return { QString::fromUtf8(bytes, qsizetype(size)), QString::fromLatin1(bytes, qsizetype(size)), utf16 };
 }
 
 quint32 word(const uint8_t *data, size_t size, size_t offset)

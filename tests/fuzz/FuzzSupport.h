@@ -31,8 +31,8 @@ quint32 word(const uint8_t *data, size_t size, size_t offset);
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                                   \
-    do {                                                                                                \
-        if (!(condition))                                                                               \
-            ::fuzz::fail(#condition, (detail));                                                         \
+#define FUZZ_CHECK(condition, detail)                                                                        \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::fuzz::fail(#condition, (detail));                                                              \
     } while (false)

@@ -42,7 +42,8 @@ int main(int argc, char **argv)
 
     for (const fs::path &input : inputs) {
         std::ifstream file(input, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::vector<char> bytes { std::istreambuf_iterator<char>(file),
+            std::istreambuf_iterator<char>() };
         if (!file.eof() && file.fail()) {
             std::fprintf(stderr, "%s: cannot be read\n", input.c_str());
             return 1;

@@ -28,8 +28,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct Places
-{
+struct Places {
     QTemporaryDir work;
     QString archive = work.path() + QStringLiteral("/input.zip");
     QString parent = work.path() + QStringLiteral("/parent");
@@ -52,7 +51,7 @@ QStringList entryNames(const QString &archive)
         return names;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        for (const zip_flags_t flags : {zip_flags_t(ZIP_FL_ENC_RAW), zip_flags_t(ZIP_FL_ENC_GUESS)}) {
+        for (const zip_flags_t flags : { zip_flags_t(ZIP_FL_ENC_RAW), zip_flags_t(ZIP_FL_ENC_GUESS) }) {
             if (const char *name = zip_get_name(zip, zip_uint64_t(i), flags))
                 names << QString::fromUtf8(name);
         }
@@ -69,12 +68,11 @@ QList<std::pair<QString, bool>> placesOutside(const QStringList &names, const QS
     for (const QString &name : names) {
         QString backslashes = name;
         backslashes.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        for (const QString &form : {name, backslashes}) {
-            const QString path = QDir::cleanPath(form.startsWith(QLatin1Char('/'))
-                                                     ? form
-                                                     : destination + QLatin1Char('/') + form);
+        for (const QString &form : { name, backslashes }) {
+            const QString path = QDir::cleanPath(
+                form.startsWith(QLatin1Char('/')) ? form : destination + QLatin1Char('/') + form);
             if (path != destination && !path.startsWith(destination + QLatin1Char('/')))
-                outside.append({path, fs::exists(fs::symlink_status(path.toStdString()))});
+                outside.append({ path, fs::exists(fs::symlink_status(path.toStdString())) });
         }
     }
     return outside;
@@ -108,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QFile file(at.archive);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                   && file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
-               file.errorString());
+            && file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
+        file.errorString());
     file.close();
 
     const QList<std::pair<QString, bool>> outside = placesOutside(entryNames(at.archive), at.destination);
@@ -118,17 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const FileError &) {
     }
 
-    FUZZ_CHECK(listing(parent) == QStringLiteral("destination") && !fs::is_symlink(fs::symlink_status(destination))
-                   && fs::is_directory(fs::symlink_status(destination)),
-               QStringLiteral("parent folder holds: ") + listing(parent));
+    FUZZ_CHECK(listing(parent) == QStringLiteral("destination")
+            && !fs::is_symlink(fs::symlink_status(destination))
+            && fs::is_directory(fs::symlink_status(destination)),
+        QStringLiteral("parent folder holds: ") + listing(parent));
     for (fs::recursive_directory_iterator it(destination, ec), end; it != end; it.increment(ec)) {
         const fs::file_status status = it->symlink_status();
         FUZZ_CHECK(fs::is_regular_file(status) || fs::is_directory(status),
-                   QStringLiteral("not a plain file or folder: ") + QString::fromStdString(it->path().string()));
+            QStringLiteral("not a plain file or folder: ") + QString::fromStdString(it->path().string()));
     }
     FUZZ_CHECK(!ec, QString::fromStdString(ec.message()));
     for (const auto &[path, existed] : outside)
         FUZZ_CHECK(existed || !fs::exists(fs::symlink_status(path.toStdString())),
-                   QStringLiteral("written outside the destination: ") + path);
+            QStringLiteral("written outside the destination: ") + path);
     return 0;
 }

@@ -43,8 +43,8 @@ void frenchDateOf(const QDate &date, const QString &french, const QString &text)
         QStringLiteral("\\A([1-9]|[12][0-9]|3[01])/([1-9]|1[0-2])/(-?[1-9][0-9]{0,4})\\z"));
     const QRegularExpressionMatch match = form.match(french);
     FUZZ_CHECK(match.hasMatch() && match.captured(1).toInt() == date.day()
-                   && match.captured(2).toInt() == date.month() && match.captured(3).toInt() == date.year(),
-               QStringLiteral("'%1' read as %2 written '%3'").arg(text, date.toString(Qt::ISODate), french));
+            && match.captured(2).toInt() == date.month() && match.captured(3).toInt() == date.year(),
+        QStringLiteral("'%1' read as %2 written '%3'").arg(text, date.toString(Qt::ISODate), french));
 }
 
 void readDate(const QString &text)
@@ -53,8 +53,8 @@ void readDate(const QString &text)
     try {
         read = StringToDate(text);
     } catch (const ConversionError &error) {
-        FUZZ_CHECK(error.message() == QStringLiteral("'%1' n'est pas une date correcte").arg(text),
-                   error.message());
+        FUZZ_CHECK(
+            error.message() == QStringLiteral("'%1' n'est pas une date correcte").arg(text), error.message());
     }
     std::optional<QString> french;
     try {
@@ -62,7 +62,7 @@ void readDate(const QString &text)
     } catch (const ConversionError &) {
     }
     FUZZ_CHECK(read.has_value() == french.has_value(),
-               QStringLiteral("'%1': StringToDate and date_fr disagree").arg(text));
+        QStringLiteral("'%1': StringToDate and date_fr disagree").arg(text));
 
     const std::optional<QDate> literal = plainDate(text.left(10));
     if (text.size() == 10 && literal)
@@ -72,14 +72,14 @@ void readDate(const QString &text)
 
     FUZZ_CHECK(literal, QStringLiteral("'%1' accepted").arg(text));
     FUZZ_CHECK(read->isValid() && read->offsetFromUtc() == 0,
-               QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
+        QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
     if (text.size() == 10) {
         FUZZ_CHECK(*read == QDateTime(*literal, QTime(0, 0), QTimeZone::utc()),
-                   QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
+            QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
     } else {
         const qint64 days = literal->daysTo(read->date());
         FUZZ_CHECK(text.at(10) == QLatin1Char('T') && days >= -1 && days <= 1,
-                   QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
+            QStringLiteral("'%1' read as %2").arg(text, read->toString(Qt::ISODateWithMs)));
     }
     frenchDateOf(read->date(), *french, text);
 }
@@ -92,14 +92,14 @@ void storedDateRoundTrip(quint32 seed, quint32 timeSeed)
     const QString stored = sqlite_date(date);
     try {
         FUZZ_CHECK(StringToDate(stored) == QDateTime(date, QTime(0, 0), QTimeZone::utc()),
-                   QStringLiteral("%1 stored as '%2'").arg(date.toString(Qt::ISODate), stored));
+            QStringLiteral("%1 stored as '%2'").arg(date.toString(Qt::ISODate), stored));
         frenchDateOf(date, date_fr(stored), stored);
     } catch (const ConversionError &error) {
         fuzz::fail("stored date refused", error.message());
     }
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(timeSeed % (24u * 3600 * 1000)));
     FUZZ_CHECK(sqlite_date(QDateTime(date, time, QTimeZone::utc())) == stored,
-               QStringLiteral("%1 at %2").arg(stored, time.toString()));
+        QStringLiteral("%1 at %2").arg(stored, time.toString()));
 }
 } // namespace
 

@@ -17,8 +17,8 @@
 // twice, cut (at a NUL for instance) or printed raw.
 #include "FuzzSupport.h"
 
-#include "storage/Database.h"
 #include "output/DocumentPage.h"
+#include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -55,8 +55,7 @@ bool multiLine(int field)
 
 using Texts = std::array<QString, FieldCount>;
 
-struct Numbers
-{
+struct Numbers {
     int est_devis = 0;
     int tva = 0;
     qint32 quantite = 0;
@@ -66,7 +65,10 @@ struct Numbers
 
 // Placeholders are letters and braces only, which no escaping changes and
 // which the templates never hold.
-QString placeholder(int field) { return QStringLiteral("{{K%1}}").arg(field, 2, 10, QLatin1Char('0')); }
+QString placeholder(int field)
+{
+    return QStringLiteral("{{K%1}}").arg(field, 2, 10, QLatin1Char('0'));
+}
 
 QString asHtmlText(const QString &text, bool lines)
 {
@@ -97,8 +99,7 @@ QString asHtmlText(const QString &text, bool lines)
 
 // One database for the whole run, with one client, one document and one line
 // whose fields each input rewrites.
-class Document
-{
+class Document {
 public:
     Document()
     {
@@ -111,20 +112,22 @@ public:
         const int client = db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
         db.exec(QStringLiteral("INSERT INTO facture_devis (nom, numero, date_, client, entreprise) "
                                "VALUES ('F1', 12, '2023-04-05', :C, 1)"),
-                {client});
+            { client });
         id = db.scalarInt(QStringLiteral("SELECT last_insert_rowid()"));
-        db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, ordre) VALUES (:F, 1)"), {id});
+        db.exec(
+            QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, ordre) VALUES (:F, 1)"), { id });
     }
 
     QByteArray render(const Numbers &n, const Texts &t)
     {
-        db.exec(QStringLiteral("UPDATE client SET nom = :N, adresse = :A"), {t[NomClient], t[AdresseClient]});
+        db.exec(
+            QStringLiteral("UPDATE client SET nom = :N, adresse = :A"), { t[NomClient], t[AdresseClient] });
         db.exec(QStringLiteral("UPDATE facture_devis SET est_devis = :E, tva = :T, deja_paye = :P, "
                                "infos_complementaires = :I, mode_tva = :M WHERE id = :D"),
-                {n.est_devis, n.tva, n.deja_paye, t[Infos], t[ModeTva], id});
+            { n.est_devis, n.tva, n.deja_paye, t[Infos], t[ModeTva], id });
         db.exec(QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, description = :S, "
                                "quantite = :Q, prix_unitaire = :U"),
-                {t[Reference], t[Description], n.quantite, n.prix_unitaire});
+            { t[Reference], t[Description], n.quantite, n.prix_unitaire });
         CompanyHeading company;
         company.logo = t[Logo];
         company.nom_entreprise = t[NomEntreprise];
@@ -155,7 +158,7 @@ Document &document()
 QString expectedPage(const QString &skeleton, const Texts &data, const std::array<bool, FieldCount> &used)
 {
     static const QRegularExpression hole(QStringLiteral("\\{\\{K([0-9]{2})\\}\\}"));
-    std::array<int, FieldCount> seen{};
+    std::array<int, FieldCount> seen {};
     QString result;
     qsizetype from = 0;
     QRegularExpressionMatchIterator it = hole.globalMatch(skeleton);
@@ -171,7 +174,7 @@ QString expectedPage(const QString &skeleton, const Texts &data, const std::arra
     result += skeleton.mid(from);
     for (int field = 0; field < FieldCount; ++field)
         FUZZ_CHECK(seen[size_t(field)] == (used[size_t(field)] ? 1 : 0),
-                   QStringLiteral("placeholder %1 occurs %2 times").arg(field).arg(seen[size_t(field)]));
+            QStringLiteral("placeholder %1 occurs %2 times").arg(field).arg(seen[size_t(field)]));
     return result;
 }
 
@@ -182,9 +185,9 @@ void showDifference(const QByteArray &expected, const QByteArray &actual)
         ++at;
     const qsizetype from = qMax<qsizetype>(0, at - 80);
     fuzz::fail("data printed as text",
-               QStringLiteral("first difference at byte %1\nexpected: %2\nactual:   %3")
-                   .arg(at)
-                   .arg(QString::fromUtf8(expected.mid(from, 200)), QString::fromUtf8(actual.mid(from, 200))));
+        QStringLiteral("first difference at byte %1\nexpected: %2\nactual:   %3")
+            .arg(at)
+            .arg(QString::fromUtf8(expected.mid(from, 200)), QString::fromUtf8(actual.mid(from, 200))));
 }
 } // namespace
 
@@ -207,9 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Texts texts;
     if (size > header) {
-        const QByteArrayList parts =
-            QByteArray::fromRawData(reinterpret_cast<const char *>(data) + header, qsizetype(size - header))
-                .split('\xff');
+        const QByteArrayList parts
+            = QByteArray::fromRawData(reinterpret_cast<const char *>(data) + header, qsizetype(size - header))
+                  .split('\xff');
         for (int field = 0; field < FieldCount && field < parts.size(); ++field)
             texts[size_t(field)] = QString::fromUtf8(parts.at(field));
     }

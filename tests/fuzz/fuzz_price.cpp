@@ -25,15 +25,14 @@ void readsBack(qint32 cents, const QString &text)
     try {
         const int read = correctPrix(text);
         FUZZ_CHECK(read == cents && fuzz::messages().isEmpty(),
-                   QStringLiteral("%1 cents shown as '%2' read back as %3, messages: %4")
-                       .arg(cents)
-                       .arg(text)
-                       .arg(read)
-                       .arg(fuzz::messages().join(QLatin1Char('|'))));
+            QStringLiteral("%1 cents shown as '%2' read back as %3, messages: %4")
+                .arg(cents)
+                .arg(text)
+                .arg(read)
+                .arg(fuzz::messages().join(QLatin1Char('|'))));
     } catch (const ConversionError &error) {
-        fuzz::fail("shown amount refused", QStringLiteral("%1 cents shown as '%2': %3")
-                                               .arg(cents)
-                                               .arg(text, error.message()));
+        fuzz::fail("shown amount refused",
+            QStringLiteral("%1 cents shown as '%2': %3").arg(cents).arg(text, error.message()));
     }
 }
 
@@ -52,16 +51,16 @@ void readPrice(const QString &text)
     try {
         const int cents = correctPrix(text);
         if (!fuzz::messages().isEmpty())
-            FUZZ_CHECK(cents == 0 && fuzz::messages() == QStringList{QStringLiteral("Prix incorrect")},
-                       QStringLiteral("'%1' gave %2 with messages %3")
-                           .arg(text)
-                           .arg(cents)
-                           .arg(fuzz::messages().join(QLatin1Char('|'))));
+            FUZZ_CHECK(cents == 0 && fuzz::messages() == QStringList { QStringLiteral("Prix incorrect") },
+                QStringLiteral("'%1' gave %2 with messages %3")
+                    .arg(text)
+                    .arg(cents)
+                    .arg(fuzz::messages().join(QLatin1Char('|'))));
         else
             roundTrip(cents);
     } catch (const ConversionError &) {
         FUZZ_CHECK(fuzz::messages().isEmpty(),
-                   QStringLiteral("'%1' raised after %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));
+            QStringLiteral("'%1' raised after %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));
     }
 }
 } // namespace

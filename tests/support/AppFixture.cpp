@@ -3,9 +3,9 @@
 #include "main/gui/Controls.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QPushButton>
-#include <QFile>
 #include <QtTest>
 
 AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare)
@@ -29,8 +29,8 @@ QString AppFixture::dir() const
 int AppFixture::addCompany(const QString &name)
 {
     db().exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"),
-              {name, QStringLiteral("TVA non applicable, art. 293-B du CGI")});
-    return db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), {name});
+        { name, QStringLiteral("TVA non applicable, art. 293-B du CGI") });
+    return db().scalarInt(QStringLiteral("SELECT id FROM entreprise WHERE nom = :N"), { name });
 }
 
 void AppFixture::open(const QString &name)
@@ -50,7 +50,7 @@ void installConverter(const QString &dir)
 {
     const QString target = dir + QStringLiteral("html2pdf/");
     QDir().mkpath(target);
-    for (const char *name : {"lance.sh", "page.css"}) {
+    for (const char *name : { "lance.sh", "page.css" }) {
         const QString to = target + QLatin1String(name);
         QFile::remove(to);
         QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/html2pdf/") + QLatin1String(name), to);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
-#include "storage/Database.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "workspace/TForm2.h"
 
 #include <QTemporaryDir>
@@ -14,8 +14,7 @@
 // A temporary application folder with both windows, driven as a user would.
 // The manager is shown (which runs its first activation); the workspace is
 // built, hidden, when first asked for.
-class AppFixture
-{
+class AppFixture {
 public:
     // prepare runs on the folder (with its trailing separator) before the
     // windows are created.
@@ -40,8 +39,7 @@ private:
 };
 
 // Finds a control by its form name below a window; fails the test when absent.
-template <typename T>
-T *control(QWidget *window, const char *name)
+template <typename T> T *control(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QLatin1String(name));
     if (!found)

@@ -20,8 +20,8 @@ bool ScriptedPlatform::confirm(const QString &question)
     return confirmAnswers.dequeue();
 }
 
-std::optional<QString> ScriptedPlatform::askText(const QString &caption, const QString &prompt,
-                                                 const QString &)
+std::optional<QString> ScriptedPlatform::askText(
+    const QString &caption, const QString &prompt, const QString &)
 {
     textPrompts.append(caption + QLatin1Char('|') + prompt);
     if (textAnswers.isEmpty()) {
@@ -53,7 +53,7 @@ QString ScriptedPlatform::saveFileName(const FileDialogOptions &options)
 
 QString ScriptedPlatform::openPictureName(const QString &nameFilter)
 {
-    fileDialogs.append(FileDialogOptions{QString(), QString(), nameFilter});
+    fileDialogs.append(FileDialogOptions { QString(), QString(), nameFilter });
     if (fileAnswers.isEmpty()) {
         unanswered.append(QStringLiteral("picture"));
         return {};

@@ -8,14 +8,13 @@
 // Answers the program's questions from answers given in advance, and records
 // every box shown and every file opened. A question without a scripted answer
 // is recorded in `unanswered` and answered No / Cancel.
-class ScriptedPlatform : public Platform
-{
+class ScriptedPlatform : public Platform {
 public:
     void message(const QString &text) override;
     void errorMessage(const QString &text) override;
     bool confirm(const QString &question) override;
-    std::optional<QString> askText(const QString &caption, const QString &prompt,
-                                   const QString &defaultText) override;
+    std::optional<QString> askText(
+        const QString &caption, const QString &prompt, const QString &defaultText) override;
     QString openFileName(const FileDialogOptions &options) override;
     QString saveFileName(const FileDialogOptions &options) override;
     QString openPictureName(const QString &nameFilter) override;

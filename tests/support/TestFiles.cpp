@@ -31,8 +31,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 QStringList filesUnder(const QString &root)
 {
     QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(QDir(root).relativeFilePath(it.next()));
     files.sort();
@@ -44,7 +44,7 @@ QStringList entryNames(const QString &zipFile)
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code);
     if (!archive)
-        return {QStringLiteral("<unreadable>")};
+        return { QStringLiteral("<unreadable>") };
     QStringList names;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
         names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
@@ -72,9 +72,9 @@ void putRawEntries(const QString &zipFile, int openFlags, const QList<RawEntry> 
         const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
         QVERIFY(index >= 0);
         if (entry.symlink)
-            QCOMPARE(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                                      0120777u << 16),
-                     0);
+            QCOMPARE(zip_file_set_external_attributes(
+                         archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16),
+                0);
     }
     QCOMPARE(zip_close(archive), 0);
 }
@@ -95,7 +95,7 @@ DataSetSnapshot dataSetSnapshot(const QString &dir)
 {
     DataSetSnapshot files;
     files.insert(QStringLiteral("base.db"), readFile(dir + QStringLiteral("base.db")));
-    for (const QString &folder : {QStringLiteral("PDF"), QStringLiteral("logos")}) {
+    for (const QString &folder : { QStringLiteral("PDF"), QStringLiteral("logos") }) {
         if (!QFileInfo(dir + folder).isDir())
             continue;
         files.insert(folder + QLatin1Char('/'), QByteArray());
@@ -107,5 +107,6 @@ DataSetSnapshot dataSetSnapshot(const QString &dir)
 
 QStringList importLeftovers(const QString &dir)
 {
-    return QDir(dir).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    return QDir(dir).entryList(
+        { QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
 }

@@ -33,8 +33,7 @@ QStringList sortedEntryNames(const QString &zipFile);
 
 // An archive entry exactly as given, name included; a link entry gets the
 // unix kind of a symbolic link, its data being the target.
-struct RawEntry
-{
+struct RawEntry {
     QByteArray name;
     QByteArray data;
     bool symlink = false;

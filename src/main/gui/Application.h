@@ -4,8 +4,7 @@
 
 // Reports, rather than lets through, an error that escaped every handler's
 // guard: no exception may cross the event loop.
-class Application : public QApplication
-{
+class Application : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override;

@@ -25,7 +25,8 @@ void allowLongTexts(QWidget *window)
         edit->setMaxLength(1 << 24);
 }
 
-PickList::PickList(QWidget *parent) : QComboBox(parent)
+PickList::PickList(QWidget *parent)
+    : QComboBox(parent)
 {
     setModel(new QStringListModel(this));
     setEditable(false);
@@ -86,7 +87,8 @@ void PickList::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
 }
 
-Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
+Memo::Memo(QWidget *parent)
+    : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
 }
@@ -112,7 +114,7 @@ void Memo::setText(const QString &text)
             cursor.setPosition(0);
             setTextCursor(cursor);
         }
-        for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        for (QScrollBar *bar : { horizontalScrollBar(), verticalScrollBar() }) {
             if (bar->value() != 0)
                 bar->setValue(0);
         }

@@ -11,8 +11,7 @@
 #include <functional>
 
 // Gives a control its form name, by which the tests find it again.
-template <typename W>
-W *named(W *widget, const char *name)
+template <typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -25,8 +24,7 @@ void allowLongTexts(QWidget *window);
 // A drop-down list whose key handler may discard typed characters, so that its
 // selection is always one of its entries. Reading the selection of a list
 // without one gives the empty text.
-class PickList : public QComboBox
-{
+class PickList : public QComboBox {
     Q_OBJECT
 public:
     explicit PickList(QWidget *parent = nullptr);
@@ -47,8 +45,7 @@ protected:
 };
 
 // A multi-line memo. Its text uses CR LF between lines, as texts are stored.
-class Memo : public QPlainTextEdit
-{
+class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit Memo(QWidget *parent = nullptr);
@@ -57,8 +54,7 @@ public:
 };
 
 // A group of radio buttons with an item index, as a radio group.
-class RadioGroup : public QGroupBox
-{
+class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);

@@ -16,9 +16,8 @@ void reportError(const QString &message);
 void guarded(const std::function<void()> &handler);
 
 // Connects a button's click to a handler run under the guard.
-template <typename Handler>
-void onClick(QAbstractButton *button, QObject *context, Handler handler)
+template <typename Handler> void onClick(QAbstractButton *button, QObject *context, Handler handler)
 {
-    QObject::connect(button, &QAbstractButton::clicked, context,
-                     [handler = std::move(handler)] { guarded(handler); });
+    QObject::connect(
+        button, &QAbstractButton::clicked, context, [handler = std::move(handler)] { guarded(handler); });
 }

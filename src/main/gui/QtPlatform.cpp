@@ -12,10 +12,10 @@
 
 namespace {
 // A busy indicator the user cannot dismiss: it stays until the task ends.
-class BusyDialog : public QProgressDialog
-{
+class BusyDialog : public QProgressDialog {
 public:
-    BusyDialog(const QString &text, QWidget *parent) : QProgressDialog(text, QString(), 0, 0, parent)
+    BusyDialog(const QString &text, QWidget *parent)
+        : QProgressDialog(text, QString(), 0, 0, parent)
     {
         setWindowModality(Qt::ApplicationModal);
         setMinimumDuration(0);
@@ -70,7 +70,8 @@ QString qtNameFilter(const QString &filter)
     QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(
+            parts.at(i), QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return filters.join(QStringLiteral(";;"));
 }
 
@@ -79,32 +80,32 @@ QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, activeParent());
+    QMessageBox box(
+        QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, activeParent());
     runCentred(box);
 }
 
 void QtPlatform::errorMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, activeParent());
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, activeParent());
     runCentred(box);
 }
 
 bool QtPlatform::confirm(const QString &question)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
-                    QMessageBox::Yes | QMessageBox::No, activeParent());
+        QMessageBox::Yes | QMessageBox::No, activeParent());
     box.setDefaultButton(QMessageBox::No);
     return runCentred(box) == QMessageBox::Yes;
 }
 
-std::optional<QString> QtPlatform::askText(const QString &caption, const QString &prompt,
-                                           const QString &defaultText)
+std::optional<QString> QtPlatform::askText(
+    const QString &caption, const QString &prompt, const QString &defaultText)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(activeParent(), caption, prompt, QLineEdit::Normal,
-                                               defaultText, &accepted);
+    const QString text
+        = QInputDialog::getText(activeParent(), caption, prompt, QLineEdit::Normal, defaultText, &accepted);
     if (!accepted)
         return std::nullopt;
     return text;

@@ -8,8 +8,7 @@ class QProgressDialog;
 
 // The real dialogs: Qt message boxes, input dialogs and file dialogs, and the
 // desktop's program for opening files.
-class QtPlatform : public Platform
-{
+class QtPlatform : public Platform {
 public:
     QtPlatform();
     ~QtPlatform() override;
@@ -17,8 +16,8 @@ public:
     void message(const QString &text) override;
     void errorMessage(const QString &text) override;
     bool confirm(const QString &question) override;
-    std::optional<QString> askText(const QString &caption, const QString &prompt,
-                                   const QString &defaultText) override;
+    std::optional<QString> askText(
+        const QString &caption, const QString &prompt, const QString &defaultText) override;
     QString openFileName(const FileDialogOptions &options) override;
     QString saveFileName(const FileDialogOptions &options) override;
     QString openPictureName(const QString &nameFilter) override;
