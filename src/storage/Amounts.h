@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// Invoice arithmetic in whole units, so that what is printed always adds up.
+// Quantities are held in thousandths (2,5 is 2500), prices and amounts in
+// euro cents, VAT rates in hundredths of a percent (5,5 % is 550).
+
+// The VAT rates a line may carry, highest first.
+inline constexpr int vatRates[] = { 2000, 1000, 550, 210, 0 };
+inline constexpr int defaultVatRate = 2000;
+
+// The largest quantity a line may hold, in thousandths: 999 999 999,999.
+inline constexpr qint64 maxQuantityMilli = 999'999'999'999;
+
+// Quantity × unit price, rounded to the cent, halves away from zero.
+qint64 lineAmount(qint64 quantityMilli, qint64 unitPriceCents);
+
+// Base × rate, rounded to the cent, halves away from zero.
+qint64 vatAmount(qint64 baseCents, int vatRate);
+
+struct AmountLine {
+    qint64 quantityMilli = 0;
+    qint64 unitPriceCents = 0;
+    int vatRate = defaultVatRate;
+};
+
+// The lines of one rate and the VAT they carry.
+struct RateTotal {
+    int vatRate = 0;
+    qint64 baseCents = 0;
+    qint64 vatCents = 0;
+};
+
+struct DocumentTotals {
+    qint64 netCents = 0;
+    // One entry per rate met, highest rate first. Without VAT every line
+    // counts at rate 0 and the document's VAT is nothing.
+    std::vector<RateTotal> rates;
+    qint64 vatCents = 0;
+    qint64 grossCents = 0;
+};
+
+// The VAT of each rate is computed once on the sum of that rate's line
+// amounts; the document's VAT is the sum of those, its total the net plus VAT.
+DocumentTotals documentTotals(const std::vector<AmountLine> &lines, bool vatApplies);
+
+// A quantity typed by the user: digits with at most three decimals after a
+// comma (or a point), an optional leading minus, blanks around ignored.
+// Anything else, or a quantity beyond maxQuantityMilli, gives no value.
+std::optional<qint64> parseQuantity(const QString &text);
+
+// A quantity as shown and printed: "2,5", "12,75", "3", "-0,001".
+QString quantityText(qint64 quantityMilli);
+
+// A rate as printed: "20 %", "5,5 %", "2,1 %", "0 %".
+QString vatRateText(int vatRate);
