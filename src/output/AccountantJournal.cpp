@@ -1,0 +1,67 @@
+#include "output/AccountantJournal.h"
+
+#include <algorithm>
+
+namespace {
+QString field(const QString &text)
+{
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+const RateTotal *rateOf(const DocumentTotals &totals, int rate)
+{
+    for (const RateTotal &entry : totals.rates) {
+        if (entry.vatRate == rate)
+            return &entry;
+    }
+    return nullptr;
+}
+} // namespace
+
+QString journalAmount(qint64 cents)
+{
+    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(',')
+        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
+{
+    std::vector<int> rates;
+    for (const JournalEntry &entry : entries) {
+        for (const RateTotal &rate : entry.totals.rates) {
+            if (std::find(rates.begin(), rates.end(), rate.vatRate) == rates.end())
+                rates.push_back(rate.vatRate);
+        }
+    }
+    std::sort(rates.begin(), rates.end(), std::greater<int>());
+
+    QStringList header { QStringLiteral("Date"), QStringLiteral("Numéro"), QStringLiteral("Client") };
+    for (const int rate : rates)
+        header << QStringLiteral("Total HT ") + vatRateText(rate);
+    for (const int rate : rates)
+        header << QStringLiteral("TVA ") + vatRateText(rate);
+    header << QStringLiteral("Total TTC") << QStringLiteral("Payé");
+
+    QString text = header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    for (const JournalEntry &entry : entries) {
+        QStringList row { entry.date.toString(QStringLiteral("dd/MM/yyyy")), QString::number(entry.number),
+            field(entry.client) };
+        for (const int rate : rates) {
+            const RateTotal *total = rateOf(entry.totals, rate);
+            row << journalAmount(total ? total->baseCents : 0);
+        }
+        for (const int rate : rates) {
+            const RateTotal *total = rateOf(entry.totals, rate);
+            row << journalAmount(total ? total->vatCents : 0);
+        }
+        row << journalAmount(entry.totals.grossCents) << journalAmount(entry.paidCents);
+        text += row.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "storage/Amounts.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+// One invoice of the sales journal handed to the accountant.
+struct JournalEntry {
+    QDate date;
+    int number = 0;
+    QString client;
+    DocumentTotals totals;
+    qint64 paidCents = 0;
+};
+
+// The sales journal as French spreadsheets open it: UTF-8 with a byte-order
+// mark, ";" between fields, a comma before the cents, CRLF line ends, fields
+// quoted when they hold a separator, a quote or a line break. Columns: date,
+// number, client, the net amount of each rate met in the entries (highest
+// rate first), the VAT of each of those rates, total incl. VAT, amount paid.
+QByteArray accountantJournal(const std::vector<JournalEntry> &entries);
+
+// Cents as the journal writes them: "1234,50", "-0,05", no thousands separator.
+QString journalAmount(qint64 cents);

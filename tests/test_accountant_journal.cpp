@@ -1,0 +1,83 @@
+#include "output/AccountantJournal.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+std::vector<JournalEntry> sample()
+{
+    return {
+        { QDate(2026, 1, 5), 41, QStringLiteral("Dupont & fils"),
+            documentTotals({ { 3000, 3333, 2000 }, { 2500, 1000, 550 } }, true), 5000 },
+        { QDate(2026, 2, 10), 42, QStringLiteral("Café \"Le Zinc\"; salle\nétage"),
+            documentTotals({ { 1000, 10000, 1000 } }, true), 0 },
+        { QDate(2026, 3, 1), 43, QStringLiteral("Remboursement"),
+            documentTotals({ { -1000, 5, 2000 } }, true), 0 },
+    };
+}
+} // namespace
+
+class TestAccountantJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void journalAsWritten()
+    {
+        const QByteArray expected = QByteArrayLiteral("\xEF\xBB\xBF")
+            + QStringLiteral("Date;Numéro;Client;Total HT 20 %;Total HT 10 %;Total HT 5,5 %;"
+                             "TVA 20 %;TVA 10 %;TVA 5,5 %;Total TTC;Payé\r\n"
+                             "05/01/2026;41;Dupont & fils;99,99;0,00;25,00;20,00;0,00;1,38;146,37;50,00\r\n"
+                             "10/02/2026;42;\"Café \"\"Le Zinc\"\"; salle\nétage\";0,00;100,00;0,00;"
+                             "0,00;10,00;0,00;110,00;0,00\r\n"
+                             "01/03/2026;43;Remboursement;-0,05;0,00;0,00;-0,01;0,00;0,00;-0,06;0,00\r\n")
+                  .toUtf8();
+        QCOMPARE(accountantJournal(sample()), expected);
+    }
+
+    // A spreadsheet's reader must find the same fields as were written,
+    // whatever the names hold.
+    void readBackByCsvReader()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("journal.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(accountantJournal(sample()));
+        file.close();
+
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import csv,sys,json\n"
+                               "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                               "delimiter=';'))\n"
+                               "print(json.dumps([[len(r), r[2]] for r in rows]))"),
+                file.fileName() });
+        QVERIFY(python.waitForFinished(30000));
+        QCOMPARE(python.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+            QStringLiteral(
+                "[[11, \"Client\"], [11, \"Dupont & fils\"], "
+                "[11, \"Caf\\u00e9 \\\"Le Zinc\\\"; salle\\n\\u00e9tage\"], [11, \"Remboursement\"]]"));
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0,00";
+        QTest::newRow("cents only") << qint64(5) << "0,05";
+        QTest::newRow("negative") << qint64(-5) << "-0,05";
+        QTest::newRow("thousands not separated") << qint64(123456789) << "1234567,89";
+    }
+    void amounts()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(journalAmount(cents), text);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestAccountantJournal)
+#include "test_accountant_journal.moc"
