@@ -4,6 +4,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/DataSetLayout.h"
 #include "output/ImportRecovery.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
@@ -122,7 +123,7 @@ void TForm1::FormActivate()
     dir = applicationFolder(m_executableFile);
     recoverInterruptedImport(dir);
     Label2->setText(dir);
-    m_connection.setPath(dir + QStringLiteral("base.db"));
+    m_connection.setPath(dir + databaseName);
     try {
         m_connection.open();
         rafraichitEntreprises();
