@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,34 +37,12 @@ public:
         , m_id(id)
         , m_columns(columns)
     {
-    }
-
-    const QString &table() const { return m_table; }
-
-    // "SELECT [id, ]<every column> FROM <table> " followed by `rest`.
-    QString select(const QString &rest) const
-    {
-        QStringList names;
+        QStringList read;
         if (m_id)
-            names << QStringLiteral("id");
+            read << QStringLiteral("id");
         for (const Column &column : m_columns)
-            names << column.name;
-        return QStringLiteral("SELECT %1 FROM %2 %3").arg(names.join(QStringLiteral(", ")), m_table, rest);
-    }
-
-    // The current row of a result set made by select(); an empty row without one.
-    Row read(const ResultSet &result) const
-    {
-        Row row;
-        if (m_id)
-            row.*m_id = result.integer(QStringLiteral("id"));
-        for (const Column &column : m_columns) {
-            if (column.text)
-                row.*column.text = result.text(column.name);
-            else
-                row.*column.integer = result.integer(column.name);
-        }
-        return row;
+            read << column.name;
+        m_select = QStringLiteral("SELECT %1 FROM %2 ").arg(read.join(QStringLiteral(", ")), m_table);
     }
 
     // The first row the statement finds, or an empty row.
@@ -117,6 +96,24 @@ public:
     }
 
 private:
+    // "SELECT [id, ]<every column> FROM <table> " followed by `rest`.
+    QString select(const QString &rest) const { return m_select + rest; }
+
+    // The current row of a result set made by select(); an empty row without one.
+    Row read(const ResultSet &result) const
+    {
+        Row row;
+        if (m_id)
+            row.*m_id = result.integer(QStringLiteral("id"));
+        for (const Column &column : m_columns) {
+            if (column.text)
+                row.*column.text = result.text(column.name);
+            else
+                row.*column.integer = result.integer(column.name);
+        }
+        return row;
+    }
+
     QVariantList values(const Row &row, const QStringList &leftOut) const
     {
         QVariantList result;
@@ -134,4 +131,5 @@ private:
     QString m_table;
     int Row::*m_id;
     std::vector<Column> m_columns;
+    QString m_select;
 };
