@@ -72,8 +72,9 @@ void ConversionsTest::numberText()
     QCOMPARE(::numberText(value), expected);
 }
 
-// How a row of correctPrix ends: a value, the "Prix incorrect" message and 0,
-// or a conversion error naming the offending text.
+// How a row of correctPrix ends: a value, no value (the caller's "Prix
+// incorrect"), or a conversion error naming the offending text. The
+// conversion itself never shows a message.
 enum class Outcome { Value, Message, Error };
 Q_DECLARE_METATYPE(Outcome)
 
@@ -141,17 +142,18 @@ void ConversionsTest::correctPrix()
 
     switch (outcome) {
     case Outcome::Value:
-        QCOMPARE(::correctPrix(text), cents);
+        QCOMPARE(::correctPrix(text), std::optional<int>(cents));
         QCOMPARE(ui->messages, QStringList());
         break;
     case Outcome::Message:
-        QCOMPARE(::correctPrix(text), 0);
-        QCOMPARE(ui->messages, QStringList { QStringLiteral("Prix incorrect") });
+        QCOMPARE(::correctPrix(text), std::optional<int>());
+        QCOMPARE(::priceNotANumber, QStringLiteral("Prix incorrect"));
+        QCOMPARE(ui->messages, QStringList());
         break;
     case Outcome::Error:
         try {
-            const int wrapped = ::correctPrix(text);
-            QFAIL(qPrintable(QStringLiteral("no error, gave %1").arg(wrapped)));
+            const std::optional<int> wrapped = ::correctPrix(text);
+            QFAIL(qPrintable(QStringLiteral("no error, gave %1").arg(wrapped.value_or(0))));
         } catch (const ConversionError &e) {
             QCOMPARE(
                 e.message(), QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(offending));
@@ -178,7 +180,7 @@ void ConversionsTest::correctPrixRoundTrip()
 {
     // An amount shown for editing reads back as the amount stored.
     QFETCH(int, cents);
-    QCOMPARE(::correctPrix(::numberText(cents / 100.0)), cents);
+    QCOMPARE(::correctPrix(::numberText(cents / 100.0)), std::optional<int>(cents));
     QCOMPARE(ui->messages, QStringList());
 }
 

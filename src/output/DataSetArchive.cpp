@@ -1,5 +1,7 @@
 #include "output/DataSetArchive.h"
 
+#include "output/DataSetLayout.h"
+#include "output/FilePaths.h"
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
 #include "storage/Database.h"
@@ -23,37 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString databaseName = QStringLiteral("base.db");
-const QString pdfFolder = QStringLiteral("PDF");
-const QString logoFolder = QStringLiteral("logos");
-const QString stagingFolder = QStringLiteral("EXPORT");
-const QString backupFolder = QStringLiteral("sauvegardes");
-// Beside the current items while an import is under way.
-const QString &newPrefix = importNewPrefix;
-// What SQLite may keep beside a database file.
-const char *const databaseCompanions[] = { "-journal", "-wal", "-shm" };
-
-fs::path toPath(const QString &text)
-{
-    return fs::path(text.toStdU16String());
-}
-
-QString quoted(const QString &name)
-{
-    return QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(name));
-}
-
-QString systemText(const std::error_code &error)
-{
-    return QString::fromLocal8Bit(error.message().c_str());
-}
-
-bool exists(const QString &path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(toPath(path), ec));
-}
 
 bool isFolder(const QString &path)
 {
@@ -94,7 +65,7 @@ bool liesIn(const QString &file, const QString &folder)
 // time, never one already there.
 QString backupName(const QString &folder)
 {
-    const QString stem = folder + QStringLiteral("/sauvegarde-")
+    const QString stem = folder + QLatin1Char('/') + backupPrefix
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     QString name = stem + QStringLiteral(".zip");
     for (int n = 2; exists(name); ++n)
@@ -184,7 +155,7 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
     QString archive = zipFile;
     std::optional<QTemporaryFile> copy;
     if (liesIn(zipFile, staging)) {
-        copy.emplace(dir + QStringLiteral(".import-archive-XXXXXX.zip"));
+        copy.emplace(dir + importArchiveCopy);
         if (!copy->open())
             throw FileError(QStringLiteral("Impossible de copier l'archive %1 : %2")
                                 .arg(quoted(zipFile), copy->errorString()));
@@ -212,10 +183,10 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
     discardPrepared();
     try {
         if (m_hasDatabase)
-            copyFile(database, dir + newPrefix + databaseName);
+            copyFile(database, dir + importNewPrefix + databaseName);
         for (const QString &folder : { pdfFolder, logoFolder }) {
             const QString unpacked = staging + QLatin1Char('/') + folder;
-            const QString prepared = dir + newPrefix + folder;
+            const QString prepared = dir + importNewPrefix + folder;
             if (isFolder(unpacked))
                 copyFolder(unpacked, prepared);
             else if (!QDir().mkdir(prepared))
@@ -228,7 +199,7 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
                                  .arg(quoted(path), systemText(error)));
         };
         for (const QString &item : { databaseName, pdfFolder, logoFolder }) {
-            const QString prepared = dir + newPrefix + item;
+            const QString prepared = dir + importNewPrefix + item;
             if (exists(prepared) && !syncTreeToDisk(prepared))
                 throw notWritten(prepared);
         }
@@ -250,7 +221,7 @@ DataSetImport::~DataSetImport()
 void DataSetImport::discardPrepared()
 {
     for (const QString &item : { databaseName, pdfFolder, logoFolder })
-        DelDir(m_dir + newPrefix + item);
+        DelDir(m_dir + importNewPrefix + item);
 }
 
 void DataSetImport::replace(Database &connection, const std::function<void()> &beforeSwap)
@@ -287,8 +258,8 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     if (m_hasDatabase) {
         items.append({ databaseName, true });
         // A journal of the old database must never meet the new one.
-        for (const char *companion : databaseCompanions)
-            items.append({ databaseName + QLatin1String(companion), false });
+        for (const QString &companion : databaseCompanions)
+            items.append({ companion, false });
     }
     items.append({ pdfFolder, true });
     items.append({ logoFolder, true });

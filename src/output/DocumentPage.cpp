@@ -1,8 +1,10 @@
 #include "output/DocumentPage.h"
 
+#include "storage/Clients.h"
 #include "storage/Conversions.h"
-#include "storage/Database.h"
+#include "storage/Documents.h"
 #include "storage/Errors.h"
+#include "storage/Lines.h"
 #include "storage/Text.h"
 
 #include <QDir>
@@ -196,39 +198,20 @@ QString htmlEscape(const QString &text)
 
 QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company)
 {
-    QString mode_tva;
-    QString date_;
-    int numero = 0;
-    int client = 0;
-    QString infos_complementaires;
-    int est_devis = 0;
-    int deja_paye_centimes = 0;
-    int tva = 0;
-    {
-        ResultSet document
-            = db.select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { id_facture_devis });
-        document.next();
-        mode_tva = document.text(QStringLiteral("mode_tva"));
-        date_ = document.text(QStringLiteral("date_"));
-        numero = document.integer(QStringLiteral("numero"));
-        client = document.integer(QStringLiteral("client"));
-        infos_complementaires = document.text(QStringLiteral("infos_complementaires"));
-        est_devis = document.integer(QStringLiteral("est_devis"));
-        deja_paye_centimes = document.integer(QStringLiteral("deja_paye"));
-        tva = document.integer(QStringLiteral("tva"));
-    }
+    const Document document = readDocument(db, id_facture_devis);
+    const QString &mode_tva = document.mode_tva;
+    const QString &date_ = document.date_;
+    const int numero = document.numero;
+    const QString &infos_complementaires = document.infos_complementaires;
+    const int est_devis = document.est_devis;
+    const int deja_paye_centimes = document.deja_paye;
+    const int tva = document.tva;
 
     // A client deleted since reads as code 0 with an empty name and address.
-    int numero_client = 0;
-    QString nom_client;
-    QString adresse_client;
-    {
-        ResultSet row = db.select(QStringLiteral("SELECT * FROM client WHERE id = :I"), { client });
-        row.next();
-        numero_client = row.integer(QStringLiteral("numero"));
-        nom_client = row.text(QStringLiteral("nom"));
-        adresse_client = row.text(QStringLiteral("adresse"));
-    }
+    const Client client = readClient(db, document.client);
+    const int numero_client = client.numero;
+    const QString &nom_client = client.nom;
+    const QString &adresse_client = client.adresse;
 
     QStringList page;
     appendTemplate(page, memo6);
@@ -259,23 +242,18 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     // Amounts stay unrounded doubles until printed, the total summed in line
     // order, so that the printed cents are those of the cut, not of a rounding.
     double total = 0;
-    {
-        ResultSet line = db.select(
-            QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre"),
-            { id_facture_devis });
-        while (line.next()) {
-            const int quantite = line.integer(QStringLiteral("quantite"));
-            const double prix_unitaire = line.integer(QStringLiteral("prix_unitaire")) / 100.0;
-            const double montant = quantite * prix_unitaire;
-            page << QStringLiteral("<tr><td class=\"pre-wrap\">");
-            page << multiline(line.text(QStringLiteral("reference")));
-            page << QStringLiteral("</td><td class=\"pre-wrap\">");
-            page << multiline(line.text(QStringLiteral("description")));
-            page << QStringLiteral("</td><td>") + QString::number(quantite);
-            page << QStringLiteral("</td><td>") + prixToStr(prix_unitaire);
-            page << QStringLiteral("</td><td>") + prixToStr(montant) + QStringLiteral("</td></tr>");
-            total += montant;
-        }
+    for (const Line &line : readLines(db, id_facture_devis)) {
+        const int quantite = line.quantite;
+        const double prix_unitaire = line.prix_unitaire / 100.0;
+        const double montant = quantite * prix_unitaire;
+        page << QStringLiteral("<tr><td class=\"pre-wrap\">");
+        page << multiline(line.reference);
+        page << QStringLiteral("</td><td class=\"pre-wrap\">");
+        page << multiline(line.description);
+        page << QStringLiteral("</td><td>") + QString::number(quantite);
+        page << QStringLiteral("</td><td>") + prixToStr(prix_unitaire);
+        page << QStringLiteral("</td><td>") + prixToStr(montant) + QStringLiteral("</td></tr>");
+        total += montant;
     }
     const double tva_ = tva == 1 ? total * 0.2 : 0;
     const double total_ttc = total + tva_;

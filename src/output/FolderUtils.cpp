@@ -1,5 +1,7 @@
 #include "output/FolderUtils.h"
 
+#include "output/FilePaths.h"
+
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -38,22 +40,7 @@ constexpr quint32 unixSymbolicLink = 0120000;
 // General-purpose flag: the name is in UTF-8.
 constexpr quint16 languageEncodingFlag = 0x0800;
 
-fs::path toPath(const QString &text)
-{
-    return fs::path(text.toStdU16String());
-}
-
-QString fromPath(const fs::path &path)
-{
-    return QString::fromStdU16String(path.u16string());
-}
-
-QString quoted(const QString &name)
-{
-    return QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(name));
-}
-
-QString systemText(int code)
+QString errnoText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
@@ -119,7 +106,7 @@ QString zipErrorText(zip_error_t *error)
         return QString::fromLocal8Bit(zip_error_strerror(error));
     }
     if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-        text += QStringLiteral(" (%1)").arg(systemText(zip_error_code_system(error)));
+        text += QStringLiteral(" (%1)").arg(errnoText(zip_error_code_system(error)));
     return text;
 }
 
@@ -325,9 +312,8 @@ std::optional<fs::path> makeFolders(const fs::path &root, const QStringList &par
             continue;
         }
         if (!fs::create_directory(current, ec) && ec)
-            throw FileError(
-                QStringLiteral("Impossible de créer le dossier %1 : %2")
-                    .arg(quoted(fromPath(current)), QString::fromLocal8Bit(ec.message().c_str())));
+            throw FileError(QStringLiteral("Impossible de créer le dossier %1 : %2")
+                                .arg(quoted(fromPath(current)), systemText(ec)));
     }
     return current;
 }
@@ -391,8 +377,8 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
         return entries;
     fs::recursive_directory_iterator it(root, ec);
     if (ec)
-        throw FileError(QStringLiteral("Impossible de lire le dossier %1 : %2")
-                            .arg(quoted(folder), QString::fromLocal8Bit(ec.message().c_str())));
+        throw FileError(
+            QStringLiteral("Impossible de lire le dossier %1 : %2").arg(quoted(folder), systemText(ec)));
     for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
             break;
@@ -406,8 +392,8 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
                 + QString::fromUtf8(reinterpret_cast<const char *>(name.data()), qsizetype(name.size())) });
     }
     if (ec)
-        throw FileError(QStringLiteral("Impossible de lire le dossier %1 : %2")
-                            .arg(quoted(folder), QString::fromLocal8Bit(ec.message().c_str())));
+        throw FileError(
+            QStringLiteral("Impossible de lire le dossier %1 : %2").arg(quoted(folder), systemText(ec)));
     std::sort(entries.begin(), entries.end(),
         [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.name < b.name; });
     return entries;
@@ -444,7 +430,7 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
             const fs::perms permissions = fs::status(file, ec).permissions();
             if (ec)
                 throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2")
-                                    .arg(quoted(entry.file), QString::fromLocal8Bit(ec.message().c_str())));
+                                    .arg(quoted(entry.file), systemText(ec)));
             const qint64 modified = QFileInfo(entry.file).lastModified().toSecsSinceEpoch();
 
             zip_source_t *source = zip_source_file(archive.get(), path.constData(), 0, -1);
@@ -478,11 +464,11 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
     // On disk before it takes the name, so that the name never leads to a
     // partly written archive, even after a power cut.
     if (!syncToDisk(temporaryName))
-        throw FileError(writeError(zipFile, systemText(errno)));
+        throw FileError(writeError(zipFile, errnoText(errno)));
     std::error_code ec;
     fs::rename(toPath(temporaryName), toPath(zipFile), ec);
     if (ec)
-        throw FileError(writeError(zipFile, QString::fromLocal8Bit(ec.message().c_str())));
+        throw FileError(writeError(zipFile, systemText(ec)));
     syncToDisk(QFileInfo(zipFile).absolutePath());
 }
 

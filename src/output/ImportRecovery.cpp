@@ -1,5 +1,6 @@
 #include "output/ImportRecovery.h"
 
+#include "output/FilePaths.h"
 #include "output/FolderUtils.h"
 #include "storage/Errors.h"
 
@@ -22,13 +23,13 @@ const QString forwardWord = QStringLiteral("remplacement");
 const QString backwardWord = QStringLiteral("annulation");
 // The only names a journal may give: a damaged or hostile journal must not
 // make the recovery rename anything else.
-const QStringList knownItems { QStringLiteral("base.db"), QStringLiteral("base.db-journal"),
-    QStringLiteral("base.db-wal"), QStringLiteral("base.db-shm"), QStringLiteral("PDF"),
-    QStringLiteral("logos") };
+const QStringList knownItems
+    = QStringList { databaseName } + databaseCompanions + QStringList { pdfFolder, logoFolder };
 // What the backup of the data set leaves when it is cut short: the archive
 // under its temporary name, and the one libzip writes before renaming it.
-const QString backupFolder = QStringLiteral("sauvegardes");
-const QString backupLeftovers = QStringLiteral("sauvegarde-*.part*");
+const QString backupLeftovers = backupPrefix + QStringLiteral("*.part*");
+// Whatever an import may leave in the application folder.
+const QString importLeftovers = importPrefix + QLatin1Char('*');
 
 enum class Direction { Forward, Backward };
 
@@ -43,22 +44,6 @@ struct Journal {
     Direction direction = Direction::Forward;
     QList<JournalItem> items;
 };
-
-fs::path toPath(const QString &text)
-{
-    return fs::path(text.toStdU16String());
-}
-
-QString quoted(const QString &name)
-{
-    return QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(name));
-}
-
-bool exists(const QString &path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(toPath(path), ec));
-}
 
 // The three places of one item.
 struct Places {
@@ -78,7 +63,7 @@ void renameItem(const QString &from, const QString &to)
     fs::rename(toPath(from), toPath(to), ec);
     if (ec)
         throw FileError(QStringLiteral("Impossible de renommer %1 en %2 : %3")
-                            .arg(quoted(from), quoted(to), QString::fromLocal8Bit(ec.message().c_str())));
+                            .arg(quoted(from), quoted(to), systemText(ec)));
 }
 
 void removeItem(const QString &path)
@@ -222,8 +207,8 @@ void removeJournal(const QString &dir)
 // since a later start tries again.
 void removeLeftovers(const QString &dir)
 {
-    const QStringList names = QDir(dir).entryList(
-        { QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList names
+        = QDir(dir).entryList({ importLeftovers }, QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (name != importJournalName)
             DelDir(dir + name);
@@ -323,8 +308,8 @@ bool importInterrupted(const QString &dir)
 void recoverInterruptedImport(const QString &dir)
 {
     const bool journalled = importInterrupted(dir);
-    const QStringList leftovers = QDir(dir).entryList(
-        { QStringLiteral(".import-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList leftovers
+        = QDir(dir).entryList({ importLeftovers }, QDir::AllEntries | QDir::Hidden | QDir::System);
     const bool backupsLeft
         = !QDir(dir + backupFolder).entryList({ backupLeftovers }, QDir::Files | QDir::Hidden).isEmpty();
     if (!journalled && leftovers.isEmpty() && !backupsLeft)
@@ -346,8 +331,7 @@ void recoverInterruptedImport(const QString &dir)
             // set that is missing is put back from one set aside, so that
             // the folder never ends up without it; a file SQLite kept beside
             // the old base.db never is, since it could meet the new one.
-            for (const QString &name :
-                { QStringLiteral("base.db"), QStringLiteral("PDF"), QStringLiteral("logos") }) {
+            for (const QString &name : { databaseName, pdfFolder, logoFolder }) {
                 const Places at = placesOf(dir, name);
                 if (exists(at.old) && !exists(at.current))
                     renameItem(at.old, at.current);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/DataSetLayout.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,10 +19,6 @@
 // Without a journal nothing was swapped yet, or everything was. Whatever the
 // step at which the program stopped, recoverInterruptedImport() at the next
 // start leaves either the old data set or the new one, whole.
-
-inline const QString importNewPrefix = QStringLiteral(".import-nouveau-");
-inline const QString importOldPrefix = QStringLiteral(".import-ancien-");
-inline const QString importJournalName = QStringLiteral(".import-journal");
 
 // One item of the application folder taking part in a swap.
 struct SwapItem {

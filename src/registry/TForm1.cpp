@@ -4,7 +4,9 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/DataSetLayout.h"
 #include "output/ImportRecovery.h"
+#include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 #include "workspace/TForm2.h"
@@ -121,7 +123,7 @@ void TForm1::FormActivate()
     dir = applicationFolder(m_executableFile);
     recoverInterruptedImport(dir);
     Label2->setText(dir);
-    m_connection.setPath(dir + QStringLiteral("base.db"));
+    m_connection.setPath(dir + databaseName);
     try {
         m_connection.open();
         rafraichitEntreprises();
@@ -133,7 +135,7 @@ void TForm1::FormActivate()
 
 void TForm1::rafraichitEntreprises()
 {
-    const int n = m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise"));
+    const int n = countCompanies(m_connection);
     if (n == 0) {
         GroupBox2->hide();
         GroupBox3->hide();
@@ -144,8 +146,7 @@ void TForm1::rafraichitEntreprises()
     GroupBox3->show();
     GroupBox4->show();
     // Read against the names shown: those that have not changed are not built again.
-    const QStringList names = m_connection.texts(
-        QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, ComboBox1->entries());
+    const QStringList names = companyNames(m_connection, ComboBox1->entries());
     ComboBox1->setEntries(names);
     ComboBox2->setEntries(names);
     ComboBox3->setEntries(names);
@@ -158,13 +159,11 @@ void TForm1::Button1Click()
         platform().message(QStringLiteral("Le nom d'une entreprise ne doit pas être vide !"));
         return;
     }
-    if (m_connection.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { name })
-        != 0) {
+    if (companyNameTaken(m_connection, name)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    m_connection.exec(
-        QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"), { name, defaultVatMode });
+    insertCompany(m_connection, name, defaultVatMode);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise ajoutée !"));
 }
@@ -194,13 +193,11 @@ void TForm1::Button3Click()
         platform().message(QStringLiteral("Le nouveau nom ne doit pas être vide !"));
         return;
     }
-    if (m_connection.scalarInt(
-            QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { newName })
-        != 0) {
+    if (companyNameTaken(m_connection, newName)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    m_connection.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), { newName, oldName });
+    renameCompany(m_connection, oldName, newName);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise renommée !"));
 }
@@ -210,7 +207,7 @@ void TForm1::Button4Click()
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")))
         return;
     const QString name = ComboBox3->selectedText();
-    m_connection.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), { name });
+    deleteCompany(m_connection, name);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise supprimée !"));
 }

@@ -1,6 +1,5 @@
 #include "storage/Conversions.h"
 
-#include "main/Platform.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -197,7 +196,7 @@ QString numberText(double value)
     return negative ? QStringLiteral("-") + result : result;
 }
 
-int correctPrix(const QString &text)
+std::optional<int> correctPrix(const QString &text)
 {
     const QString typed = trimmed(text);
     QString prix_str = typed;
@@ -205,10 +204,8 @@ int correctPrix(const QString &text)
 
     static const QRegularExpression number(
         QStringLiteral("\\A[+-]?(?=[0-9,])[0-9]*,?[0-9]*(?:[eE][+-]?[0-9]+)?\\z"));
-    if (!number.match(prix_str).hasMatch()) {
-        platform().message(QStringLiteral("Prix incorrect"));
-        return 0;
-    }
+    if (!number.match(prix_str).hasMatch())
+        return std::nullopt;
 
     const qsizetype split = prix_str.indexOf(comma());
     const QString partie_entiere = split < 0 ? prix_str : prix_str.left(split);

@@ -4,17 +4,22 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // A number in plain decimal notation with a comma as the decimal separator,
 // rounded to 15 significant digits, without trailing zeros and without the
 // comma when nothing follows it: 12.5 gives "12,5", 12 gives "12",
 // 0.1 + 0.2 gives "0,3".
 QString numberText(double value);
 
-// Price text to cents. A text that is not a number shows "Prix incorrect" and
-// gives 0; a number whose whole or decimal part is not a whole number of at
-// most 32 bits, or whose cents do not fit in 32 signed bits, raises
-// ConversionError.
-int correctPrix(const QString &text);
+// What the user is told of a price text that is not a number.
+inline const QString priceNotANumber = QStringLiteral("Prix incorrect");
+
+// Price text to cents. A text that is not a number gives no value: the caller
+// tells the user priceNotANumber. A number whose whole or decimal part is not
+// a whole number of at most 32 bits, or whose cents do not fit in 32 signed
+// bits, raises ConversionError.
+std::optional<int> correctPrix(const QString &text);
 
 // An amount in euros as printed: two decimals, cut and not rounded, followed
 // by " &euro;".

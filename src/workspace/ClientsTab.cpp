@@ -3,7 +3,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "storage/Database.h"
+#include "storage/Clients.h"
 #include "storage/Text.h"
 
 #include <QFormLayout>
@@ -112,8 +112,7 @@ void TForm2::buildClientsTab()
 void TForm2::rafraichitClients(bool updateCombobox)
 {
     Database &db = connection();
-    const int n = db.scalarInt(
-        QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), { state.id_entreprise });
+    const int n = countClients(db, state.id_entreprise);
     if (n <= 0) {
         for (PickList *chooser : { ComboBox1, ComboBox2, ComboBox4 })
             chooser->setEntries({});
@@ -126,35 +125,27 @@ void TForm2::rafraichitClients(bool updateCombobox)
 
     if (updateCombobox) {
         // Identifiants that have not changed are not built again.
-        const QStringList identifiants = db.texts(
-            QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
-            { state.id_entreprise }, ComboBox1->entries());
+        const QStringList identifiants = clientIdentifiants(db, state.id_entreprise, ComboBox1->entries());
         for (PickList *chooser : { ComboBox1, ComboBox2, ComboBox4 })
             chooser->setEntries(identifiants);
     }
 
-    ResultSet client = db.select(
-        QStringLiteral("SELECT * FROM client WHERE identifiant = :I"), { ComboBox1->selectedText() });
-    client.next();
-    Edit9->setText(client.text(QStringLiteral("identifiant")));
-    Edit10->setText(client.text(QStringLiteral("nom")));
-    Memo3->setText(client.text(QStringLiteral("adresse")));
+    const Client client = readClient(db, ComboBox1->selectedText());
+    Edit9->setText(client.identifiant);
+    Edit10->setText(client.nom);
+    Memo3->setText(client.adresse);
     // Without a row the number reads 0, which the spin edit brings up to 1.
-    SpinEdit5->setValue(client.integer(QStringLiteral("numero")));
+    SpinEdit5->setValue(client.numero);
 }
 
 QString TForm2::getIdentifiantClient(int id)
 {
-    ResultSet row
-        = connection().select(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { id });
-    row.next();
-    return row.text(QStringLiteral("identifiant"));
+    return readClient(connection(), id).identifiant;
 }
 
 int TForm2::getIdClient(const QString &identifiant)
 {
-    return connection().scalarInt(
-        QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
+    return clientId(connection(), identifiant);
 }
 
 void TForm2::Button3Click()
@@ -168,10 +159,8 @@ void TForm2::Button3Click()
         platform().message(QStringLiteral("L'identifiant du client doit être rempli !"));
         return;
     }
-    Database &db = connection();
     // Identifiants are unique over every company, not only the open one.
-    if (db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
-        > 0) {
+    if (clientIdentifiantTaken(connection(), identifiant)) {
         platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
         return;
     }
@@ -180,10 +169,13 @@ void TForm2::Button3Click()
         return;
     }
 
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (:C, :A, :N, :E, :I)"),
-        { nom, adresse, numero, state.id_entreprise, identifiant });
+    Client client;
+    client.identifiant = identifiant;
+    client.nom = nom;
+    client.adresse = adresse;
+    client.numero = numero;
+    client.entreprise = state.id_entreprise;
+    insertClient(connection(), client);
 
     // The counter only moves forward: a lower number is kept as it is.
     if (numero > state.dernier_numero_client) {
@@ -209,19 +201,18 @@ void TForm2::Button4Click()
     Database &db = connection();
     // Keeping the client's own identifiant is allowed; any other client's,
     // whatever its company, is not.
-    if (db.scalarInt(
-            QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
-            { identifiant, identifiant_client_selectionne })
-        > 0) {
+    if (clientIdentifiantTakenByOther(db, identifiant, identifiant_client_selectionne)) {
         platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
         return;
     }
 
-    const int id = db.scalarInt(
-        QStringLiteral("select id from client WHERE identifiant = :S"), { identifiant_client_selectionne });
-    db.exec(QStringLiteral(
-                "UPDATE client SET nom = :N, identifiant = :I, adresse = :A, numero = :M WHERE id = :J"),
-        { nom, identifiant, adresse, numero, id });
+    Client client;
+    client.id = clientId(db, identifiant_client_selectionne);
+    client.identifiant = identifiant;
+    client.nom = nom;
+    client.adresse = adresse;
+    client.numero = numero;
+    updateClient(db, client);
 
     rafraichitClients(true);
     if (!ComboBox1->selectFirstEqual(identifiant) && ComboBox1->count() > 0)
@@ -247,13 +238,7 @@ void TForm2::Button6Click()
     words.replace(QLatin1Char(' '), QLatin1Char('%'));
     const QString pattern = QLatin1Char('%') + words + QLatin1Char('%');
 
-    QStringList hits;
-    ResultSet rows = connection().select(
-        QStringLiteral(
-            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
-        { pattern });
-    while (rows.next())
-        hits << rows.text(QStringLiteral("identifiant"));
+    const QStringList hits = searchClients(connection(), pattern);
 
     // Refilling the list is not a choice of the user.
     const QSignalBlocker blocker(ListBox1);
@@ -282,7 +267,7 @@ void TForm2::Button9Click()
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer ce client ?")))
         return;
 
-    connection().exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiant });
+    deleteClient(connection(), identifiant);
 
     // When the document shown belongs to the deleted client, fall back on the
     // company's first document; otherwise keep the current one.

@@ -3,7 +3,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "storage/Database.h"
+#include "storage/Counters.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -52,12 +52,10 @@ void TForm2::buildCountersTab()
 
 void TForm2::rafraichit_derniers_numeros()
 {
-    ResultSet row = connection().select(
-        QStringLiteral("SELECT * FROM derniers_numeros WHERE entreprise = :E"), { state.id_entreprise });
-    row.next();
-    state.dernier_numero_client = row.integer(QStringLiteral("dernier_client"));
-    state.dernier_numero_facture = row.integer(QStringLiteral("derniere_facture"));
-    state.dernier_numero_devis = row.integer(QStringLiteral("dernier_devis"));
+    const Counters stored = readCounters(connection(), state.id_entreprise);
+    state.dernier_numero_client = stored.dernier_client;
+    state.dernier_numero_facture = stored.derniere_facture;
+    state.dernier_numero_devis = stored.dernier_devis;
 
     SpinEdit1->setValue(state.dernier_numero_client);
     SpinEdit2->setValue(state.dernier_numero_facture);
@@ -79,22 +77,18 @@ void TForm2::Button2Click()
 
 void TForm2::enregistre_derniers_numeros(int which, int start)
 {
-    const int n = connection().scalarInt(
-        QStringLiteral("select COUNT (*)  from derniers_numeros WHERE entreprise = :E"),
-        { state.id_entreprise });
-    if (n != 0) {
-        connection().exec(
-            QStringLiteral("UPDATE derniers_numeros SET dernier_client = :C, derniere_facture = :F, "
-                           "dernier_devis = :D WHERE entreprise = :E"),
-            { state.dernier_numero_client, state.dernier_numero_facture, state.dernier_numero_devis,
-                state.id_entreprise });
+    Counters counters;
+    counters.entreprise = state.id_entreprise;
+    if (countersStored(connection(), state.id_entreprise)) {
+        counters.dernier_client = state.dernier_numero_client;
+        counters.derniere_facture = state.dernier_numero_facture;
+        counters.dernier_devis = state.dernier_numero_devis;
+        updateCounters(connection(), counters);
         return;
     }
     auto value = [which, start](Counter counter, int current) { return (which & counter) ? current : start; };
-    connection().exec(
-        QStringLiteral("INSERT INTO derniers_numeros (dernier_client, derniere_facture, dernier_devis, "
-                       "entreprise) VALUES (:C, :F, :D, :E)"),
-        { value(ClientCounter, state.dernier_numero_client),
-            value(InvoiceCounter, state.dernier_numero_facture),
-            value(QuoteCounter, state.dernier_numero_devis), state.id_entreprise });
+    counters.dernier_client = value(ClientCounter, state.dernier_numero_client);
+    counters.derniere_facture = value(InvoiceCounter, state.dernier_numero_facture);
+    counters.dernier_devis = value(QuoteCounter, state.dernier_numero_devis);
+    insertCounters(connection(), counters);
 }

@@ -3,9 +3,10 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "output/FolderUtils.h"
+#include "output/DataSetLayout.h"
+#include "output/DurableCopy.h"
 #include "registry/TForm1.h"
-#include "storage/Database.h"
+#include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -59,44 +59,6 @@ QString extensionOf(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
-}
-
-FileError readFailure(const QString &path, const QString &reason)
-{
-    return FileError(
-        QStringLiteral("Impossible de lire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-FileError copyFailure(const QString &target, const QString &reason)
-{
-    return FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2")
-                         .arg(QDir::toNativeSeparators(target), reason));
-}
-
-// Copies source onto target through a temporary file renamed at the end, so
-// that a failed copy leaves the previous target as it was.
-void copyReplacing(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw readFailure(source, in.errorString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw copyFailure(target, out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                throw readFailure(source, in.errorString());
-            break;
-        }
-        // A partial write (full disk) records no error of its own: the
-        // commit would keep a truncated logo.
-        if (!writeFully(out, chunk))
-            throw copyFailure(target, out.errorString());
-    }
-    if (!out.commit())
-        throw copyFailure(target, out.errorString());
 }
 
 } // namespace
@@ -178,10 +140,7 @@ void TForm2::Button1Click()
     }
     // The workspace and the manager find a company by its name: a second row
     // with the same name would be taken for this one.
-    if (connection().scalarInt(
-            QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"),
-            { nom, state.id_entreprise })
-        != 0) {
+    if (companyNameTakenByOther(connection(), nom, state.id_entreprise)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         FormActivate();
         return;
@@ -197,10 +156,18 @@ void TForm2::Button1Click()
     state.mode_tva_entreprise = modeTva;
     state.tva_entreprise = tva == 1;
 
-    connection().exec(
-        QStringLiteral("UPDATE entreprise SET nom = :N, email = :E,  adresse = :A, telephone = :T, "
-                       "siret = :S, siren = :X, forme = :F, mode_tva = :Z, tva = :Y WHERE id = :I"),
-        { nom, email, adresse, telephone, siret, siren, forme, modeTva, tva, state.id_entreprise });
+    Company company;
+    company.id = state.id_entreprise;
+    company.nom = nom;
+    company.mode_tva = modeTva;
+    company.tva = tva;
+    company.email = email;
+    company.adresse = adresse;
+    company.telephone = telephone;
+    company.siret = siret;
+    company.siren = siren;
+    company.forme = forme;
+    updateCompanyDetails(connection(), company);
     form1().rafraichitEntreprises();
     platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
     FormActivate();
@@ -216,21 +183,21 @@ void TForm2::Button19Click()
     if (!affiche_logo(chosen, &readError))
         throw KorvaneError(readError);
 
-    const QString logosFolder = form1().dir + QStringLiteral("logos");
+    const QString logosFolder = form1().dir + logoFolder;
     const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
     const QString target = logosFolder + QLatin1Char('/') + name;
     const QString storedLogo = logosFolder + QLatin1Char('/') + state.logo;
     const bool newFile = !QFileInfo::exists(target);
     try {
-        if (!QDir().mkpath(logosFolder))
-            throw FileError(QStringLiteral("Impossible de créer le dossier %1")
-                                .arg(QDir::toNativeSeparators(logosFolder)));
         // Re-choosing the stored file itself: copying it onto itself would
         // only risk destroying it.
-        if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
-            copyReplacing(chosen, target);
-        connection().exec(
-            QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { name, state.id_entreprise });
+        if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+            copyReplacing(chosen, target, [&target](const QString &why) {
+                return FileError(QStringLiteral("Impossible de copier le logo vers %1 : %2")
+                                     .arg(QDir::toNativeSeparators(target), why));
+            });
+        }
+        setCompanyLogo(connection(), state.id_entreprise, name);
     } catch (const KorvaneError &) {
         // A picture that the database does not name is not kept.
         if (newFile)

@@ -4,9 +4,10 @@
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "storage/Conversions.h"
-#include "storage/Database.h"
+#include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
+#include "workspace/PriceEntry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -237,15 +238,12 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     if (updateCombobox) {
         // Read against the names shown: those that have not changed are not
         // built again, and the choosers see at once that nothing else did.
-        const QStringList names
-            = db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
-                { state.id_entreprise }, ComboBox3->entries());
+        const QStringList names = documentNames(db, state.id_entreprise, ComboBox3->entries());
         ComboBox3->setEntries(names);
         ComboBox5->setEntries(names);
     }
 
-    const int count = db.scalarInt(
-        QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"), { state.id_entreprise });
+    const int count = countDocuments(db, state.id_entreprise);
     const bool hasDocuments = count > 0;
     GroupBox7->setVisible(hasDocuments);
     Panel2->setVisible(hasDocuments);
@@ -256,24 +254,20 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     if (hasDocuments) {
         // A name found by the search may belong to another company: the
         // lookup by name is deliberately not limited to this one.
-        ResultSet row = nom.isEmpty()
-            ? db.select(
-                QStringLiteral("SELECT * FROM facture_devis WHERE entreprise = :E ORDER BY nom LIMIT 1"),
-                { state.id_entreprise })
-            : db.select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = :N"), { nom });
-        row.next();
+        const Document row
+            = nom.isEmpty() ? readFirstDocument(db, state.id_entreprise) : readDocument(db, nom);
 
-        const QString loaded = row.text(QStringLiteral("nom"));
+        const QString loaded = row.nom;
         Edit15->setText(loaded);
         nameToSelect = Edit15->text();
         shownDocumentName = loaded;
 
-        Edit16->setText(row.text(QStringLiteral("mode_tva")));
-        CheckBox2->setChecked(row.integer(QStringLiteral("tva")) == 1);
-        SpinEdit7->setValue(row.integer(QStringLiteral("numero")));
-        Edit19->setText(numberText(row.integer(QStringLiteral("deja_paye")) / 100.0));
+        Edit16->setText(row.mode_tva);
+        CheckBox2->setChecked(row.tva == 1);
+        SpinEdit7->setValue(row.numero);
+        Edit19->setText(numberText(row.deja_paye / 100.0));
 
-        const bool quote = row.integer(QStringLiteral("est_devis")) == 1;
+        const bool quote = row.est_devis == 1;
         const QString type = quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE");
         Label41->setText(type);
         Label42->setText(type);
@@ -281,7 +275,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
         Edit19->setVisible(!quote);
         Button14->setVisible(quote);
 
-        const QString storedDate = row.text(QStringLiteral("date_"));
+        const QString storedDate = row.date_;
         try {
             DateTimePicker2->setDate(StringToDate(storedDate).date());
         } catch (const ConversionError &error) {
@@ -294,11 +288,10 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
                       .arg(loaded, error.message());
         }
         // A client that no longer exists leaves the previous choice showing.
-        ComboBox4->selectFirstEqual(getIdentifiantClient(row.integer(QStringLiteral("client"))));
-        Memo5->setText(row.text(QStringLiteral("infos_complementaires")));
+        ComboBox4->selectFirstEqual(getIdentifiantClient(row.client));
+        Memo5->setText(row.infos_complementaires);
 
-        state.id_facture_devis
-            = db.scalarInt(QStringLiteral("select id  from facture_devis  WHERE nom = :N"), { loaded });
+        state.id_facture_devis = documentId(db, loaded);
     }
 
     // Neither chooser lists another company's document: both then keep
@@ -341,25 +334,30 @@ void TForm2::Button5Click()
     const int client = getIdClient(identifiant);
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
-    const int deja_paye = correctPrix(Edit18->text());
+    const int deja_paye = prixSaisi(Edit18->text());
 
-    Database &db = connection();
-    const int count
-        = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom });
+    const bool taken = documentNameTaken(connection(), nom);
     if (nom.isEmpty() || mode_tva.isEmpty() || identifiant.isEmpty()) {
         platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
         return;
     }
-    if (count > 0) {
+    if (taken) {
         platform().message(QStringLiteral("Une facture ou un devis de ce nom existe déjà !"));
         return;
     }
 
-    db.exec(QStringLiteral(
-                "INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, est_devis, "
-                "date_, entreprise, numero,deja_paye) VALUES (:N, :I, :M, :C, :T, :D, :X, :E, :P, :Z)"),
-        { nom, infos, mode_tva, client, tva, est_devis ? 1 : 0, date_, state.id_entreprise, numero,
-            deja_paye });
+    Document document;
+    document.nom = nom;
+    document.est_devis = est_devis ? 1 : 0;
+    document.mode_tva = mode_tva;
+    document.tva = tva;
+    document.numero = numero;
+    document.date_ = date_;
+    document.client = client;
+    document.infos_complementaires = infos;
+    document.entreprise = state.id_entreprise;
+    document.deja_paye = deja_paye;
+    insertDocument(connection(), document);
 
     if (est_devis) {
         // The quote counter only grows.
@@ -395,8 +393,7 @@ void TForm2::Button7Click()
     // The list may hold every document of every company: the hits are read
     // against those shown, and a list that has not changed is not built again.
     const QStringList shown = shownHits(ListBox2);
-    const QStringList names = connection().texts(
-        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), { pattern }, shown);
+    const QStringList names = searchDocumentNames(connection(), pattern, shown);
     // Refilling the list is no choice of the user: it loads nothing.
     const QSignalBlocker blocker(ListBox2);
     if (names == shown && !shown.isEmpty()) {
@@ -441,19 +438,14 @@ void TForm2::Button8Click()
     const int numero = typedNumber(SpinEdit7);
     const QString date_ = sqlite_date(DateTimePicker2->date());
     const int client = getIdClient(ComboBox4->selectedText());
-    const int deja_paye = correctPrix(Edit19->text());
+    const int deja_paye = prixSaisi(Edit19->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.
     const QString ancien_nom = shownDocumentName;
 
     Database &db = connection();
-    const bool est_devis
-        = db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { ancien_nom })
-        == 1;
-    const int count
-        = db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"),
-            { nom, ancien_nom });
-    if (count > 0) {
+    const bool est_devis = isQuote(db, ancien_nom);
+    if (documentNameTakenByOther(db, nom, ancien_nom)) {
         platform().message(est_devis ? QStringLiteral("Un devis du même nom existe déjà !")
                                      : QStringLiteral("Une facture du même nom existe déjà !"));
         return;
@@ -463,10 +455,16 @@ void TForm2::Button8Click()
         return;
     }
 
-    db.exec(QStringLiteral(
-                "UPDATE facture_devis SET nom = :N, tva = :T, mode_tva = :M, infos_complementaires = :I, "
-                "date_ = :D, numero = :X, client = :C, deja_paye = :Z WHERE nom = :Y"),
-        { nom, tva, mode_tva, infos, date_, numero, client, deja_paye, ancien_nom });
+    Document document;
+    document.nom = nom;
+    document.mode_tva = mode_tva;
+    document.tva = tva;
+    document.numero = numero;
+    document.date_ = date_;
+    document.client = client;
+    document.infos_complementaires = infos;
+    document.deja_paye = deja_paye;
+    updateDocument(db, document, ancien_nom);
     rafraichitFactureDevis(true, nom);
 
     if (est_devis) {

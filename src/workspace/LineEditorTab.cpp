@@ -5,8 +5,10 @@
 #include "main/gui/Guard.h"
 #include "registry/TForm1.h"
 #include "storage/Conversions.h"
-#include "storage/Database.h"
+#include "storage/Documents.h"
 #include "storage/Errors.h"
+#include "storage/Lines.h"
+#include "workspace/PriceEntry.h"
 
 #include <QAction>
 #include <QFrame>
@@ -32,8 +34,6 @@ const QString descriptionPrefix = QStringLiteral("description_");
 const QString quantitePrefix = QStringLiteral("quantite_");
 const QString prixPrefix = QStringLiteral("prix_unitaire_");
 const QString ordrePrefix = QStringLiteral("ordre_");
-const QString linesOfDocument
-    = QStringLiteral("SELECT * FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre");
 
 constexpr int minimumCount = 1;
 constexpr int maximumCount = 1000000;
@@ -61,18 +61,6 @@ Memo *textField(QWidget *row)
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
 }
-
-// A line as the rows show it.
-struct StoredLine {
-    int id = 0;
-    QString reference;
-    QString description;
-    int quantite = 0;
-    int prix_unitaire = 0;
-    int ordre = 0;
-
-    bool operator==(const StoredLine &) const = default;
-};
 
 // A memo or a price field the user has not touched shows its text as a new
 // one would: cursor at the start (at the end for the price), nothing
@@ -133,7 +121,7 @@ public:
         connect(prix, &QLineEdit::selectionChanged, this, moved);
     }
 
-    void fill(const StoredLine &line, double ratio, int top)
+    void fill(const Line &line, double ratio, int top)
     {
         const QString id_ligne = QString::number(line.id);
         if (!m_named || line.id != m_line.id)
@@ -209,7 +197,7 @@ private:
         m_named = !id_ligne.isEmpty();
     }
 
-    StoredLine m_line;
+    Line m_line;
     double m_ratio = 0;
     int m_top = -1;
     int m_tag = -1;
@@ -359,18 +347,9 @@ void TForm2::rafraichit_lignes()
     for (const auto &caption : captions)
         caption.label->move(scaled(caption.left, ratio), scaled(16, ratio));
 
-    ResultSet lines = connection().select(linesOfDocument, { state.id_facture_devis });
     int haut = scaled(50, ratio);
     qsizetype used = 0;
-    while (lines.next()) {
-        StoredLine line;
-        line.id = lines.integer(QStringLiteral("id"));
-        line.reference = lines.text(QStringLiteral("reference"));
-        line.description = lines.text(QStringLiteral("description"));
-        line.quantite = lines.integer(QStringLiteral("quantite"));
-        line.prix_unitaire = lines.integer(QStringLiteral("prix_unitaire"));
-        line.ordre = lines.integer(QStringLiteral("ordre"));
-
+    for (const Line &line : readLines(connection(), state.id_facture_devis)) {
         LineRow *row;
         if (used < rows.size()) {
             row = rows.at(used);
@@ -395,12 +374,9 @@ void TForm2::rafraichit_lignes()
 void TForm2::ComboBox5Change()
 {
     const QString nom = ComboBox5->selectedText();
-    state.id_facture_devis
-        = connection().scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
+    state.id_facture_devis = documentId(connection(), nom);
     rafraichit_lignes();
-    const int est_devis = connection().scalarInt(
-        QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nom });
-    if (est_devis == 1) {
+    if (isQuote(connection(), nom)) {
         Button14->show();
         Label42->setText(QStringLiteral("DEVIS"));
     } else {
@@ -417,8 +393,7 @@ void TForm2::ComboBox5KeyPress(QChar &key)
 void TForm2::Button12Click()
 {
     Button13Click();
-    connection().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"),
-        { state.id_facture_devis });
+    insertEmptyLine(connection(), state.id_facture_devis);
     rafraichit_lignes();
 }
 
@@ -426,26 +401,19 @@ void TForm2::Button13Click()
 {
     // The stored lines drive the save. Their ids are read first, so that the
     // updates of the order never disturb the walk over the lines.
-    QList<int> ids;
-    {
-        ResultSet lines = connection().select(linesOfDocument, { state.id_facture_devis });
-        while (lines.next())
-            ids.append(lines.integer(QStringLiteral("id")));
-    }
-
-    for (const int id : ids) {
-        const QString id_ligne = QString::number(id);
+    const QList<Line> stored = readLines(connection(), state.id_facture_devis);
+    for (const Line &storedLine : stored) {
+        const QString id_ligne = QString::number(storedLine.id);
         try {
             QWidget *row = lineArea->findChild<QWidget *>(rowPrefix + id_ligne, Qt::FindDirectChildrenOnly);
-            const QString reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
-            const QString description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
-            const int quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
-            const int prix_unitaire = correctPrix(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
-            const int ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
-            connection().exec(
-                QStringLiteral("UPDATE ligne_facture_devis SET reference = :R, quantite = :Q, "
-                               "prix_unitaire = :P, ordre = :O, description = :Z WHERE id = :I"),
-                { reference, quantite, prix_unitaire, ordre, description, id });
+            Line line;
+            line.id = storedLine.id;
+            line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
+            line.description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
+            line.quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
+            line.prix_unitaire = prixSaisi(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
+            line.ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
+            updateLine(connection(), line);
         } catch (const DatabaseError &) {
             // The database refuses the write (full disk, read-only file): no
             // field is to blame, and the next lines would fail alike. The
@@ -464,7 +432,7 @@ void TForm2::Button15Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
-    connection().exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { state.id_facture_devis });
+    deleteDocument(connection(), state.id_facture_devis);
     rafraichitFactureDevis(true, QString());
     if (ComboBox5->count() > 0) {
         ComboBox5->setCurrentIndex(0);
@@ -481,7 +449,7 @@ void TForm2::Supprimer1Click()
     if (!popupComponent)
         return;
     const int id_ligne = popupComponent->property("tag").toInt();
-    connection().exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), { id_ligne });
+    deleteLine(connection(), id_ligne);
     rafraichit_lignes();
     platform().message(QStringLiteral("Ligne supprimée !"));
 }

@@ -1,8 +1,9 @@
 #include "workspace/TForm2.h"
 
 #include "main/gui/Controls.h"
+#include "output/DataSetLayout.h"
 #include "registry/TForm1.h"
-#include "storage/Database.h"
+#include "storage/Companies.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -86,19 +87,17 @@ void TForm2::FormActivate()
     setWindowTitle(QStringLiteral("Korvane - ") + nom_entreprise);
     Label1->setText(nom_entreprise);
 
-    ResultSet row
-        = connection().select(QStringLiteral("SELECT * FROM entreprise WHERE nom = :N"), { nom_entreprise });
-    row.next();
-    state.id_entreprise = row.integer(QStringLiteral("id"));
-    state.email_entreprise = row.text(QStringLiteral("email"));
-    state.forme_entreprise = row.text(QStringLiteral("forme"));
-    state.telephone_entreprise = row.text(QStringLiteral("telephone"));
-    state.adresse_entreprise = row.text(QStringLiteral("adresse"));
-    state.SIRET = row.text(QStringLiteral("siret"));
-    state.SIREN = row.text(QStringLiteral("siren"));
-    state.tva_entreprise = row.integer(QStringLiteral("tva")) == 1;
-    state.mode_tva_entreprise = row.text(QStringLiteral("mode_tva"));
-    state.logo = row.text(QStringLiteral("logo"));
+    const Company company = readCompany(connection(), nom_entreprise);
+    state.id_entreprise = company.id;
+    state.email_entreprise = company.email;
+    state.forme_entreprise = company.forme;
+    state.telephone_entreprise = company.telephone;
+    state.adresse_entreprise = company.adresse;
+    state.SIRET = company.siret;
+    state.SIREN = company.siren;
+    state.tva_entreprise = company.tva == 1;
+    state.mode_tva_entreprise = company.mode_tva;
+    state.logo = company.logo;
 
     Edit3->setText(state.email_entreprise);
     Edit1->setText(nom_entreprise);
@@ -113,7 +112,7 @@ void TForm2::FormActivate()
     rafraichitClients(true);
     rafraichitFactureDevis(true, QString());
     try {
-        if (state.logo.isEmpty() || !affiche_logo(m_form1.dir + QStringLiteral("logos/") + state.logo))
+        if (state.logo.isEmpty() || !affiche_logo(m_form1.dir + logoFolder + QLatin1Char('/') + state.logo))
             Image1->hide();
     } catch (...) {
         // A missing or unreadable logo leaves the logo area empty, unreported.

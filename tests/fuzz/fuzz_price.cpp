@@ -2,9 +2,9 @@
 // through the texts the program shows for it.
 //
 // Properties:
-// - correctPrix either returns cents, returns 0 after exactly the one message
-//   "Prix incorrect", or raises ConversionError without any message; no other
-//   exception, no crash, no sanitizer report.
+// - correctPrix either returns cents, returns no value (the text is no
+//   number), or raises ConversionError; it never shows a message, throws no
+//   other exception, does not crash and gives no sanitizer report.
 // - every amount of cents in 32 signed bits (one taken from the input bytes,
 //   and every amount correctPrix has just read), shown for editing as
 //   numberText(cents / 100.0) and printed as prixToStr(cents / 100.0), reads
@@ -23,12 +23,12 @@ void readsBack(qint32 cents, const QString &text)
 {
     fuzz::clearMessages();
     try {
-        const int read = correctPrix(text);
+        const std::optional<int> read = correctPrix(text);
         FUZZ_CHECK(read == cents && fuzz::messages().isEmpty(),
             QStringLiteral("%1 cents shown as '%2' read back as %3, messages: %4")
                 .arg(cents)
                 .arg(text)
-                .arg(read)
+                .arg(read ? QString::number(*read) : QStringLiteral("nothing"))
                 .arg(fuzz::messages().join(QLatin1Char('|'))));
     } catch (const ConversionError &error) {
         fuzz::fail("shown amount refused",
@@ -49,15 +49,11 @@ void readPrice(const QString &text)
 {
     fuzz::clearMessages();
     try {
-        const int cents = correctPrix(text);
-        if (!fuzz::messages().isEmpty())
-            FUZZ_CHECK(cents == 0 && fuzz::messages() == QStringList { QStringLiteral("Prix incorrect") },
-                QStringLiteral("'%1' gave %2 with messages %3")
-                    .arg(text)
-                    .arg(cents)
-                    .arg(fuzz::messages().join(QLatin1Char('|'))));
-        else
-            roundTrip(cents);
+        const std::optional<int> cents = correctPrix(text);
+        FUZZ_CHECK(fuzz::messages().isEmpty(),
+            QStringLiteral("'%1' showed %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));
+        if (cents)
+            roundTrip(*cents);
     } catch (const ConversionError &) {
         FUZZ_CHECK(fuzz::messages().isEmpty(),
             QStringLiteral("'%1' raised after %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));

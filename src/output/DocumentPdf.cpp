@@ -1,0 +1,88 @@
+#include "output/DocumentPdf.h"
+
+#include "output/PdfStore.h"
+#include "output/Process.h"
+#include "storage/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+// How many lines of the converter's output a failure report quotes.
+constexpr int quotedLines = 8;
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString durationText(int milliseconds)
+{
+    if (milliseconds >= 60 * 1000 && milliseconds % (60 * 1000) == 0) {
+        const int minutes = milliseconds / (60 * 1000);
+        return QStringLiteral("%1 minute%2").arg(minutes).arg(minutes > 1 ? QStringLiteral("s") : QString());
+    }
+    if (milliseconds % 1000 == 0)
+        return QStringLiteral("%1 s").arg(milliseconds / 1000);
+    return QStringLiteral("%1 ms").arg(milliseconds);
+}
+
+// The report of a converter run that gave no PDF ends with what the
+// converter said last, which is where its reason lies.
+[[noreturn]] void converterFailed(const QString &what, const ProcessOutcome &run)
+{
+    const QString said = run.lastLines(quotedLines);
+    throw FileError(QStringLiteral("Le PDF n'a pas été généré : ") + what + QStringLiteral("\n\n")
+        + (said.isEmpty() ? QStringLiteral("Le convertisseur n'a rien affiché.") : said));
+}
+
+// Runs the converter, telling the watcher while it runs.
+bool runConverter(
+    const QString &converter, ProcessOutcome &run, const std::function<void(bool running)> &converterRunning)
+{
+    if (converterRunning)
+        converterRunning(true);
+    const auto ended = qScopeGuard([&converterRunning] {
+        if (converterRunning)
+            converterRunning(false);
+    });
+    return LanceAppliAttenteFin(QLatin1Char('"') + converter + QLatin1Char('"'), false, &run);
+}
+} // namespace
+
+QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHeading &company,
+    const QString &dir, const std::function<void(bool running)> &converterRunning)
+{
+    writeDocumentPage(db, id_facture_devis, company, dir);
+
+    const QString converter = dir + QStringLiteral("html2pdf/lance.sh");
+    const QString produced = dir + QStringLiteral("html2pdf/facture.pdf");
+    // A PDF left by an earlier run must not pass for the one of this page.
+    if (QFileInfo::exists(produced) && !QFile::remove(produced))
+        throw FileError(
+            QStringLiteral("Le PDF n'a pas été généré : impossible de supprimer l'ancien fichier %1")
+                .arg(native(produced)));
+
+    ProcessOutcome run;
+    if (!runConverter(converter, run, converterRunning))
+        throw FileError(
+            QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
+                .arg(native(converter), run.startError));
+    if (run.timedOut)
+        converterFailed(QStringLiteral("le convertisseur n'avait pas fini au bout de %1 ; il a été arrêté.")
+                            .arg(durationText(processWaitLimit())),
+            run);
+    if (run.crashed)
+        converterFailed(QStringLiteral("le convertisseur s'est arrêté brutalement."), run);
+    if (run.exitCode != 0)
+        converterFailed(
+            QStringLiteral("le convertisseur a échoué (code de sortie %1).").arg(run.exitCode), run);
+    if (QFileInfo(produced).size() == 0)
+        converterFailed(
+            QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
+
+    storePdf(produced, dir, id_facture_devis);
+    return pdfPath(dir, id_facture_devis);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "storage/Errors.h"
+
+#include <QString>
+
+#include <functional>
+
+// Makes target a copy of source. The copy is written beside target under a
+// temporary name and takes target's name only when whole, so a failed copy
+// leaves the earlier target as it was. The folder of target is created when
+// missing. Raises FileError: "Impossible de lire le fichier ..." for a source
+// that cannot be read, "Impossible de créer le dossier ..." for the folder,
+// and writeFailed(reason) for a target that cannot be written.
+void copyReplacing(const QString &source, const QString &target,
+    const std::function<FileError(const QString &reason)> &writeFailed);

@@ -1,0 +1,85 @@
+#include "storage/Clients.h"
+
+#include "storage/Database.h"
+#include "storage/TableColumns.h"
+
+namespace {
+const TableColumns<Client> &clients()
+{
+    static const TableColumns<Client> table("client", &Client::id,
+        { { "identifiant", &Client::identifiant }, { "nom", &Client::nom }, { "adresse", &Client::adresse },
+            { "numero", &Client::numero }, { "entreprise", &Client::entreprise } });
+    return table;
+}
+} // namespace
+
+int countClients(Database &db, int entreprise)
+{
+    return db.scalarInt(
+        QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), { entreprise });
+}
+
+QStringList clientIdentifiants(Database &db, int entreprise, const QStringList &known)
+{
+    return db.texts(
+        QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
+        { entreprise }, known);
+}
+
+Client readClient(Database &db, int id)
+{
+    return clients().first(db, QStringLiteral("WHERE id = :I"), { id });
+}
+
+Client readClient(Database &db, const QString &identifiant)
+{
+    return clients().first(db, QStringLiteral("WHERE identifiant = :I"), { identifiant });
+}
+
+int clientId(Database &db, const QString &identifiant)
+{
+    return db.scalarInt(QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
+}
+
+bool clientIdentifiantTaken(Database &db, const QString &identifiant)
+{
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
+        > 0;
+}
+
+bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, const QString &keptIdentifiant)
+{
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
+               { identifiant, keptIdentifiant })
+        > 0;
+}
+
+QStringList searchClients(Database &db, const QString &pattern)
+{
+    QStringList hits;
+    ResultSet rows = db.select(
+        QStringLiteral(
+            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
+        { pattern });
+    while (rows.next())
+        hits << rows.text(QStringLiteral("identifiant"));
+    return hits;
+}
+
+void insertClient(Database &db, const Client &client)
+{
+    clients().insert(db, client);
+}
+
+void updateClient(Database &db, const Client &client)
+{
+    clients().update(
+        db, client, { QStringLiteral("entreprise") }, QStringLiteral("WHERE id = :cle"), { client.id });
+}
+
+void deleteClient(Database &db, const QString &identifiant)
+{
+    db.exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiant });
+}

@@ -1,0 +1,70 @@
+#include "storage/Companies.h"
+
+#include "storage/Database.h"
+#include "storage/TableColumns.h"
+
+namespace {
+const TableColumns<Company> &companies()
+{
+    static const TableColumns<Company> table("entreprise", &Company::id,
+        { { "nom", &Company::nom }, { "mode_tva", &Company::mode_tva }, { "tva", &Company::tva },
+            { "email", &Company::email }, { "adresse", &Company::adresse },
+            { "telephone", &Company::telephone }, { "siret", &Company::siret }, { "siren", &Company::siren },
+            { "forme", &Company::forme }, { "logo", &Company::logo } });
+    return table;
+}
+} // namespace
+
+int countCompanies(Database &db)
+{
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise"));
+}
+
+QStringList companyNames(Database &db, const QStringList &known)
+{
+    return db.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, known);
+}
+
+Company readCompany(Database &db, const QString &nom)
+{
+    return companies().first(db, QStringLiteral("WHERE nom = :N"), { nom });
+}
+
+bool companyNameTaken(Database &db, const QString &nom)
+{
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { nom }) != 0;
+}
+
+bool companyNameTakenByOther(Database &db, const QString &nom, int id)
+{
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"), { nom, id })
+        != 0;
+}
+
+void insertCompany(Database &db, const QString &nom, const QString &mode_tva)
+{
+    db.exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"), { nom, mode_tva });
+}
+
+void renameCompany(Database &db, const QString &oldName, const QString &newName)
+{
+    db.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), { newName, oldName });
+}
+
+void deleteCompany(Database &db, const QString &nom)
+{
+    db.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), { nom });
+}
+
+void updateCompanyDetails(Database &db, const Company &company)
+{
+    // The logo has its own write, made once the picture is in place.
+    companies().update(
+        db, company, { QStringLiteral("logo") }, QStringLiteral("WHERE id = :cle"), { company.id });
+}
+
+void setCompanyLogo(Database &db, int id, const QString &logo)
+{
+    db.exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { logo, id });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// A company: a row of the table entreprise. Names are unique: the manager and
+// the workspace find a company by its name.
+struct Company {
+    int id = 0;
+    QString nom;
+    QString mode_tva;
+    int tva = 0; // 1 when VAT applies
+    QString email;
+    QString adresse;
+    QString telephone;
+    QString siret;
+    QString siren;
+    QString forme;
+    QString logo; // the file name in the folder logos, empty without one
+
+    bool operator==(const Company &) const = default;
+};
+
+int countCompanies(Database &db);
+// Every company name, in order. Names equal to those of `known`, in the same
+// order, are handed back as the very same strings.
+QStringList companyNames(Database &db, const QStringList &known = {});
+// The company of that name; an empty row when there is none.
+Company readCompany(Database &db, const QString &nom);
+// Whether a company has that name; the second form leaves the company id aside.
+bool companyNameTaken(Database &db, const QString &nom);
+bool companyNameTakenByOther(Database &db, const QString &nom, int id);
+
+// A new company with only its name and its VAT mode.
+void insertCompany(Database &db, const QString &nom, const QString &mode_tva);
+void renameCompany(Database &db, const QString &oldName, const QString &newName);
+void deleteCompany(Database &db, const QString &nom);
+// Writes every detail of the company company.id but its logo.
+void updateCompanyDetails(Database &db, const Company &company);
+void setCompanyLogo(Database &db, int id, const QString &logo);

@@ -1,0 +1,107 @@
+#include "storage/Documents.h"
+
+#include "storage/Database.h"
+#include "storage/Lines.h"
+#include "storage/TableColumns.h"
+
+namespace {
+const TableColumns<Document> &documents()
+{
+    static const TableColumns<Document> table("facture_devis", &Document::id,
+        { { "nom", &Document::nom }, { "est_devis", &Document::est_devis },
+            { "mode_tva", &Document::mode_tva }, { "tva", &Document::tva }, { "numero", &Document::numero },
+            { "date_", &Document::date_ }, { "client", &Document::client },
+            { "infos_complementaires", &Document::infos_complementaires },
+            { "entreprise", &Document::entreprise }, { "deja_paye", &Document::deja_paye } });
+    return table;
+}
+} // namespace
+
+int countDocuments(Database &db, int entreprise)
+{
+    return db.scalarInt(
+        QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"), { entreprise });
+}
+
+QStringList documentNames(Database &db, int entreprise, const QStringList &known)
+{
+    return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
+        { entreprise }, known);
+}
+
+QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known)
+{
+    return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), { pattern }, known);
+}
+
+Document readDocument(Database &db, int id)
+{
+    return documents().first(db, QStringLiteral("WHERE id = :I"), { id });
+}
+
+Document readDocument(Database &db, const QString &nom)
+{
+    return documents().first(db, QStringLiteral("WHERE nom = :N"), { nom });
+}
+
+Document readFirstDocument(Database &db, int entreprise)
+{
+    return documents().first(
+        db, QStringLiteral("WHERE entreprise = :E ORDER BY nom LIMIT 1"), { entreprise });
+}
+
+int documentId(Database &db, const QString &nom)
+{
+    return db.scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
+}
+
+bool isQuote(Database &db, const QString &nom)
+{
+    return db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nom }) == 1;
+}
+
+bool documentNameTaken(Database &db, const QString &nom)
+{
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom }) > 0;
+}
+
+bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName)
+{
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"),
+               { nom, keptName })
+        > 0;
+}
+
+void insertDocument(Database &db, const Document &document)
+{
+    documents().insert(db, document);
+}
+
+void updateDocument(Database &db, const Document &document, const QString &oldName)
+{
+    documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
+        QStringLiteral("WHERE nom = :cle"), { oldName });
+}
+
+void deleteDocument(Database &db, int id)
+{
+    db.exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { id });
+}
+
+int convertQuote(Database &db, int quoteId, const Document &quote, const QString &nom)
+{
+    Document invoice = quote;
+    invoice.nom = nom;
+    invoice.est_devis = 0;
+    db.transaction();
+    try {
+        documents().insert(db, invoice, { QStringLiteral("deja_paye") });
+        const int id = db.scalarInt(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
+        copyLines(db, quoteId, id);
+        db.commit();
+        return id;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}

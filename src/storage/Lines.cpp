@@ -1,0 +1,51 @@
+#include "storage/Lines.h"
+
+#include "storage/Database.h"
+#include "storage/TableColumns.h"
+
+#include <QStringList>
+
+namespace {
+const QString documentColumn = QStringLiteral("facture_devis");
+
+const TableColumns<Line> &lines()
+{
+    static const TableColumns<Line> table("ligne_facture_devis", &Line::id,
+        { { "facture_devis", &Line::facture_devis }, { "reference", &Line::reference },
+            { "description", &Line::description }, { "quantite", &Line::quantite },
+            { "prix_unitaire", &Line::prix_unitaire }, { "ordre", &Line::ordre } });
+    return table;
+}
+} // namespace
+
+QList<Line> readLines(Database &db, int facture_devis)
+{
+    return lines().all(db, QStringLiteral("WHERE facture_devis = :F ORDER BY ordre"), { facture_devis });
+}
+
+void insertEmptyLine(Database &db, int facture_devis)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"), { facture_devis });
+}
+
+void updateLine(Database &db, const Line &line)
+{
+    lines().update(db, line, { documentColumn }, QStringLiteral("WHERE id = :cle"), { line.id });
+}
+
+void deleteLine(Database &db, int id)
+{
+    db.exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), { id });
+}
+
+void copyLines(Database &db, int fromDocument, int toDocument)
+{
+    // Copied by the engine itself: a value read into a row type would turn an
+    // empty column into an empty text or 0.
+    const QString copied = lines().names({ documentColumn }).join(QStringLiteral(", "));
+    db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, %1) SELECT :T, %1 FROM "
+                           "ligne_facture_devis WHERE facture_devis = :F")
+                .arg(copied),
+        { toDocument, fromDocument });
+}

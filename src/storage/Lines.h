@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Database;
+
+// A line of a document: a row of the table ligne_facture_devis.
+struct Line {
+    int id = 0;
+    int facture_devis = 0; // the document's id
+    QString reference;
+    QString description;
+    int quantite = 0;
+    int prix_unitaire = 0; // cents
+    int ordre = 0;
+
+    bool operator==(const Line &) const = default;
+};
+
+// The lines of a document, in their order.
+QList<Line> readLines(Database &db, int facture_devis);
+// A line of the document with nothing else filled in.
+void insertEmptyLine(Database &db, int facture_devis);
+// Writes everything of the line line.id but its document.
+void updateLine(Database &db, const Line &line);
+void deleteLine(Database &db, int id);
+// Copies every line of one document to another, value for value, an empty
+// column staying empty.
+void copyLines(Database &db, int fromDocument, int toDocument);
