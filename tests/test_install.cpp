@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <unistd.h>
 
 // Where an installed or a portable program keeps its data, what the manager
 // window tells of it, and the end of the program on a request to end.
@@ -27,10 +26,10 @@ class InstallTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void folderBesideAWritableExecutable();
+    void portableFolderKeepsEverything_data();
+    void portableFolderKeepsEverything();
     void installedProgramUsesTheUserDataFolder();
     void upgradeReplacesOnlyWhatChanged();
-    void readOnlyPortableFolderUsesTheUserDataFolder();
     void withoutUserDataFolderStaysBesideTheExecutable();
     void aboutBoxShowsVersionAndFolder();
     void requestToEndClosesEveryWindow();
@@ -69,11 +68,26 @@ QString InstallTest::installedLayout(const QString &root)
     return executable;
 }
 
-void InstallTest::folderBesideAWritableExecutable()
+void InstallTest::portableFolderKeepsEverything_data()
 {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable") << false;
+    // Its data is there: the writes fail and say so, rather than an empty
+    // data folder elsewhere taking its place.
+    QTest::newRow("read-only") << true;
+}
+
+void InstallTest::portableFolderKeepsEverything()
+{
+    QFETCH(bool, readOnly);
     QTemporaryDir portable;
     writeFile(portable.filePath(QStringLiteral("korvane")), "ELF");
     writeFile(portable.filePath(QStringLiteral("html2pdf/lance.sh")), script);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(portable.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto writable = qScopeGuard([&] {
+        QFile::setPermissions(portable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     const QString userData = m_root.filePath(QStringLiteral("unused/Korvane"));
     QCOMPARE(prepareApplicationFolder(portable.filePath(QStringLiteral("korvane")), userData),
         portable.path() + QLatin1Char('/'));
@@ -122,22 +136,6 @@ void InstallTest::upgradeReplacesOnlyWhatChanged()
     QCOMPARE(QFileInfo(converter + QStringLiteral("page.css")).lastModified(), longAgo);
     QCOMPARE(readFile(converter + QStringLiteral("facture_devis.html")), QByteArray("<html></html>"));
     QCOMPARE(readFile(converter + QStringLiteral("facture.pdf")), QByteArray("%PDF-1.7"));
-}
-
-void InstallTest::readOnlyPortableFolderUsesTheUserDataFolder()
-{
-    if (::geteuid() == 0)
-        QSKIP("root writes in a read-only folder");
-    QTemporaryDir portable;
-    const QString executable = portable.filePath(QStringLiteral("korvane"));
-    writeFile(executable, "ELF");
-    QVERIFY(QFile::setPermissions(portable.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const auto writable = qScopeGuard([&] {
-        QFile::setPermissions(portable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    const QString userData = m_root.filePath(QStringLiteral("read-only/Korvane"));
-    QCOMPARE(prepareApplicationFolder(executable, userData), userData + QLatin1Char('/'));
-    QVERIFY(QFileInfo(userData).isDir());
 }
 
 void InstallTest::withoutUserDataFolderStaysBesideTheExecutable()

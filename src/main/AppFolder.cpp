@@ -60,9 +60,8 @@ QString prepareApplicationFolder(const QString &executableFile, const QString &u
 {
     const QString executableFolder = applicationFolder(executableFile);
     const QString installedConverter = executableFolder + QStringLiteral("../share/korvane/html2pdf");
-    const bool installed = QFileInfo(installedConverter).isDir();
     // Without a data folder (no home), beside the executable is the only place left.
-    if ((!installed && QFileInfo(executableFolder).isWritable()) || userDataFolder.isEmpty())
+    if (!QFileInfo(installedConverter).isDir() || userDataFolder.isEmpty())
         return executableFolder;
 
     const QString dir = withOneSeparator(userDataFolder);
