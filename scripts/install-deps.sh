@@ -10,6 +10,8 @@ packages=(
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3
   clang libclang-rt-14-dev clang-format
+  # the Debian package: its icons, its dependencies and its checks
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "main/AppFolder.h"
 #include "main/Platform.h"
+#include "main/Version.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
@@ -11,6 +12,7 @@
 #include "storage/Text.h"
 #include "workspace/TForm2.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +96,9 @@ void TForm1::buildControls()
 
     layout->addStretch(1);
 
+    Button5 = named(new QPushButton(QStringLiteral("À propos"), this), "Button5");
+    layout->addWidget(Button5, 0, Qt::AlignLeft);
+
     // Until a refresh finds a company, only the add group is of use.
     GroupBox2->hide();
     GroupBox3->hide();
@@ -103,6 +108,7 @@ void TForm1::buildControls()
     onClick(Button2, this, [this] { Button2Click(); });
     onClick(Button3, this, [this] { Button3Click(); });
     onClick(Button4, this, [this] { Button4Click(); });
+    onClick(Button5, this, [this] { Button5Click(); });
     ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
     ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
     ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
@@ -120,7 +126,7 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormActivate()
 {
-    dir = applicationFolder(m_executableFile);
+    dir = prepareApplicationFolder(m_executableFile);
     recoverInterruptedImport(dir);
     Label2->setText(dir);
     m_connection.setPath(dir + databaseName);
@@ -225,4 +231,11 @@ void TForm1::ComboBox2KeyPress(QChar &key)
 void TForm1::ComboBox3KeyPress(QChar &key)
 {
     key = QChar();
+}
+
+void TForm1::Button5Click()
+{
+    platform().message(QStringLiteral("Korvane %1\nDevis et factures des petites entreprises\n\n"
+                                      "Dossier des données :\n%2")
+                           .arg(QStringLiteral(KORVANE_VERSION), QDir::toNativeSeparators(dir)));
 }

@@ -18,7 +18,8 @@ class TForm2;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // executableFile: the program's file; its folder is the application folder.
+    // executableFile: the program's file; the application folder is its
+    // folder, or the user's data folder (see prepareApplicationFolder).
     explicit TForm1(const QString &executableFile, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -37,6 +38,8 @@ public:
     void Button2Click();
     void Button3Click();
     void Button4Click();
+    // "À propos": the version and the application folder in use.
+    void Button5Click();
     void ComboBox1KeyPress(QChar &key);
     void ComboBox2KeyPress(QChar &key);
     void ComboBox3KeyPress(QChar &key);
@@ -67,6 +70,7 @@ public:
     QLabel *Label6;
     PickList *ComboBox3;
     QPushButton *Button4;
+    QPushButton *Button5;
 
 protected:
     void showEvent(QShowEvent *event) override;
