@@ -95,7 +95,9 @@ const char expectedInvoice[] = R"page(<!DOCTYPE html>
 <head>
     <meta http-equiv="X-UA-Compatible" content="IE=edge">
     <meta name="viewport" content="width=device-width, initial-scale=1.0">
-    <title>Document</title>
+    <title>Facture 42 – Acme</title>
+    <meta name="author" content="Acme">
+    <meta name="generator" content="Korvane">
     <style>
         #haut_gauche {
             position: absolute;
@@ -222,7 +224,7 @@ Facture
 </div>
 <div id="content">
         <table id="grd_table">
-            <tr>
+            <thead><tr>
                 <th style="width: 100px;">
                     Référence
                 </th>
@@ -238,7 +240,7 @@ Facture
                 <th style="width: 40px;">
                     Total
                 </th>
-            </tr>
+            </tr></thead>
 <tr><td class="pre-wrap">
 REF-2
 </td><td class="pre-wrap">
@@ -317,7 +319,7 @@ void RenderingTest::wholeInvoicePage()
 
     const QByteArray page = f.render(id);
     const QByteArray expected = withCrLf(expectedInvoice);
-    QCOMPARE(page.count("\r\n"), 177);
+    QCOMPARE(page.count("\r\n"), 179);
     QCOMPARE(page, expected);
 }
 
@@ -375,14 +377,16 @@ void RenderingTest::amounts()
     const QByteArray page = f.render(id);
 
     QVERIFY(page.contains("style=\"text-align : center\">\r\n" + utf8(title) + "\r\n</th>\r\n"));
-    // The number column keeps its invoice heading on a quote.
-    QVERIFY(page.contains("<td>N&deg; de Facture</td>"));
+    QVERIFY(page.contains(utf8("<title>" + title + " 42 – Acme</title>")));
+    const QByteArray numberHeading
+        = title == QLatin1String("Devis") ? "N&deg; de devis" : "N&deg; de Facture";
+    QVERIFY(page.contains("<td>" + numberHeading + "</td>"));
 
     if (quantite != 0)
         QVERIFY(page.contains("</td><td>3\r\n</td><td>33,33 &euro;\r\n</td><td>99,99 &euro;</td></tr>\r\n"
                               "</table>\r\n"));
     else
-        QVERIFY(page.contains("                </th>\r\n            </tr>\r\n</table>\r\n"));
+        QVERIFY(page.contains("                </th>\r\n            </tr></thead>\r\n</table>\r\n"));
 
     QByteArray block = "<table id=\"petit_tab\"><tr><th>Total HT</th><td>\r\n" + utf8(totals[0])
         + " &euro;\r\n</td></tr><tr><th>TVA</th><td>\r\n" + utf8(totals[1])

@@ -14,15 +14,16 @@
 namespace {
 // Each template ends with a line feed after its last line; the line feeds
 // only separate template lines, the page gets CR LF when it is written out.
-// The head of the page, up to the opening of the top-left block.
+// The head of the page, up to the opening of the top-left block, in two
+// parts: the document's title and metadata come between them.
 const char memo6[] = R"page(<!DOCTYPE html>
 <html lang="en">
 
 <head>
     <meta http-equiv="X-UA-Compatible" content="IE=edge">
     <meta name="viewport" content="width=device-width, initial-scale=1.0">
-    <title>Document</title>
-    <style>
+)page";
+const char memo6Style[] = R"page(    <style>
         #haut_gauche {
             position: absolute;
             left: 50px;
@@ -64,8 +65,8 @@ const char memo6[] = R"page(<!DOCTYPE html>
             border: 1px solid black;
             left: 100px;
 )page"
-                     "\t\t\tposition : relative;\n"
-                     R"page(        }
+                          "\t\t\tposition : relative;\n"
+                          R"page(        }
 
         #grd_table td,
         #grd_table th {
@@ -123,21 +124,24 @@ const char memo6[] = R"page(<!DOCTYPE html>
 <div id="haut_gauche">
 )page";
 
-// Closes the title row of the top-right table, gives its header row and
-// opens the value row.
+// Closes the title row of the top-right table and gives its header row, whose
+// first cell names the number of a quote or of an invoice, and opens the
+// value row.
 const char memo7[] = R"page(</tr>
         <tr>
-            <td>N&deg; de Facture</td>
-            <td>Date</td>
+)page";
+const char memo7Dates[] = R"page(            <td>Date</td>
             <td>Code client</td>
         </tr>
         <tr>
 )page";
 
 // Opens the block of the lines and the table of lines with its header row.
+// The header row is a group of its own, which a paged printout repeats at
+// the top of every page the table runs onto.
 const char memo8[] = R"page(<div id="content">
         <table id="grd_table">
-            <tr>
+            <thead><tr>
                 <th style="width: 100px;">
                     Référence
                 </th>
@@ -153,7 +157,7 @@ const char memo8[] = R"page(<div id="content">
                 <th style="width: 40px;">
                     Total
                 </th>
-            </tr>
+            </tr></thead>
 )page";
 
 void appendTemplate(QStringList &page, const char *text)
@@ -168,6 +172,17 @@ void appendTemplate(QStringList &page, const char *text)
 QString multiline(const QString &text)
 {
     return nl2br(htmlEscape(text));
+}
+
+// The title, which the converter makes the PDF's title ("Facture 42 – Atelier
+// Dupont"), and the PDF's author and creator.
+QStringList headMetadata(bool quote, int numero, const QString &nom_entreprise)
+{
+    const QString type = quote ? QStringLiteral("Devis") : QStringLiteral("Facture");
+    const QString company = htmlEscape(nom_entreprise);
+    return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, QString::number(numero), company),
+        QStringLiteral("    <meta name=\"author\" content=\"%1\">").arg(company),
+        QStringLiteral("    <meta name=\"generator\" content=\"Korvane\">") };
 }
 } // namespace
 
@@ -215,6 +230,8 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
 
     QStringList page;
     appendTemplate(page, memo6);
+    page += headMetadata(est_devis == 1, numero, company.nom_entreprise);
+    appendTemplate(page, memo6Style);
     if (!trimmed(company.logo).isEmpty())
         page << QStringLiteral("<img src=\"../logos/") + htmlEscape(company.logo)
                 + QStringLiteral("\" id=\"logo\"><br>");
@@ -227,6 +244,9 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     page << (est_devis == 1 ? QStringLiteral("Devis") : QStringLiteral("Facture"));
     page << QStringLiteral("</th>");
     appendTemplate(page, memo7);
+    page << (est_devis == 1 ? QStringLiteral("            <td>N&deg; de devis</td>")
+                            : QStringLiteral("            <td>N&deg; de Facture</td>"));
+    appendTemplate(page, memo7Dates);
     page << QStringLiteral("<td>") + QString::number(numero) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + date_fr(date_) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + QString::number(numero_client) + QStringLiteral("</td>");

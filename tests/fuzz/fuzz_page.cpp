@@ -53,6 +53,13 @@ bool multiLine(int field)
         || field == Description;
 }
 
+// The company's name is printed in the title, as the author and in the
+// heading; every other field once.
+int printings(int field)
+{
+    return field == NomEntreprise ? 3 : 1;
+}
+
 using Texts = std::array<QString, FieldCount>;
 
 struct Numbers {
@@ -154,7 +161,7 @@ Document &document()
 
 // The skeleton with each placeholder replaced in one pass, so that data which
 // happens to look like a placeholder is not replaced in turn. Each placeholder
-// in use must occur exactly once.
+// in use must occur exactly as often as the page prints its field.
 QString expectedPage(const QString &skeleton, const Texts &data, const std::array<bool, FieldCount> &used)
 {
     static const QRegularExpression hole(QStringLiteral("\\{\\{K([0-9]{2})\\}\\}"));
@@ -173,7 +180,7 @@ QString expectedPage(const QString &skeleton, const Texts &data, const std::arra
     }
     result += skeleton.mid(from);
     for (int field = 0; field < FieldCount; ++field)
-        FUZZ_CHECK(seen[size_t(field)] == (used[size_t(field)] ? 1 : 0),
+        FUZZ_CHECK(seen[size_t(field)] == (used[size_t(field)] ? printings(field) : 0),
             QStringLiteral("placeholder %1 occurs %2 times").arg(field).arg(seen[size_t(field)]));
     return result;
 }
