@@ -31,8 +31,24 @@ export http_proxy=$blackhole https_proxy=$blackhole ftp_proxy=$blackhole all_pro
 export HTTP_PROXY=$blackhole HTTPS_PROXY=$blackhole FTP_PROXY=$blackhole ALL_PROXY=$blackhole
 export no_proxy="" NO_PROXY=""
 
+# A page naming an endless or huge file (a device, say) makes WeasyPrint fail
+# rather than take the machine's memory. A limit already lower stays.
+memory_kib=$((2 * 1024 * 1024))
+current_kib="$(ulimit -v)"
+if [ "$current_kib" = unlimited ] || [ "$current_kib" -gt "$memory_kib" ]; then
+    ulimit -v "$memory_kib" || {
+        echo "lance.sh: impossible de limiter la mémoire du convertisseur" >&2
+        exit 1
+    }
+fi
+
+# Korvane kills this script when it ends, and WeasyPrint is killed when the
+# script ends, so that no conversion runs on unwatched. WeasyPrint still runs
+# as a child, so that the script cleans up after it; should the script have
+# gone before that was set up, WeasyPrint does not start at all.
 # The page is written in UTF-8 and does not say so.
-weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
+setpriv --pdeathsig KILL -- bash -c '[ "$PPID" = "$1" ] || exit 1; shift; exec "$@"' lance.sh "$$" \
+    weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
 status=$?
 if [ "$status" -ne 0 ]; then
     rm -f -- "$part"

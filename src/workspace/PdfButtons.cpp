@@ -101,7 +101,7 @@ void TForm2::Button18Click()
     bool started = false;
     {
         BusyIndicator busy(QStringLiteral("Génération du PDF…"));
-        started = LanceAppliAttenteFin(QLatin1Char('"') + converter + QLatin1Char('"'), false, &run);
+        started = LanceAppliAttenteFin(converter, {}, false, &run);
     }
     if (!started)
         throw FileError(
