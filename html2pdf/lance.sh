@@ -3,6 +3,7 @@
 # this script, into facture.pdf beside it. It is started without a working
 # folder, so it finds its own. Exits non-zero, with a message on standard
 # error, whenever no PDF was produced; a failed run never leaves a PDF behind.
+# WeasyPrint gets at most 2 GiB of memory and never outlives the script.
 set -u
 
 here="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)" || {
@@ -21,6 +22,10 @@ if [ ! -f "$page" ]; then
 fi
 if ! command -v weasyprint >/dev/null 2>&1; then
     echo "lance.sh: weasyprint n'est pas installé (paquet weasyprint)" >&2
+    exit 127
+fi
+if ! command -v setpriv >/dev/null 2>&1; then
+    echo "lance.sh: setpriv n'est pas installé (paquet util-linux)" >&2
     exit 127
 fi
 
