@@ -3,6 +3,7 @@
 # this script, into facture.pdf beside it. It is started without a working
 # folder, so it finds its own. Exits non-zero, with a message on standard
 # error, whenever no PDF was produced; a failed run never leaves a PDF behind.
+# WeasyPrint gets at most 2 GiB of memory and never outlives the script.
 set -u
 
 here="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)" || {
@@ -23,6 +24,10 @@ if ! command -v weasyprint >/dev/null 2>&1; then
     echo "lance.sh: weasyprint n'est pas installé (paquet weasyprint)" >&2
     exit 127
 fi
+if ! command -v setpriv >/dev/null 2>&1; then
+    echo "lance.sh: setpriv n'est pas installé (paquet util-linux)" >&2
+    exit 127
+fi
 
 # The page only refers to local files (the logo); nothing is fetched from the
 # network, whatever it names.
@@ -31,8 +36,24 @@ export http_proxy=$blackhole https_proxy=$blackhole ftp_proxy=$blackhole all_pro
 export HTTP_PROXY=$blackhole HTTPS_PROXY=$blackhole FTP_PROXY=$blackhole ALL_PROXY=$blackhole
 export no_proxy="" NO_PROXY=""
 
+# A page naming an endless or huge file (a device, say) makes WeasyPrint fail
+# rather than take the machine's memory. A limit already lower stays.
+memory_kib=$((2 * 1024 * 1024))
+current_kib="$(ulimit -v)"
+if [ "$current_kib" = unlimited ] || [ "$current_kib" -gt "$memory_kib" ]; then
+    ulimit -v "$memory_kib" || {
+        echo "lance.sh: impossible de limiter la mémoire du convertisseur" >&2
+        exit 1
+    }
+fi
+
+# Korvane kills this script when it ends, and WeasyPrint is killed when the
+# script ends, so that no conversion runs on unwatched. WeasyPrint still runs
+# as a child, so that the script cleans up after it; should the script have
+# gone before that was set up, WeasyPrint does not start at all.
 # The page is written in UTF-8 and does not say so.
-weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
+setpriv --pdeathsig KILL -- bash -c '[ "$PPID" = "$1" ] || exit 1; shift; exec "$@"' lance.sh "$$" \
+    weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
 status=$?
 if [ "$status" -ne 0 ]; then
     rm -f -- "$part"

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FaultKit.h"
 #include "TestFiles.h"
 
 #include "main/gui/Controls.h"
@@ -8,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,7 +60,9 @@ struct Line {
 // whose details make up the page's heading, and its client Dupont.
 class PdfApp {
 public:
-    explicit PdfApp(const std::function<void(AppFixture &)> &beforeDocuments = {})
+    explicit PdfApp(
+        const std::function<void(AppFixture &)> &beforeDocuments = {}, const QString &folderName = QString())
+        : app({}, folderName)
     {
         installConverter(app.dir());
         const int company = app.addCompany(QStringLiteral("Acme Plomberie"));
@@ -143,11 +148,12 @@ private slots:
     void failedConversionKeepsTheEarlierPdf_data();
     void failedConversionKeepsTheEarlierPdf();
     void hungConverterIsKilledWithWhatItStarted();
+    void converterDiesWithKorvane();
     void generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne();
     void attach_data();
     void attach();
     void openPdf();
-    void commandLineNamesTheProgramThenItsArguments();
+    void programGetsItsArgumentsAsTheyAre();
     void missingProgramIsNotStarted();
 };
 
@@ -155,8 +161,11 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf_data()
 {
     QTest::addColumn<int>("lineCount");
     QTest::addColumn<bool>("severalPages");
-    QTest::newRow("three lines") << 3 << false;
-    QTest::newRow("sixty lines") << 60 << true;
+    QTest::addColumn<QString>("folderName"); // "" for a plain one
+    QTest::newRow("three lines") << 3 << false << QString();
+    QTest::newRow("sixty lines") << 60 << true << QString();
+    QTest::newRow("quotes and blanks in the folder")
+        << 3 << false << QStringLiteral("un \"dossier\"  d'essai");
 }
 
 // The real converter, on a page rendered from the database.
@@ -164,7 +173,9 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
 {
     QFETCH(int, lineCount);
     QFETCH(bool, severalPages);
-    PdfApp p;
+    QFETCH(QString, folderName);
+    PdfApp p({}, folderName);
+    QVERIFY(p.app.dir().contains(folderName));
     QList<Line> lines;
     for (int i = 1; i <= lineCount; ++i)
         lines.append({ QStringLiteral("REF-%1").arg(i, 3, 10, QLatin1Char('0')),
@@ -291,6 +302,55 @@ void PdfTest::hungConverterIsKilledWithWhatItStarted()
 #endif
 }
 
+// Korvane killed while the real converter script runs takes the script and
+// WeasyPrint with it.
+void PdfTest::converterDiesWithKorvane()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent's death signal is a Linux notion");
+#else
+    QTemporaryDir folder;
+    const QString dir = folder.path() + QLatin1Char('/');
+    faultkit::buildDataSet(dir, 0);
+    installConverter(dir);
+    // A WeasyPrint that tells who it is and who started it, then never ends.
+    const QString pids = dir + QStringLiteral("weasyprint.pids");
+    writeFile(dir + QStringLiteral("bin/weasyprint"),
+        "#!/bin/bash\necho \"$$ $PPID\" > \"$WEASYPRINT_PIDS\"\nexec sleep 600\n");
+    QFile::setPermissions(
+        dir + QStringLiteral("bin/weasyprint"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    QProcess korvane;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("PATH"), dir + QStringLiteral("bin:") + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("WEASYPRINT_PIDS"), pids);
+    korvane.setProcessEnvironment(environment);
+    korvane.start(QStringLiteral(KORVANE_FAULT_CHILD), { QStringLiteral("generate"), dir });
+    QVERIFY(korvane.waitForStarted());
+    qint64 weasyprint = 0;
+    qint64 script = 0;
+    const auto noneLeft = qScopeGuard([&] {
+        for (const qint64 pid : { korvane.processId(), script, weasyprint })
+            if (pid > 0)
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(pids).endsWith('\n'), 60 * 1000);
+    const QList<QByteArray> started = readFile(pids).trimmed().split(' ');
+    QCOMPARE(started.size(), 2);
+    weasyprint = started.at(0).toLongLong();
+    script = started.at(1).toLongLong();
+    QVERIFY(processRuns(weasyprint));
+    QVERIFY(processRuns(script));
+
+    ::kill(static_cast<pid_t>(korvane.processId()), SIGKILL);
+    QVERIFY(korvane.waitForFinished());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(script), 10 * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(weasyprint), 10 * 1000);
+#endif
+}
+
 // The document with id 17 has the PDF 17.pdf, whatever its name; generating
 // replaces the PDF attached before.
 void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
@@ -387,16 +447,19 @@ void PdfTest::openPdf()
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
 }
 
-void PdfTest::commandLineNamesTheProgramThenItsArguments()
+// The program and its arguments reach it as they are, whatever quotes and
+// blanks they hold.
+void PdfTest::programGetsItsArgumentsAsTheyAre()
 {
     QTemporaryDir folder;
-    const QString script = folder.path() + QStringLiteral("/un dossier/lance moi.sh");
+    const QString script = folder.path() + QStringLiteral("/un \"dossier\" d'essai/lance moi.sh");
     writeFile(script, "#!/bin/bash\nprintf '[%s]' \"$@\"\necho\npwd\necho 'dernier mot' >&2\nexit 4\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 
     ProcessOutcome run;
-    QVERIFY(LanceAppliAttenteFin(
-        QLatin1Char('"') + script + QStringLiteral("\" un \"deux trois\""), false, &run));
+    QVERIFY(LanceAppliAttenteFin(script,
+        { QStringLiteral("un"), QStringLiteral("\"deux\" trois"), QStringLiteral("l'autre"), QString() },
+        false, &run));
 
     QVERIFY(run.started);
     QVERIFY(!run.timedOut);
@@ -404,18 +467,18 @@ void PdfTest::commandLineNamesTheProgramThenItsArguments()
     QCOMPARE(run.exitCode, 4);
     QVERIFY(!run.succeeded());
     QCOMPARE(run.lastLines(3),
-        QStringLiteral("[un][deux trois]\n") + QDir::currentPath() + QStringLiteral("\ndernier mot"));
+        QStringLiteral("[un][\"deux\" trois][l'autre][]\n") + QDir::currentPath()
+            + QStringLiteral("\ndernier mot"));
 }
 
 void PdfTest::missingProgramIsNotStarted()
 {
     QTemporaryDir folder;
     ProcessOutcome run;
-    QVERIFY(!LanceAppliAttenteFin(
-        QLatin1Char('"') + folder.path() + QStringLiteral("/absent/lance.sh\""), false, &run));
+    QVERIFY(!LanceAppliAttenteFin(folder.path() + QStringLiteral("/absent/lance.sh"), {}, false, &run));
     QVERIFY(!run.started);
     QVERIFY(!run.startError.isEmpty());
-    QVERIFY(!LanceAppliAttenteFin(QString(), false));
+    QVERIFY(!LanceAppliAttenteFin(QString(), {}, false));
 }
 
 QTEST_MAIN(PdfTest)

@@ -48,7 +48,7 @@ bool runConverter(
         if (converterRunning)
             converterRunning(false);
     });
-    return LanceAppliAttenteFin(QLatin1Char('"') + converter + QLatin1Char('"'), false, &run);
+    return LanceAppliAttenteFin(converter, {}, false, &run);
 }
 } // namespace
 

@@ -10,6 +10,9 @@
 #include <signal.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 int waitLimit = 2 * 60 * 1000;
@@ -37,6 +40,24 @@ void killTree(QProcess &process)
     process.kill();
     process.waitForFinished(10 * 1000);
 }
+#ifdef Q_OS_UNIX
+// Runs in the child between its fork and the start of the program, where
+// only async-signal-safe calls are allowed.
+void prepareChild(pid_t parent)
+{
+    // The program leads its own process group, which killTree ends at once.
+    ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Had the parent died before the line above took effect, the signal
+    // would never come.
+    if (::getppid() != parent)
+        ::_exit(127);
+#else
+    Q_UNUSED(parent)
+#endif
+}
+#endif
 } // namespace
 
 QString ProcessOutcome::lastLines(int count) const
@@ -61,26 +82,26 @@ void setProcessWaitLimit(int milliseconds)
     waitLimit = milliseconds;
 }
 
-bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, ProcessOutcome *outcome)
+bool LanceAppliAttenteFin(
+    const QString &NomFichier, const QStringList &arguments, bool cacherFenetre, ProcessOutcome *outcome)
 {
     Q_UNUSED(cacherFenetre)
     ProcessOutcome local;
     ProcessOutcome &out = outcome ? *outcome : local;
     out = ProcessOutcome();
 
-    QStringList arguments = QProcess::splitCommand(NomFichier);
-    if (arguments.isEmpty()) {
-        out.startError = QStringLiteral("ligne de commande vide");
+    if (NomFichier.isEmpty()) {
+        out.startError = QStringLiteral("aucun programme");
         return false;
     }
 
     QProcess process;
-    process.setProgram(arguments.takeFirst());
+    process.setProgram(NomFichier);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([parent = ::getpid()] { prepareChild(parent); });
 #endif
 
     process.start();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // How a program started by LanceAppliAttenteFin went.
 struct ProcessOutcome {
@@ -22,18 +23,23 @@ struct ProcessOutcome {
     QString lastLines(int count) const;
 };
 
-// Starts the command line NomFichier and waits for the program's end. The
-// first part of the command line, in double quotes when it holds blanks,
-// names the program, the rest are its arguments; no shell is involved. The
-// program gets the caller's environment and current folder and no input.
-// Returns false at once when the program cannot be started, true otherwise.
+// Starts the program NomFichier with its arguments and waits for its end.
+// The program and each argument are handed over as they are, never joined
+// into a command line to split again, so no quote or blank in a path can
+// change what is run. The program gets the caller's environment and current
+// folder and no input. Returns false at once when the program cannot be
+// started, true otherwise.
 //
 // The wait runs the event loop, so the windows keep painting (a caller that
 // must not be entered again shows a modal indicator meanwhile), and it is
 // bounded by processWaitLimit(): past it the program, with every process it
-// started, is killed. cacherFenetre has no effect on this platform, where a
-// program started this way has no console window of its own.
-bool LanceAppliAttenteFin(const QString &NomFichier, bool cacherFenetre, ProcessOutcome *outcome = nullptr);
+// started, is killed. The program is killed as well when the thread that
+// started it ends, Korvane being killed included, so that it never runs on
+// unwatched; this reaches the program alone, and a program that starts
+// others must pass it on to them. cacherFenetre has no effect on this platform,
+// where a program started this way has no console window of its own.
+bool LanceAppliAttenteFin(const QString &NomFichier, const QStringList &arguments, bool cacherFenetre,
+    ProcessOutcome *outcome = nullptr);
 
 // The bound of the wait, in milliseconds; two minutes unless set.
 int processWaitLimit();

@@ -43,6 +43,7 @@ void TForm1::buildControls()
     layout->setSpacing(16);
 
     Label2 = named(new QLabel(this), "Label2");
+    Label2->setTextFormat(Qt::PlainText);
     layout->addWidget(Label2);
 
     auto makeGroup = [this, layout](const char *name, const QString &caption) {

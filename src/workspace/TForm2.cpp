@@ -31,6 +31,7 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent)
     auto *header = new QHBoxLayout(Panel1);
     header->setContentsMargins(65, 21, 16, 8);
     Label1 = named(new QLabel(Panel1), "Label1");
+    Label1->setTextFormat(Qt::PlainText);
     QFont titleFont = Label1->font();
     titleFont.setPixelSize(48);
     titleFont.setBold(true);
@@ -84,7 +85,7 @@ void TForm2::FormActivate()
 {
     DateTimePicker1->setDate(QDate::currentDate());
     const QString &nom_entreprise = m_form1.nom_entreprise;
-    setWindowTitle(QStringLiteral("Korvane - ") + nom_entreprise);
+    setPlainWindowTitle(this, QStringLiteral("Korvane - ") + nom_entreprise);
     Label1->setText(nom_entreprise);
 
     const Company company = readCompany(connection(), nom_entreprise);

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare)
-    : m_ui(&installScriptedPlatform())
+AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare, const QString &folderName)
+    : m_folder(folderName.isEmpty()
+            ? QString()
+            : QDir::tempPath() + QLatin1Char('/') + folderName + QStringLiteral("-XXXXXX"))
+    , m_ui(&installScriptedPlatform())
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("logos"));
     QDir(m_folder.path()).mkpath(QStringLiteral("PDF"));

@@ -17,8 +17,10 @@
 class AppFixture {
 public:
     // prepare runs on the folder (with its trailing separator) before the
-    // windows are created.
-    explicit AppFixture(const std::function<void(const QString &dir)> &prepare = {});
+    // windows are created. The folder's name starts with folderName when one
+    // is given.
+    explicit AppFixture(
+        const std::function<void(const QString &dir)> &prepare = {}, const QString &folderName = QString());
     ~AppFixture();
 
     QString dir() const; // with its trailing separator

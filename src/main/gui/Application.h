@@ -3,7 +3,8 @@
 #include <QApplication>
 
 // Reports, rather than lets through, an error that escaped every handler's
-// guard: no exception may cross the event loop.
+// guard: no exception may cross the event loop. An error escaping a paint
+// event is shown once the paint is over.
 class Application : public QApplication {
 public:
     using QApplication::QApplication;

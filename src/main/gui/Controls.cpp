@@ -18,6 +18,12 @@ QStringListModel *entryModel(const QComboBox *list)
 }
 } // namespace
 
+void setPlainWindowTitle(QWidget *window, const QString &title)
+{
+    // Qt shows "[*][*]" as "[*]".
+    window->setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
 void allowLongTexts(QWidget *window)
 {
     const auto edits = window->findChildren<QLineEdit *>();

@@ -17,6 +17,10 @@ template <typename W> W *named(W *widget, const char *name)
     return widget;
 }
 
+// Sets a window's title to show exactly as given: Qt would otherwise take a
+// "[*]" in it for the mark of unsaved changes and hide it.
+void setPlainWindowTitle(QWidget *window, const QString &title);
+
 // Lifts the 32767-character limit of every single-line edit below a window,
 // so that no stored text is ever cut when it is shown and saved again.
 void allowLongTexts(QWidget *window);

@@ -8,7 +8,19 @@
 
 // The top-level error report: shows the message in the error box, with a
 // full stop appended when its last character comes after "." in the code table.
+// While a window paints, the box waits for the event loop: a modal box opened
+// inside a paint event never paints itself.
 void reportError(const QString &message);
+
+// Marks, for as long as it lives, the delivery of a paint event, during
+// which reportError only queues its box.
+class PaintingScope {
+public:
+    PaintingScope();
+    ~PaintingScope();
+    PaintingScope(const PaintingScope &) = delete;
+    PaintingScope &operator=(const PaintingScope &) = delete;
+};
 
 // Runs one event handler; an error it does not catch stops it at the failing
 // step and is reported, and the program waits for the next event. No

@@ -1,10 +1,13 @@
 #include "main/gui/QtPlatform.h"
 
+#include "main/gui/Controls.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
@@ -22,6 +25,10 @@ public:
         setCancelButton(nullptr);
         setAutoClose(false);
         setAutoReset(false);
+        auto *label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        setLabel(label);
+        setLabelText(text);
     }
 
 protected:
@@ -38,9 +45,12 @@ QWidget *activeParent()
     return QApplication::activeWindow();
 }
 
-// Message boxes are centred on the screen rather than on their parent.
-int runCentred(QMessageBox &box)
+// Message boxes show their text as it is, never as rich text: a name that
+// looks like markup would otherwise be rendered, and the files it names read.
+// They are centred on the screen rather than on their parent.
+int runBox(QMessageBox &box)
 {
+    box.setTextFormat(Qt::PlainText);
     box.adjustSize();
     if (const QScreen *screen = box.screen()) {
         const QRect area = screen->availableGeometry();
@@ -82,14 +92,14 @@ void QtPlatform::message(const QString &text)
 {
     QMessageBox box(
         QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, activeParent());
-    runCentred(box);
+    runBox(box);
 }
 
 void QtPlatform::errorMessage(const QString &text)
 {
     QMessageBox box(
         QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, activeParent());
-    runCentred(box);
+    runBox(box);
 }
 
 bool QtPlatform::confirm(const QString &question)
@@ -97,18 +107,22 @@ bool QtPlatform::confirm(const QString &question)
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
         QMessageBox::Yes | QMessageBox::No, activeParent());
     box.setDefaultButton(QMessageBox::No);
-    return runCentred(box) == QMessageBox::Yes;
+    return runBox(box) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtPlatform::askText(
     const QString &caption, const QString &prompt, const QString &defaultText)
 {
-    bool accepted = false;
-    const QString text
-        = QInputDialog::getText(activeParent(), caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-    if (!accepted)
+    QInputDialog dialog(activeParent());
+    setPlainWindowTitle(&dialog, caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    const auto labels = dialog.findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtPlatform::openFileName(const FileDialogOptions &options)
