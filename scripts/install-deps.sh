@@ -10,6 +10,7 @@ packages=(
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3
   clang libclang-rt-14-dev clang-format
+  libxml2-utils default-jre-headless libsaxonhe-java
 )
 
 missing=()
