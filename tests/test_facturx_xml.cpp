@@ -171,6 +171,83 @@ std::vector<Case> invoiceTable()
     return table;
 }
 
+// Invoices that lack one item each, with the item missingForEInvoice names
+// and a part of the verdict of the rule that refuses the XML: the list of
+// what is missing asks for nothing the rules do not need. The one exception,
+// the due date or payment terms of what is left to pay (EN 16931 BR-CO-25,
+// and French law), is not among the compiled rules.
+struct Fault {
+    QString name;
+    EInvoice invoice;
+    QString missing;
+    QString rule;
+};
+
+std::vector<Fault> faultTable()
+{
+    std::vector<Fault> table;
+    auto add = [&table](const char *name, const std::function<void(EInvoice &)> &change, const char *missing,
+                   const char *rule) {
+        EInvoice invoice = baseInvoice();
+        change(invoice);
+        table.push_back(
+            { QString::fromUtf8(name), invoice, QString::fromUtf8(missing), QString::fromUtf8(rule) });
+    };
+    add(
+        "company SIREN",
+        [](EInvoice &i) {
+            i.seller.siren.clear();
+            i.seller.siret.clear();
+        },
+        "le SIREN de l'entreprise (9 chiffres)", "BR-FR-10");
+    add(
+        "company SIRET", [](EInvoice &i) { i.seller.siret = QStringLiteral("55210055400013"); },
+        "le SIRET de l'entreprise (14 chiffres commençant par le SIREN)", "BR-FR-09");
+    add(
+        "company VAT number", [](EInvoice &i) { i.seller.vatNumber.clear(); },
+        "le numéro de TVA intracommunautaire de l'entreprise", "BR-S-02");
+    add(
+        "company VAT number under the franchise",
+        [](EInvoice &i) {
+            i.seller.vatNumber.clear();
+            i.vatApplies = false;
+        },
+        "le numéro de TVA intracommunautaire de l'entreprise", "BR-E-02");
+    add(
+        "company e-mail", [](EInvoice &i) { i.seller.email.clear(); }, "l'adresse e-mail de l'entreprise",
+        "BR-FR-13");
+    add(
+        "client e-mail", [](EInvoice &i) { i.buyer.email.clear(); }, "l'adresse e-mail du client",
+        "BR-FR-12");
+    add(
+        "client SIREN", [](EInvoice &i) { i.buyer.siren = QStringLiteral("5521"); },
+        "le SIREN du client (9 chiffres)", "BR-FR-32");
+    add(
+        "invoice number", [](EInvoice &i) { i.number = QStringLiteral("F 12"); },
+        "un numéro de facture d'au plus 35 lettres, chiffres ou signes + - _ /", "BR-FR-02");
+    add(
+        "due date before issue", [](EInvoice &i) { i.dueDate = QDate(2027, 9, 1); },
+        "une date d'échéance qui ne précède pas la date de la facture", "BR-FR-CO-07");
+    add(
+        "line name", [](EInvoice &i) { i.lines[0].description.clear(); }, "la désignation de la ligne 1",
+        "BR-25");
+    add(
+        "line unit", [](EInvoice &i) { i.lines[0].unitCode = QStringLiteral("pièce"); },
+        "l'unité de la ligne 1", "unitCode");
+    add(
+        "line rate", [](EInvoice &i) { i.lines[0].vatRate = 1900; }, "le taux de TVA de la ligne 1",
+        "BR-FR-16");
+    add(
+        "issue date",
+        [](EInvoice &i) {
+            i.issueDate = QDate(1999, 12, 1);
+            i.dueDate = QDate();
+            i.paidCents = 11999;
+        },
+        "la date de la facture", "BR-FR-03");
+    return table;
+}
+
 // The failed assertions of one SVRL report, each as "id: text".
 QStringList failedAssertions(const QString &reportPath)
 {
@@ -252,6 +329,16 @@ const QString breakdown
     = QStringLiteral("SupplyChainTradeTransaction/ApplicableHeaderTradeSettlement/ApplicableTradeTax/");
 const QString notes = QStringLiteral("ExchangedDocument/IncludedNote/");
 
+QString caseFile(size_t k)
+{
+    return QStringLiteral("case-%1.xml").arg(k);
+}
+
+QString faultFile(size_t k)
+{
+    return QStringLiteral("fault-%1.xml").arg(k);
+}
+
 using Change = std::function<void(EInvoice &)>;
 } // namespace
 
@@ -264,8 +351,11 @@ class TestFacturXml : public QObject {
 private:
     QTemporaryDir folder;
     const std::vector<Case> cases = invoiceTable();
-    // The verdicts of the schema and of each rule set, by case name.
+    const std::vector<Fault> faults = faultTable();
+    // The verdicts of the schema and of each rule set, by file name.
     QHash<QString, QStringList> failures;
+
+    void writeAndCheckSchema(const QString &fileName, const EInvoice &invoice);
 
 private slots:
     void initTestCase();
@@ -275,6 +365,8 @@ private slots:
     void statesThePageAmounts();
     void writesTheFrenchMentions();
     void keepsTextsAndDropsForbiddenCharacters();
+    void rulesRefuseWhatIsMissing_data();
+    void rulesRefuseWhatIsMissing();
     void splitsAddresses_data();
     void splitsAddresses();
     void completeInvoiceLacksNothing();
@@ -282,37 +374,39 @@ private slots:
     void namesWhatIsMissing();
 };
 
+void TestFacturXml::writeAndCheckSchema(const QString &fileName, const EInvoice &invoice)
+{
+    const QString path = folder.filePath(QStringLiteral("invoices/") + fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(facturXml(invoice));
+    file.close();
+    failures[fileName];
+    int exitCode = 0;
+    const QString output = run(QStringLiteral("xmllint"),
+        { QStringLiteral("--noout"), QStringLiteral("--schema"),
+            rulesFolder + QStringLiteral("/en16931/Factur-X_EN16931.xsd"), path },
+        &exitCode);
+    if (exitCode != 0)
+        failures[fileName] << QStringLiteral("schema: ") + output;
+}
+
 void TestFacturXml::initTestCase()
 {
     QVERIFY(folder.isValid());
     const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (java.isEmpty() || xmllint.isEmpty() || !QFile::exists(saxonJar))
+    if (java.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()
+        || !QFile::exists(saxonJar))
         QFAIL("xmllint, java or Saxon-HE is missing: run scripts/install-deps.sh");
 
-    const QString invoices = folder.filePath(QStringLiteral("invoices"));
-    QVERIFY(QDir().mkpath(invoices));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("invoices"))));
     for (size_t k = 0; k < cases.size(); ++k) {
-        const Case &c = cases[k];
-        QVERIFY2(missingForEInvoice(c.invoice).isEmpty(),
-            qPrintable(
-                c.name + QStringLiteral(": ") + missingForEInvoice(c.invoice).join(QStringLiteral(", "))));
-        const QString name = c.name;
-        const QString path = invoices + QStringLiteral("/case-%1.xml").arg(k);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(facturXml(c.invoice));
-        file.close();
-        failures[name];
-
-        int exitCode = 0;
-        const QString output = run(xmllint,
-            { QStringLiteral("--noout"), QStringLiteral("--schema"),
-                rulesFolder + QStringLiteral("/en16931/Factur-X_EN16931.xsd"), path },
-            &exitCode);
-        if (exitCode != 0)
-            failures[name] << QStringLiteral("schema: ") + output;
+        const QStringList missing = missingForEInvoice(cases[k].invoice);
+        QVERIFY2(missing.isEmpty(), qPrintable(cases[k].name + QStringLiteral(": ") + missing.join(", ")));
+        writeAndCheckSchema(caseFile(k), cases[k].invoice);
     }
+    for (size_t k = 0; k < faults.size(); ++k)
+        writeAndCheckSchema(faultFile(k), faults[k].invoice);
 
     for (const QString &ruleSet : ruleSets) {
         const QString reports = folder.filePath(ruleSet);
@@ -320,30 +414,53 @@ void TestFacturXml::initTestCase()
         int exitCode = 0;
         const QString output = run(java,
             { QStringLiteral("-cp"), saxonJar, QStringLiteral("net.sf.saxon.Transform"),
-                QStringLiteral("-s:") + invoices, QStringLiteral("-o:") + reports,
+                QStringLiteral("-s:") + folder.filePath(QStringLiteral("invoices")),
+                QStringLiteral("-o:") + reports,
                 QStringLiteral("-xsl:") + rulesFolder + QStringLiteral("/schematron/") + ruleSet },
             &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(ruleSet + QStringLiteral(": ") + output));
-        for (size_t k = 0; k < cases.size(); ++k) {
-            const QString report = reports + QStringLiteral("/case-%1.xml").arg(k);
-            for (const QString &failure : failedAssertions(report))
-                failures[cases[k].name] << ruleSet + QStringLiteral(": ") + failure;
-        }
+        for (auto it = failures.begin(); it != failures.end(); ++it)
+            for (const QString &failure : failedAssertions(reports + QLatin1Char('/') + it.key()))
+                it.value() << ruleSet + QStringLiteral(": ") + failure;
     }
 }
 
 void TestFacturXml::passesSchemaAndRules_data()
 {
-    QTest::addColumn<QString>("name");
-    for (const Case &c : cases)
-        QTest::newRow(qPrintable(c.name)) << c.name;
+    QTest::addColumn<QString>("file");
+    for (size_t k = 0; k < cases.size(); ++k)
+        QTest::newRow(qPrintable(cases[k].name)) << caseFile(k);
 }
 
 void TestFacturXml::passesSchemaAndRules()
 {
-    QFETCH(QString, name);
-    QVERIFY(failures.contains(name));
-    QVERIFY2(failures.value(name).isEmpty(), qPrintable(failures.value(name).join(QLatin1Char('\n'))));
+    QFETCH(QString, file);
+    QVERIFY(failures.contains(file));
+    QVERIFY2(failures.value(file).isEmpty(), qPrintable(failures.value(file).join(QLatin1Char('\n'))));
+}
+
+void TestFacturXml::rulesRefuseWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<EInvoice>("invoice");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("rule");
+    for (size_t k = 0; k < faults.size(); ++k)
+        QTest::newRow(qPrintable(faults[k].name))
+            << faultFile(k) << faults[k].invoice << faults[k].missing << faults[k].rule;
+}
+
+void TestFacturXml::rulesRefuseWhatIsMissing()
+{
+    QFETCH(QString, file);
+    QFETCH(EInvoice, invoice);
+    QFETCH(QString, missing);
+    QFETCH(QString, rule);
+    QCOMPARE(missingForEInvoice(invoice), QStringList { missing });
+    const QStringList refused = failures.value(file);
+    QVERIFY2(
+        std::any_of(refused.begin(), refused.end(), [&rule](const QString &f) { return f.contains(rule); }),
+        qPrintable(QStringLiteral("%1 not among:\n%2").arg(rule, refused.join(QLatin1Char('\n')))));
 }
 
 void TestFacturXml::statesThePageAmounts_data()
