@@ -11,29 +11,24 @@ const QString ram
 const QString udt = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
 const QString qdt = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
+// The value in units of 10^-decimals written with that many decimals after a
+// point, as the XML states amounts (cents: 2), rates (hundredths of a
+// percent: 2, so 550 is "5.50") and quantities (thousandths: 3).
+QString decimalText(qint64 value, int decimals)
+{
+    quint64 unit = 1;
+    for (int k = 0; k < decimals; ++k)
+        unit *= 10;
+    const quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    return QStringLiteral("%1%2.%3")
+        .arg(value < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / unit)
+        .arg(magnitude % unit, decimals, 10, QLatin1Char('0'));
+}
+
 QString amountText(qint64 cents)
 {
-    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString quantityXml(qint64 quantityMilli)
-{
-    const quint64 magnitude
-        = quantityMilli < 0 ? 0 - static_cast<quint64>(quantityMilli) : static_cast<quint64>(quantityMilli);
-    return QStringLiteral("%1%2.%3")
-        .arg(quantityMilli < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 1000)
-        .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
-}
-
-// Hundredths of a percent as a percentage with two decimals: 550 is "5.50".
-QString rateText(int vatRate)
-{
-    return amountText(vatRate);
+    return decimalText(cents, 2);
 }
 
 QString dateText(const QDate &date)
@@ -189,13 +184,13 @@ public:
         end();
         start(QStringLiteral("SpecifiedLineTradeDelivery"));
         textWithAttribute(QStringLiteral("BilledQuantity"), QStringLiteral("unitCode"), line.unitCode,
-            quantityXml(quantity));
+            decimalText(quantity, 3));
         end();
         start(QStringLiteral("SpecifiedLineTradeSettlement"));
         start(QStringLiteral("ApplicableTradeTax"));
         text(QStringLiteral("TypeCode"), QStringLiteral("VAT"));
         text(QStringLiteral("CategoryCode"), categoryCode(invoice.vatApplies, rate));
-        text(QStringLiteral("RateApplicablePercent"), rateText(rate));
+        text(QStringLiteral("RateApplicablePercent"), decimalText(rate, 2));
         end();
         start(QStringLiteral("SpecifiedTradeSettlementLineMonetarySummation"));
         text(QStringLiteral("LineTotalAmount"), amountText(lineAmount(quantity, price)));
@@ -217,7 +212,7 @@ public:
             text(QStringLiteral("ExemptionReasonCode"), QStringLiteral("VATEX-FR-FRANCHISE"));
         if (invoice.vatApplies && invoice.vatOnDebits)
             text(QStringLiteral("DueDateTypeCode"), QStringLiteral("5"));
-        text(QStringLiteral("RateApplicablePercent"), rateText(total.vatRate));
+        text(QStringLiteral("RateApplicablePercent"), decimalText(total.vatRate, 2));
         end();
     }
 };
