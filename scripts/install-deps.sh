@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # the Debian package: its icons, its dependencies and its checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
+  # the e-invoice checks: schema and business rules
+  libxml2-utils default-jre-headless libsaxonhe-java
 )
 
 missing=()

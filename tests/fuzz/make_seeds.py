@@ -92,8 +92,37 @@ def archives():
     archive("stored", lambda z: entry(z, "stored.txt", b"no compression", method=zipfile.ZIP_STORED))
 
 
+def facturx():
+    # Settings byte: bits 0-1 reading (0 UTF-8, 1 Latin-1, 2 UTF-16), bit 2 VAT
+    # applies, bit 3 professional buyer, bits 4-5 nature.
+    def invoice(name, settings, fields, encoding="utf-8"):
+        write("fuzz_facturx", name, bytes([settings]) + b"\xff".join(f.encode(encoding, "surrogatepass") for f in fields))
+
+    plain = ["Menuiserie Kléber", "12 rue du Dôme\r\n67000 Strasbourg", "contact@kleber.fr", "732 829 320",
+             "SARL au capital de 10 000 €", "Boulangerie Martin", "3 allée des Tilleuls\r\n68100 Mulhouse",
+             "compta@martin.fr", "F2027-0042", "Paiement à réception",
+             "Pénalités de retard : trois fois le taux d'intérêt légal", "Pas d'escompte pour paiement anticipé",
+             "Chantier\r\n68200 Mulhouse", "FR76 3000 6000 0112 3456 7890 189", "REF-1", "Pose de parquet", "HUR"]
+    invoice("plain", 0b011100, plain)
+    invoice("franchise-private", 0b100000, plain)
+    markup = ["A & B <C>", "<x>\r\n]]>\r\n67000 <Y>", '"q"@\'x\'', "1&2", "<!--", "</rsm:CrossIndustryInvoice>",
+              "\r\n\r", "a\rb\nc\r\nd", "  F 1  ", "&amp;", "<?xml?>", "<![CDATA[x]]>", "\r", "&#0;",
+              "T&<1>", "Table \"Ø 120\" < 3 cm\r\nfinition", "C62\"/><x a=\""]
+    invoice("markup", 0b001100, markup)
+    controls = ["a\x00b", "\x01\x02\x03\r\n67000 X", "\x08@\x0b", "\x1f", "\x7f\x80\x9f", "\t\x0c",
+                "\x1b[0m", "\x00", " \x01 ", "\x0e", "\x00\r", "\r\x00\n", "\x85", "\xa0", "\x19", "x\x00", "\x00"]
+    invoice("controls-latin1", 0b001101, controls, "latin-1")
+    # No code unit of these holds the byte 0xFF, which would cut the field.
+    surrogates = ["\ud800a", "b\udc00", "\ud83d\ude00", "\udc00\ud800", "\u00e9", "\ue000", "\udbfe\udffe",
+                  "\ud800\ud800\udc00", "\x00", "x", "\r", "\n", "\t", "y", "\udffe", "z", "C62"]
+    invoice("surrogates-utf16", 0b001110, surrogates, "utf-16-le")
+    invoice("nonchars-utf8", 0b001100, ["\ufffe\uffff", "\ufffd", "\U0010ffff"] + plain[3:])
+    invoice("empty", 0, [])
+
+
 if __name__ == "__main__":
     prices()
     dates()
     pages()
     archives()
+    facturx()

@@ -1,0 +1,18 @@
+#include "output/EInvoice.h"
+
+#include <QRegularExpression>
+
+DocumentTotals eInvoiceTotals(const EInvoice &invoice)
+{
+    std::vector<AmountLine> amounts;
+    amounts.reserve(invoice.lines.size());
+    for (const EInvoiceLine &line : invoice.lines)
+        amounts.push_back(AmountLine { line.quantityMilli, line.unitPriceCents, line.vatRate });
+    return documentTotals(amounts, invoice.vatApplies);
+}
+
+QString compactIdentifier(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(text).remove(blanks);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "storage/Amounts.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// Everything an electronic invoice states, gathered from the company, the
+// client, the invoice and its lines. Texts are as Korvane stores them:
+// multi-line texts keep their line breaks, identifiers may hold blanks.
+// Amounts follow the units of storage/Amounts.h.
+
+// The seller or the buyer.
+struct EInvoiceParty {
+    QString name;
+    // 9 digits; blanks are ignored.
+    QString siren;
+    // 14 digits starting with the SIREN; blanks are ignored. Optional.
+    QString siret;
+    // Intra-community VAT number, e.g. "FR44732829320"; blanks are ignored.
+    QString vatNumber;
+    // Multi-line address, its last line (or the one before a last line
+    // "France") the postcode and the city: "1 rue du Dôme\r\n67000 Strasbourg".
+    QString address;
+    QString email;
+};
+
+// What is sold, which decides the French billing framework of the invoice.
+enum class OperationNature { Goods, Services, Mixed };
+
+// A UN/ECE Recommendation 20 unit: C62 (pièce), HUR, DAY, LS, MTR, MTK, MTQ,
+// KGM, LTR.
+inline constexpr const char *eInvoiceUnits[]
+    = { "C62", "HUR", "DAY", "LS", "MTR", "MTK", "MTQ", "KGM", "LTR" };
+
+struct EInvoiceLine {
+    // Identifies the line within the invoice; its order is a good choice.
+    int id = 0;
+    // The seller's reference of the item; optional.
+    QString reference;
+    // The item's name as printed; may span several lines.
+    QString description;
+    qint64 quantityMilli = 0;
+    QString unitCode = QStringLiteral("C62");
+    qint64 unitPriceCents = 0;
+    int vatRate = defaultVatRate;
+};
+
+struct EInvoice {
+    EInvoiceParty seller;
+    // Legal form, share capital and RCS or RM registration, as printed;
+    // optional.
+    QString sellerLegalInformation;
+    EInvoiceParty buyer;
+    // A professional buyer owes the 40 € recovery indemnity when late.
+    bool buyerIsProfessional = true;
+
+    // Letters, digits and "+-_/" only, at most 35 characters.
+    QString number;
+    QDate issueDate;
+    // At least one of the due date and the payment terms when something is
+    // left to pay.
+    QDate dueDate;
+    QString paymentTerms;
+    OperationNature nature = OperationNature::Services;
+
+    QString penaltyText;
+    QString discountText;
+
+    // Both optional; a delivery address is a multi-line address as above.
+    // Without a delivery date the goods or services count as delivered on
+    // the issue date.
+    QDate deliveryDate;
+    QString deliveryAddress;
+
+    // Optional; with an IBAN the invoice asks for a credit transfer.
+    QString iban;
+    QString bic;
+
+    // Without VAT every line is exempt under the franchise of article 293 B.
+    bool vatApplies = true;
+    // VAT due on the invoice date rather than on payment.
+    bool vatOnDebits = false;
+    qint64 paidCents = 0;
+
+    std::vector<EInvoiceLine> lines;
+};
+
+// The invoice's totals, computed as the printed page computes them.
+DocumentTotals eInvoiceTotals(const EInvoice &invoice);
+
+// An identifier (SIREN, SIRET, VAT number, IBAN, BIC) as the e-invoice states
+// it: identifiers are typed with blanks for reading, the registries compare
+// them without.
+QString compactIdentifier(const QString &text);

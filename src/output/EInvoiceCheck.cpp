@@ -1,0 +1,143 @@
+#include "output/EInvoiceCheck.h"
+
+#include "output/FacturXml.h"
+#include "output/PostalAddress.h"
+#include "storage/Text.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+bool matches(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(pattern)).match(text).hasMatch();
+}
+
+// What the XML will hold of a text, which must not be empty.
+bool blank(const QString &text)
+{
+    return trimmed(xmlAllowedText(text)).isEmpty();
+}
+
+bool validSiren(const QString &siren)
+{
+    return matches(QStringLiteral("[0-9]{9}"), compactIdentifier(siren));
+}
+
+// The French rules read a SIRET as the SIREN followed by the five digits of
+// the establishment.
+bool validSiret(const QString &siret, const QString &siren)
+{
+    const QString s = compactIdentifier(siret);
+    return matches(QStringLiteral("[0-9]{14}"), s) && s.startsWith(compactIdentifier(siren));
+}
+
+// A country code, then the national number.
+bool validVatNumber(const QString &vatNumber)
+{
+    return matches(QStringLiteral("[A-Z]{2}[0-9A-Z]{2,13}"), compactIdentifier(vatNumber));
+}
+
+bool hasTown(const QString &address)
+{
+    const PostalAddress split = splitPostalAddress(xmlAllowedText(address));
+    return !split.postcode.isEmpty() && !split.city.isEmpty();
+}
+
+// The rules refuse an electronic address longer than this.
+constexpr qsizetype maxEmailLength = 125;
+
+bool validEmail(const QString &email)
+{
+    const QString e = trimmed(xmlAllowedText(email));
+    return !e.isEmpty() && e.size() <= maxEmailLength && e.contains(QLatin1Char('@'));
+}
+
+// Dates outside these years are refused as typing errors.
+bool plausibleDate(const QDate &date)
+{
+    return date.isValid() && date.year() >= 2000 && date.year() <= 2099;
+}
+
+bool knownUnit(const QString &code)
+{
+    return std::any_of(std::begin(eInvoiceUnits), std::end(eInvoiceUnits),
+        [&code](const char *unit) { return code == QLatin1String(unit); });
+}
+
+bool knownRate(int rate)
+{
+    return std::find(std::begin(vatRates), std::end(vatRates), rate) != std::end(vatRates);
+}
+
+qint64 duePayable(const EInvoice &invoice)
+{
+    return eInvoiceTotals(invoice).grossCents - invoice.paidCents;
+}
+} // namespace
+
+QStringList missingForEInvoice(const EInvoice &invoice)
+{
+    QStringList missing;
+    const EInvoiceParty &seller = invoice.seller;
+    if (blank(seller.name))
+        missing << QStringLiteral("le nom de l'entreprise");
+    if (!validSiren(seller.siren))
+        missing << QStringLiteral("le SIREN de l'entreprise (9 chiffres)");
+    if (!compactIdentifier(seller.siret).isEmpty() && !validSiret(seller.siret, seller.siren))
+        missing << QStringLiteral("le SIRET de l'entreprise (14 chiffres commençant par le SIREN)");
+    if (!validVatNumber(seller.vatNumber))
+        missing << QStringLiteral("le numéro de TVA intracommunautaire de l'entreprise");
+    if (!hasTown(seller.address))
+        missing << QStringLiteral("l'adresse de l'entreprise (code postal et ville)");
+    if (!validEmail(seller.email))
+        missing << QStringLiteral("l'adresse e-mail de l'entreprise");
+
+    const EInvoiceParty &buyer = invoice.buyer;
+    if (blank(buyer.name))
+        missing << QStringLiteral("le nom du client");
+    if ((invoice.buyerIsProfessional || !compactIdentifier(buyer.siren).isEmpty())
+        && !validSiren(buyer.siren))
+        missing << QStringLiteral("le SIREN du client (9 chiffres)");
+    if (!compactIdentifier(buyer.siret).isEmpty() && !validSiret(buyer.siret, buyer.siren))
+        missing << QStringLiteral("le SIRET du client (14 chiffres commençant par le SIREN)");
+    if (!compactIdentifier(buyer.vatNumber).isEmpty() && !validVatNumber(buyer.vatNumber))
+        missing << QStringLiteral("le numéro de TVA intracommunautaire du client");
+    if (!hasTown(buyer.address))
+        missing << QStringLiteral("l'adresse du client (code postal et ville)");
+    if (!validEmail(buyer.email))
+        missing << QStringLiteral("l'adresse e-mail du client");
+    if (!invoice.deliveryAddress.trimmed().isEmpty() && !hasTown(invoice.deliveryAddress))
+        missing << QStringLiteral("l'adresse de livraison (code postal et ville)");
+
+    if (!matches(QStringLiteral("[A-Za-z0-9+_/-]{1,35}"), invoice.number.trimmed()))
+        missing << QStringLiteral("un numéro de facture d'au plus 35 lettres, chiffres ou signes + - _ /");
+    if (!plausibleDate(invoice.issueDate))
+        missing << QStringLiteral("la date de la facture");
+    if (invoice.dueDate.isValid() && (!plausibleDate(invoice.dueDate) || invoice.dueDate < invoice.issueDate))
+        missing << QStringLiteral("une date d'échéance qui ne précède pas la date de la facture");
+    if (invoice.deliveryDate.isValid() && !plausibleDate(invoice.deliveryDate))
+        missing << QStringLiteral("la date de livraison");
+    if (!invoice.dueDate.isValid() && blank(invoice.paymentTerms) && duePayable(invoice) > 0)
+        missing << QStringLiteral("la date d'échéance ou les conditions de paiement");
+    if (blank(invoice.penaltyText))
+        missing << QStringLiteral("le texte des pénalités de retard");
+    if (blank(invoice.discountText))
+        missing << QStringLiteral("le texte de l'escompte");
+
+    if (invoice.lines.empty())
+        missing << QStringLiteral("au moins une ligne");
+    for (size_t k = 0; k < invoice.lines.size(); ++k) {
+        const EInvoiceLine &line = invoice.lines[k];
+        const qsizetype position = qsizetype(k) + 1;
+        if (blank(line.description))
+            missing << QStringLiteral("la désignation de la ligne %1").arg(position);
+        if (!knownUnit(line.unitCode))
+            missing << QStringLiteral("l'unité de la ligne %1").arg(position);
+        if (invoice.vatApplies && !knownRate(line.vatRate))
+            missing << QStringLiteral("le taux de TVA de la ligne %1").arg(position);
+    }
+    return missing;
+}

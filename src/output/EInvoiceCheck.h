@@ -1,0 +1,15 @@
+#pragma once
+
+#include "output/EInvoice.h"
+
+#include <QStringList>
+
+// What the invoice lacks to make a valid EN 16931 e-invoice under the French
+// rules, one French item per fault, to be listed to the user after "Il
+// manque :" or the like: "le SIREN de l'entreprise (9 chiffres)", "l'adresse
+// du client (code postal et ville)", "la désignation de la ligne 3". Lines
+// are named by their position, counted from 1. Empty when the invoice is
+// complete. Each item is one the official rules check, except the due date or
+// payment terms of an amount left to pay (EN 16931 BR-CO-25), which French
+// law requires too but the compiled rule sets leave out.
+QStringList missingForEInvoice(const EInvoice &invoice);
