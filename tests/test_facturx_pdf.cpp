@@ -118,6 +118,8 @@ private slots:
     void metadataDeclaresFacturX_data();
     void metadataDeclaresFacturX();
     void metadataRepeatsTheInformationDictionary();
+    void creationDateKept_data();
+    void creationDateKept();
     void pageTextKept();
     void finishingAgainReplacesTheAttachment();
     void failureKeepsThePreviousPdf_data();
@@ -258,6 +260,44 @@ void FacturXPdfTest::metadataRepeatsTheInformationDictionary()
         QStringList { pdfInfoText(info, "/Producer") });
     QCOMPARE(texts.values(xmpNs + "CreateDate"), QStringList { isoDate(pdfInfoText(info, "/CreationDate")) });
     QCOMPARE(texts.values(xmpNs + "ModifyDate"), QStringList { isoDate(pdfInfoText(info, "/ModDate")) });
+}
+
+void FacturXPdfTest::creationDateKept_data()
+{
+    QTest::addColumn<QByteArray>("pageDate");
+    QTest::addColumn<QString>("kept"); // empty: replaced by the modification date
+    QTest::newRow("as WeasyPrint writes it")
+        << QByteArray("20240315102030+01'00") << "D:20240315102030+01'00'";
+    QTest::newRow("well formed, west") << QByteArray("D:20240315102030-05'30'") << "D:20240315102030-05'30'";
+    QTest::newRow("universal time") << QByteArray("D:20240315102030Z") << "D:20240315102030Z";
+    QTest::newRow("year and month") << QByteArray("D:202403") << "D:20240301000000Z";
+    QTest::newRow("no such day") << QByteArray("D:20240230102030Z") << "";
+    QTest::newRow("not a date") << QByteArray("hier") << "";
+}
+
+void FacturXPdfTest::creationDateKept()
+{
+    QFETCH(QByteArray, pageDate);
+    QFETCH(QString, kept);
+    const QString dated = path(QStringLiteral("datee.pdf"));
+    {
+        QPDF page;
+        page.processFile(m_page.toStdString().c_str());
+        page.getTrailer().getKey("/Info").replaceKey(
+            "/CreationDate", QPDFObjectHandle::newString(pageDate.toStdString()));
+        QPDFWriter writer(page, dated.toStdString().c_str());
+        writer.write();
+    }
+    finishFacturXPdf(dated, invoiceXml, dated);
+
+    QPDF pdf;
+    pdf.processFile(dated.toStdString().c_str());
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    const QString created = pdfInfoText(info, "/CreationDate");
+    QCOMPARE(created, kept.isEmpty() ? pdfInfoText(info, "/ModDate") : kept);
+    QCOMPARE(xmpTexts(streamBytes(pdf.getRoot().getKey("/Metadata")))
+                 .values(QStringLiteral("{http://ns.adobe.com/xap/1.0/}CreateDate")),
+        QStringList { isoDate(created) });
 }
 
 void FacturXPdfTest::pageTextKept()

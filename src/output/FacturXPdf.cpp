@@ -4,9 +4,12 @@
 #include "output/FolderUtils.h"
 #include "storage/Errors.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTime>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -17,6 +20,8 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <optional>
+
 namespace {
 
 QString infoText(QPDFObjectHandle info, const char *key)
@@ -25,15 +30,29 @@ QString infoText(QPDFObjectHandle info, const char *key)
     return value.isString() ? QString::fromStdString(value.getUTF8Value()) : QString();
 }
 
-// The ISO 8601 form of a PDF date of the dictionary; empty when it has none
-// or an unreadable one.
-QString infoDate(QPDFObjectHandle info, const char *key)
+// A date of the dictionary, read leniently: WeasyPrint 57 writes its
+// creation date without the "D:" prefix and the closing apostrophe
+// ("20240315102030+01'00"). Fields left out take their first value; a date
+// without time zone is taken as universal time.
+std::optional<QUtil::QPDFTime> infoTime(QPDFObjectHandle info, const char *key)
 {
-    QUtil::QPDFTime time;
     QPDFObjectHandle value = info.getKey(key);
-    if (!value.isString() || !QUtil::pdf_time_to_qpdf_time(value.getStringValue(), &time))
-        return {};
-    return QString::fromStdString(QUtil::qpdf_time_to_iso8601(time));
+    if (!value.isString())
+        return std::nullopt;
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(?:D:)?(\d{4})(\d\d)?(\d\d)?(\d\d)?(\d\d)?(\d\d)?(?:([Z+-])(?:(\d\d)(?:'(\d\d))?'?)?)?$)"));
+    const QRegularExpressionMatch date = form.match(QString::fromStdString(value.getStringValue()));
+    if (!date.hasMatch())
+        return std::nullopt;
+    const auto field = [&date](int index, int absent) {
+        return date.captured(index).isEmpty() ? absent : date.captured(index).toInt();
+    };
+    const QUtil::QPDFTime time(field(1, 0), field(2, 1), field(3, 1), field(4, 0), field(5, 0), field(6, 0),
+        (date.captured(7) == u"-" ? 1 : -1) * (field(8, 0) * 60 + field(9, 0)));
+    if (!QDate(time.year, time.month, time.day).isValid()
+        || !QTime(time.hour, time.minute, time.second).isValid() || field(8, 0) > 23 || field(9, 0) > 59)
+        return std::nullopt;
+    return time;
 }
 
 // The information dictionary, made when the file has none.
@@ -48,16 +67,18 @@ QPDFObjectHandle informationDictionary(QPDF &pdf)
     return info;
 }
 
-// Dates the dictionary with `now` and gives what XMP must repeat of it.
-DocumentInfo stampInformation(QPDF &pdf, const std::string &now)
+// Dates the dictionary: modified `now`, created when it says, or `now` too.
+// Gives what XMP must repeat of it.
+DocumentInfo stampInformation(QPDF &pdf, const QUtil::QPDFTime &now)
 {
     QPDFObjectHandle info = informationDictionary(pdf);
-    info.replaceKey("/ModDate", QPDFObjectHandle::newString(now));
-    if (infoDate(info, "/CreationDate").isEmpty())
-        info.replaceKey("/CreationDate", QPDFObjectHandle::newString(now));
+    const QUtil::QPDFTime created = infoTime(info, "/CreationDate").value_or(now);
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(created)));
+    info.replaceKey("/ModDate", QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(now)));
     return { infoText(info, "/Title"), infoText(info, "/Author"), infoText(info, "/Subject"),
         infoText(info, "/Keywords"), infoText(info, "/Creator"), infoText(info, "/Producer"),
-        infoDate(info, "/CreationDate"), infoDate(info, "/ModDate") };
+        QString::fromStdString(QUtil::qpdf_time_to_iso8601(created)),
+        QString::fromStdString(QUtil::qpdf_time_to_iso8601(now)) };
 }
 
 // Attaches the XML as the document's Factur-X data. An attachment of the same
@@ -123,9 +144,9 @@ QByteArray finished(const QString &pagePdf, const QByteArray &page, const QByteA
                                            "peut pas y être jointe.")
                                 .arg(shownPage));
 
-        const std::string now = QUtil::qpdf_time_to_pdf_time(QUtil::get_current_qpdf_time());
+        const QUtil::QPDFTime now = QUtil::get_current_qpdf_time();
         const DocumentInfo info = stampInformation(pdf, now);
-        attachInvoice(pdf, invoiceXml, now);
+        attachInvoice(pdf, invoiceXml, QUtil::qpdf_time_to_pdf_time(now));
         writeMetadata(pdf, info);
 
         QPDFWriter writer(pdf);

@@ -11,9 +11,10 @@
 //   as its data (/AFRelationship /Data), in the catalogue's /AF array;
 // - the XMP metadata declares PDF/A-3 conformance B and the Factur-X
 //   invoice at the EN 16931 level, with the schema extension that PDF/A asks
-//   for, and repeats the information dictionary, whose modification date
-//   becomes the time of this step (and its creation date too when it has
-//   none).
+//   for, and repeats the information dictionary;
+// - the dictionary's modification date becomes the time of this step; its
+//   creation date is kept, written in the standard form, or becomes that
+//   time too when it has none or an unreadable one.
 // The finished file is written beside target under a temporary name and
 // takes its place only when whole, so a failure leaves an earlier target as
 // it was. pagePdf may be target itself.
