@@ -224,10 +224,9 @@ QByteArray facturXMetadata(const QByteArray &pageXmp, const DocumentInfo &info)
                 return true;
         return false;
     };
-    if (!pageXmp.isEmpty())
-        for (const XmpProperty &property : xmpProperties(pageXmp))
-            if (!replaced(property))
-                properties.append(property);
+    for (const XmpProperty &property : xmpProperties(pageXmp))
+        if (!replaced(property))
+            properties.append(property);
 
     QString xmp = QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF)
         + QStringLiteral("\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"

@@ -25,10 +25,10 @@ struct DocumentInfo {
     QString modificationDate; // xmp:ModifyDate and xmp:MetadataDate
 };
 
-// The XMP packet for a PDF whose current metadata is pageXmp (empty when it
-// has none) and whose information dictionary holds info. Whatever pageXmp
-// says that is not regenerated here is kept as it is; what is regenerated
-// (the PDF/A identification, the Factur-X properties and extension schemas,
-// and every property that repeats the dictionary) is replaced, so that the
+// The XMP packet for a PDF whose current metadata is pageXmp and whose
+// information dictionary holds info. Whatever pageXmp says that is not
+// regenerated here is kept as it is; what is regenerated (the PDF/A
+// identification, the Factur-X properties and extension schemas, and every
+// property that repeats an entry the dictionary has) is replaced, so that the
 // two always agree. Raises FileError when pageXmp is not well-formed XML.
 QByteArray facturXMetadata(const QByteArray &pageXmp, const DocumentInfo &info);

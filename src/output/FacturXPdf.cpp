@@ -108,18 +108,9 @@ void attachInvoice(QPDF &pdf, const QByteArray &invoiceXml, const std::string &n
 // asks.
 void writeMetadata(QPDF &pdf, const DocumentInfo &info)
 {
-    QPDFObjectHandle root = pdf.getRoot();
-    QPDFObjectHandle metadata = root.getKey("/Metadata");
-    QByteArray pageXmp;
-    if (metadata.isStream()) {
-        const std::shared_ptr<Buffer> data = metadata.getStreamData();
-        pageXmp = QByteArray(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
-    } else {
-        metadata = pdf.makeIndirectObject(QPDFObjectHandle::newStream(&pdf));
-        metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
-        metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
-        root.replaceKey("/Metadata", metadata);
-    }
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    const std::shared_ptr<Buffer> data = metadata.getStreamData();
+    const QByteArray pageXmp(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
     metadata.replaceStreamData(facturXMetadata(pageXmp, info).toStdString(), QPDFObjectHandle::newNull(),
         QPDFObjectHandle::newNull());
 }
@@ -138,8 +129,11 @@ QByteArray finished(const QString &pagePdf, const QByteArray &page, const QByteA
         // mending is a failed conversion, not something to repair.
         pdf.setAttemptRecovery(false);
         pdf.processMemoryFile(shownPage.toStdString().c_str(), page.constData(), size_t(page.size()));
+        // Every PDF/A file has an output intent and XMP metadata: a page
+        // without them was not made as PDF/A and must not be declared so.
         QPDFObjectHandle intents = pdf.getRoot().getKey("/OutputIntents");
-        if (!intents.isArray() || intents.getArrayNItems() == 0)
+        if (!intents.isArray() || intents.getArrayNItems() == 0
+            || !pdf.getRoot().getKey("/Metadata").isStream())
             throw FileError(QStringLiteral("Le PDF %1 n'est pas au format PDF/A, la facture électronique ne "
                                            "peut pas y être jointe.")
                                 .arg(shownPage));

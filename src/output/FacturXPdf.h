@@ -20,6 +20,6 @@
 // it was. pagePdf may be target itself.
 //
 // Raises FileError, with a message for the user, when pagePdf cannot be
-// read, is not a sound PDF, does not declare the PDF/A output intent, or
-// when target cannot be written.
+// read, is not a sound PDF, is not a PDF/A file (no output intent or no XMP
+// metadata), or when target cannot be written.
 void finishFacturXPdf(const QString &pagePdf, const QByteArray &invoiceXml, const QString &target);
