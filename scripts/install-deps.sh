@@ -9,6 +9,7 @@ packages=(
   libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3
+  qpdf libqpdf-dev
   clang libclang-rt-14-dev clang-format
   # the Debian package: its icons, its dependencies and its checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
