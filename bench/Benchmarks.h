@@ -25,6 +25,17 @@ constexpr int repetitions = 5;
 // `repetitions` times; gives the median in milliseconds.
 double medianMs(const std::function<void()> &run, const std::function<void()> &prepare = {});
 
+// A figure and its floor run in turns, so that a change of the machine's
+// load during the measure reaches both: each round runs `prepare` (untimed),
+// `run` (timed), then `floor` (timed); one round warms up, `repetitions`
+// rounds count. Gives both medians in milliseconds.
+struct Medians {
+    double figure;
+    double floor;
+};
+Medians interleavedMedians(const std::function<void()> &run, const std::function<void()> &floor,
+    const std::function<void()> &prepare = {});
+
 // Lets the event loop handle what a handler posted (layout, paint requests),
 // as it does between two clicks.
 void settle();

@@ -35,6 +35,32 @@ double medianMs(const std::function<void()> &run, const std::function<void()> &p
     return times[times.size() / 2];
 }
 
+Medians interleavedMedians(const std::function<void()> &run, const std::function<void()> &floor,
+    const std::function<void()> &prepare)
+{
+    std::vector<double> figures;
+    std::vector<double> floors;
+    const auto timed = [](const std::function<void()> &work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    for (int i = 0; i <= repetitions; ++i) {
+        if (prepare)
+            prepare();
+        const double figure = timed(run);
+        const double floorMs = timed(floor);
+        if (i > 0) { // the first round warms the caches
+            figures.push_back(figure);
+            floors.push_back(floorMs);
+        }
+    }
+    std::sort(figures.begin(), figures.end());
+    std::sort(floors.begin(), floors.end());
+    return { figures[figures.size() / 2], floors[floors.size() / 2] };
+}
+
 void settle()
 {
     QCoreApplication::sendPostedEvents();

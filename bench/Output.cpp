@@ -6,10 +6,14 @@
 #include "workspace/TForm2.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Export, import and PDF generation, each against the bare command line tool
 // doing the same work on the same files.
@@ -19,6 +23,18 @@ void expectNoError(ScriptedPlatform &ui, const char *what)
 {
     if (!ui.errors.isEmpty())
         qFatal("%s: %s", what, qPrintable(ui.errors.join(QLatin1Char('|'))));
+}
+
+// fsync of every file under `folder`, as a durable unpacking ends.
+void syncEveryFile(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const int fd = ::open(QFile::encodeName(files.next()).constData(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0)
+            qFatal("fsync of %s failed", qPrintable(files.filePath()));
+        ::close(fd);
+    }
 }
 
 QString mebibytes(const QString &file)
@@ -69,29 +85,39 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
     const QString archive = scratch + QStringLiteral("export.zip");
     if (!QFileInfo::exists(archive))
         qFatal("the import needs the export's archive");
-    const double ms = medianMs(
+    // The import unpacks, makes every file durable and checks the database
+    // before anything replaces the data set: so does its floor.
+    const QString unpacked = scratch + QStringLiteral("unzipped");
+    const auto unzip = [&] {
+        runProgram(
+            QStringLiteral("unzip"), { QStringLiteral("-q"), archive, QStringLiteral("-d"), unpacked });
+    };
+    const Medians import = interleavedMedians(
         [&] {
             f.Button11->click();
             settle();
         },
         [&] {
+            unzip();
+            syncEveryFile(unpacked);
+            RawDatabase(unpacked + QStringLiteral("/base.db")).run("PRAGMA quick_check");
+        },
+        [&] {
             ui.reset();
             // The safety copies of earlier runs would fill the disk.
             QDir(data.dir + QStringLiteral("sauvegardes")).removeRecursively();
+            QDir(unpacked).removeRecursively();
             ui.fileAnswers.enqueue(archive);
         });
     expectNoError(ui, "import");
     QDir(data.dir + QStringLiteral("sauvegardes")).removeRecursively();
-
-    const QString unpacked = scratch + QStringLiteral("unzipped");
-    const double floor = medianMs(
-        [&] {
-            runProgram(
-                QStringLiteral("unzip"), { QStringLiteral("-q"), archive, QStringLiteral("-d"), unpacked });
-        },
-        [&] { QDir(unpacked).removeRecursively(); });
+    const double unzipOnly = medianMs(unzip, [&] { QDir(unpacked).removeRecursively(); });
     QDir(unpacked).removeRecursively();
-    report.add({ QStringLiteral("import of that archive"), ms, floor, 1.2 });
+    Figure figure { QStringLiteral("import of that archive"), import.figure, import.floor, 1.2 };
+    figure.note = QStringLiteral("old floor, unzip alone: %1 ms, %2x")
+                      .arg(unzipOnly, 0, 'f', 2)
+                      .arg(import.figure / unzipOnly, 0, 'f', 2);
+    report.add(figure);
 }
 
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch)

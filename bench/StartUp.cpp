@@ -111,9 +111,10 @@ int startUpChild(int argc, char *argv[])
     return Application::exec();
 }
 
-// "--bare captioned" adds one label and one group box with a caption: the
-// first text drawn sets up the fonts, and the style's group box frame is a
-// picture whose reading loads every picture-format plugin.
+// "--bare captioned" adds one label and one group box with a caption, the
+// least a start-up must show: the first text drawn sets up the fonts, and the
+// style's group box frame is a picture whose reading loads every
+// picture-format plugin.
 int bareChild(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -163,16 +164,20 @@ void benchStartUp(Report &report, const QString &scratch)
     generateCompanies(dir, startUpCompanies);
     const QString self = QCoreApplication::applicationFilePath();
 
-    const double korvane = medianMs([&] { runProgram(self, { QStringLiteral("--start-up"), dir }); });
+    const Medians startUp = interleavedMedians(
+        [&] {
+            runProgram(self, { QStringLiteral("--start-up"), dir });
+        },
+        [&] {
+            runProgram(self, { QStringLiteral("--bare"), QStringLiteral("captioned") });
+        });
+    // The floor before: a window with nothing in it, which draws no text.
     const double bare = medianMs([&] { runProgram(self, { QStringLiteral("--bare") }); });
-    const double captioned = medianMs([&] {
-        runProgram(self, { QStringLiteral("--bare"), QStringLiteral("captioned") });
-    });
-    Figure figure { QStringLiteral("start-up to the filled manager window (1,000 companies)"), korvane, bare,
-        1.3 };
-    figure.note = QStringLiteral("a bare window with one label and one group box: %1 ms, %2x")
-                      .arg(captioned, 0, 'f', 2)
-                      .arg(korvane / captioned, 0, 'f', 2);
+    Figure figure { QStringLiteral("start-up to the filled manager window (1,000 companies)"), startUp.figure,
+        startUp.floor, 1.3 };
+    figure.note = QStringLiteral("old floor, an empty window: %1 ms, %2x")
+                      .arg(bare, 0, 'f', 2)
+                      .arg(startUp.figure / bare, 0, 'f', 2);
     report.add(figure);
 }
 

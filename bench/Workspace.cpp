@@ -33,6 +33,50 @@ void expectMessage(ScriptedPlatform &ui, const QString &text)
         qFatal("expected \"%s\", got messages [%s] errors [%s]", qPrintable(text),
             qPrintable(ui.messages.join(QLatin1Char('|'))), qPrintable(ui.errors.join(QLatin1Char('|'))));
 }
+
+// The statements that the workspace activation (FormActivate) of the largest
+// company cannot do without; the values they look up are found once.
+std::function<void()> activationReads(RawDatabase &raw, const DataSet &data)
+{
+    const int company = data.largestId;
+    const QByteArray name = utf8(data.largestName);
+    const QByteArray firstClient = raw.text(
+        "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", { company });
+    const int documentClient
+        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
+              .toInt();
+    const QByteArray documentName = utf8(data.firstDocumentName);
+    return [&raw, company, name, firstClient, documentClient, documentName, document = data.firstDocument] {
+        raw.run("SELECT * FROM entreprise WHERE nom = ?", { name });
+        raw.run("select COUNT (*)  from client WHERE entreprise = ?", { company });
+        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", { company });
+        raw.run("SELECT * FROM client WHERE identifiant = ?", { firstClient });
+        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
+        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company });
+        raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
+        raw.run("select id  from facture_devis  WHERE nom = ?", { documentName });
+        raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", { company });
+        raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre", { document });
+    };
+}
+
+// What the refresh after a document write reads (rafraichitFactureDevis, its
+// rows of the line editor, rafraichit_derniers_numeros), the document shown
+// being the company's first, found by `shown` with `shownValue`.
+void documentRefreshReads(
+    RawDatabase &raw, const DataSet &data, int documentClient, const char *shown, const SqlValue &shownValue)
+{
+    const int company = data.largestId;
+    raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+    raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
+    raw.run(shown, { shownValue });
+    raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
+    raw.run("select id  from facture_devis  WHERE nom = ?", { utf8(data.firstDocumentName) });
+    raw.run(
+        "SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre", { data.firstDocument });
+    raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", { company });
+}
 } // namespace
 
 void benchActivation(Report &report, const DataSet &data, BenchApp &app)
@@ -59,33 +103,15 @@ void benchActivation(Report &report, const DataSet &data, BenchApp &app)
     });
 
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
-    const int company = data.largestId;
-    const QByteArray name = utf8(data.largestName);
-    const QByteArray firstClient = raw.text(
-        "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", { company });
-    const int documentClient
-        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
-              .toInt();
-    const QByteArray documentName = utf8(data.firstDocumentName);
-    const double floor = medianMs([&] {
-        raw.run("SELECT * FROM entreprise WHERE nom = ?", { name });
-        raw.run("select COUNT (*)  from client WHERE entreprise = ?", { company });
-        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", { company });
-        raw.run("SELECT * FROM client WHERE identifiant = ?", { firstClient });
-        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
-        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
-        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company });
-        raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
-        raw.run("select id  from facture_devis  WHERE nom = ?", { documentName });
-        raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", { company });
-        raw.run("SELECT * FROM ligne_facture_devis WHERE facture_devis = ? ORDER BY ordre",
-            { data.firstDocument });
-    });
+    const double floor = medianMs(activationReads(raw, data));
     Figure figure { QStringLiteral("workspace activation of the largest company"), ms, floor, 2.0 };
     figure.note = QStringLiteral("%1 ms when nothing changed since the last one").arg(unchanged, 0, 'f', 2);
     report.add(figure);
 }
 
+// Each handler against the statements it cannot do without: its checks and
+// writes, and the reads of the refresh it must make afterwards. The floor
+// before this comparison, the writes alone, is printed beside.
 void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
 {
     TForm2 &f = app.form2();
@@ -95,13 +121,44 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
     // Names never given before, also when the data set is kept from a run to the next.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     int n = 0;
+    const auto counterUpdate = [&] {
+        raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
+                "WHERE entreprise = ?",
+            { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
+                company });
+    };
+    const auto addFigure = [&report](const char *name, const Medians &handler, double writes) {
+        Figure figure { QString::fromUtf8(name), handler.figure, handler.floor, 1.5 };
+        figure.note = QStringLiteral("old floor, the writes alone: %1 ms, %2x")
+                          .arg(writes, 0, 'f', 2)
+                          .arg(handler.figure / writes, 0, 'f', 2);
+        report.add(figure);
+    };
+    const int documentClient
+        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
+              .toInt();
 
-    // Client add: its uniqueness count, the insert and the counter update.
+    // Client add: its uniqueness count, the insert and the counter update,
+    // then the whole activation that it runs again.
     {
-        const double ms = medianMs(
+        const auto writes = [&] {
+            const QByteArray identifiant = utf8(QStringLiteral("PLANCHER-C-%1-%2").arg(run).arg(++n));
+            raw.run("select COUNT (*)  from client WHERE identifiant = ?", { identifiant });
+            raw.run(
+                "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
+                { QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
+                    f.state.dernier_numero_client + 1, company, identifiant });
+            counterUpdate();
+        };
+        const std::function<void()> reads = activationReads(raw, data);
+        const Medians handler = interleavedMedians(
             [&] {
                 f.Button3->click();
                 settle();
+            },
+            [&] {
+                writes();
+                reads();
             },
             [&] {
                 ui.reset();
@@ -110,48 +167,12 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                 f.Memo2->setText(QStringLiteral("1 rue du Banc\r\n75000 Paris"));
             });
         expectMessage(ui, QStringLiteral("Client ajouté !"));
-        const double floor = medianMs([&] {
-            const QByteArray identifiant = utf8(QStringLiteral("PLANCHER-C-%1-%2").arg(run).arg(++n));
-            raw.run("select COUNT (*)  from client WHERE identifiant = ?", { identifiant });
-            raw.run(
-                "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
-                { QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
-                    f.state.dernier_numero_client + 1, company, identifiant });
-            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
-                    "WHERE entreprise = ?",
-                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                    company });
-        });
-        report.add({ QStringLiteral("client add (Ajouter, Clients tab)"), ms, floor, 2.0 });
+        addFigure("client add (Ajouter, Clients tab)", handler, medianMs(writes));
     }
-
-    // After a document is written, the refresh reads the company's document
-    // names and their count again: part of the work, though not of the floor.
-    const double namesRead = medianMs([&] {
-        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
-        raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
-    });
-    const auto withNamesRead = [namesRead](Figure figure) {
-        figure.note = QStringLiteral("%1x the floor plus the names read again (%2 ms)")
-                          .arg(figure.value / (figure.floorValue + namesRead), 0, 'f', 2)
-                          .arg(namesRead, 0, 'f', 2);
-        return figure;
-    };
 
     // Document add: an invoice for the first client.
     {
-        const double ms = medianMs(
-            [&] {
-                f.Button5->click();
-                settle();
-            },
-            [&] {
-                ui.reset();
-                f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
-                f.RadioGroup1->item(1)->click();
-            });
-        expectMessage(ui, QStringLiteral("Facture ajoutée !"));
-        const double floor = medianMs([&] {
+        const auto writes = [&] {
             const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
             raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", { nom });
             raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, "
@@ -159,42 +180,55 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                     "entreprise, numero,deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 { nom, QByteArray(), QByteArray("TVA 20 %"), 1, 0, 0, QByteArray("2024-06-01"), company,
                     f.state.dernier_numero_facture + 1, 0 });
-            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
-                    "WHERE entreprise = ?",
-                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                    company });
-        });
-        report.add(withNamesRead(
-            { QStringLiteral("document add (Ajouter, Factures - Devis tab)"), ms, floor, 2.0 }));
+            counterUpdate();
+        };
+        const Medians handler = interleavedMedians(
+            [&] {
+                f.Button5->click();
+                settle();
+            },
+            [&] {
+                writes();
+                documentRefreshReads(raw, data, documentClient,
+                    "SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", company);
+            },
+            [&] {
+                ui.reset();
+                f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
+                f.RadioGroup1->item(1)->click();
+            });
+        expectMessage(ui, QStringLiteral("Facture ajoutée !"));
+        addFigure("document add (Ajouter, Factures - Devis tab)", handler, medianMs(writes));
     }
 
     // Document modify: the document shown, the company's first.
     {
-        const double ms = medianMs(
-            [&] {
-                f.Button8->click();
-                settle();
-            },
-            [&] {
-                ui.reset();
-                f.Memo5->setText(QStringLiteral("Note %1").arg(++n));
-            });
-        expectMessage(ui, QStringLiteral("Facture modifiée !"));
         const QByteArray nom = utf8(data.firstDocumentName);
-        const double floor = medianMs([&] {
+        const auto writes = [&] {
             raw.run("select COUNT (*)  from facture_devis WHERE nom = ? AND nom <> ?", { nom, nom });
             raw.run("UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, "
                     "date_ = ?, "
                     "numero = ?, client = ?, deja_paye = ? WHERE nom = ?",
                 { nom, 0, QByteArray("TVA non applicable, art. 293-B du CGI"),
                     utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137, nom });
-            raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
-                    "WHERE entreprise = ?",
-                { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                    company });
-        });
-        report.add(withNamesRead(
-            { QStringLiteral("document modify (Enregistrer, Factures - Devis tab)"), ms, floor, 2.0 }));
+            counterUpdate();
+        };
+        const Medians handler = interleavedMedians(
+            [&] {
+                f.Button8->click();
+                settle();
+            },
+            [&] {
+                writes();
+                documentRefreshReads(
+                    raw, data, documentClient, "SELECT * FROM facture_devis WHERE nom = ?", nom);
+            },
+            [&] {
+                ui.reset();
+                f.Memo5->setText(QStringLiteral("Note %1").arg(++n));
+            });
+        expectMessage(ui, QStringLiteral("Facture modifiée !"));
+        addFigure("document modify (Enregistrer, Factures - Devis tab)", handler, medianMs(writes));
     }
 }
 

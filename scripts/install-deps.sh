@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n qt6-image-formats-plugins
+  qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
   libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3

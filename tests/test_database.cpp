@@ -8,8 +8,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,17 +181,10 @@ enum class Change { ProgramWrite, OtherConnectionWrite, RolledBackWrite, Rollbac
 
 void writeFromAnotherConnection(const QString &file, int id)
 {
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(file);
-        QVERIFY(other.open());
-        QSqlQuery query(other);
-        QVERIFY(query.prepare(QStringLiteral("UPDATE entreprise SET nom = ? WHERE id = ?")));
-        query.addBindValue(QStringLiteral("Zinc"));
-        query.addBindValue(id);
-        QVERIFY(query.exec());
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    Database other;
+    other.setPath(file);
+    other.exec(
+        QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), { QStringLiteral("Zinc"), id });
 }
 } // namespace
 

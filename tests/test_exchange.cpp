@@ -8,10 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -312,14 +311,13 @@ void ExchangeTest::unusableArchiveChangesNothing()
     } else if (kind == QLatin1String("garbage")) {
         writeFile(source + QStringLiteral("/base.db"), QByteArray("n'importe quoi ").repeated(300));
     } else if (kind == QLatin1String("tables")) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
-            db.setDatabaseName(source + QStringLiteral("/base.db"));
-            QVERIFY(db.open());
-            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE entreprise (id INTEGER, nom TEXT)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("autre"));
+        QVERIFY(QDir().mkpath(source));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open((source + QStringLiteral("/base.db")).toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(db, "CREATE TABLE entreprise (id INTEGER, nom TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
     } else if (kind == QLatin1String("folder")) {
         writeFile(source + QStringLiteral("/base.db/x"), "x");
     }

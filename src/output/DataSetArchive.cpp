@@ -5,17 +5,14 @@
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
 #include "storage/Database.h"
+#include "storage/DatabaseFile.h"
 #include "storage/Errors.h"
+#include "storage/Schema.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -95,47 +92,13 @@ void exportDataSet(const QString &dir, const QString &zipFile)
 
 void checkDataSetDatabase(const QString &file, const QString &zipFile)
 {
-    static QAtomicInt counter;
-    const QString connectionName = QStringLiteral("korvane-check-%1").arg(counter.fetchAndAddRelaxed(1));
     QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            problem = engineText(db.lastError());
-        } else {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-                problem = engineText(query.lastError());
-            } else if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
-                problem = QStringLiteral("la base est endommagée");
-            } else {
-                query.finish();
-                QSet<QString> present;
-                if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T"))) {
-                    problem = engineText(query.lastError());
-                } else {
-                    query.bindValue(QStringLiteral(":T"), QStringLiteral("table"));
-                    if (!query.exec())
-                        problem = engineText(query.lastError());
-                    while (problem.isEmpty() && query.next())
-                        present.insert(query.value(0).toString().toLower());
-                }
-                QStringList missing;
-                for (const char *table :
-                    { "entreprise", "client", "facture_devis", "ligne_facture_devis", "derniers_numeros" }) {
-                    if (!present.contains(QLatin1String(table)))
-                        missing.append(QLatin1String(table));
-                }
-                if (problem.isEmpty() && !missing.isEmpty())
-                    problem = QStringLiteral("tables absentes : %1").arg(missing.join(QStringLiteral(", ")));
-            }
-        }
-        db.close();
+    try {
+        problem = prepareDatabaseFile(file);
+    } catch (const NewerSchemaError &error) {
+        throw FileError(QStringLiteral("L'archive %1 ne peut pas être importée. %2")
+                            .arg(quoted(zipFile), error.message()));
     }
-    QSqlDatabase::removeDatabase(connectionName);
     if (!problem.isEmpty())
         throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
                                        "(base.db : %2)")

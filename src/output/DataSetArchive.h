@@ -17,7 +17,8 @@ class Database;
 void exportDataSet(const QString &dir, const QString &zipFile);
 
 // Raises FileError unless `file` is an SQLite database holding the program's
-// five tables. The file is opened read-only, on a connection of its own.
+// five tables, of this program's schema version or an earlier one; brings it
+// to the current version.
 void checkDataSetDatabase(const QString &file, const QString &zipFile);
 
 // An import in two stages, so that an unusable archive changes nothing:

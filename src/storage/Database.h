@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class Database;
-class ReadCache;
 struct sqlite3;
 
 namespace db_detail {
@@ -18,9 +16,9 @@ class StatementCache;
 
 // One forward-only result set. Columns are read by name; a column that holds
 // nothing, and every column when there is no current row, reads as the empty
-// text or 0. Values have the types the Qt SQLite driver gives: integer
-// columns qlonglong, real ones double, texts QString, blobs QByteArray, and
-// no value a null QString.
+// text or 0. Values have the types of SqliteValues.h: integer columns
+// qlonglong, real ones double, texts QString, blobs QByteArray, and no value
+// a null QString.
 class ResultSet {
 public:
     ResultSet(ResultSet &&other) noexcept;
@@ -36,35 +34,38 @@ public:
 private:
     friend class Database;
     ResultSet(std::shared_ptr<db_detail::Statement> statement, int firstStep);
-    int columnIndex(const QString &column) const;
 
     std::shared_ptr<db_detail::Statement> m_statement;
     int m_pendingStep; // the first step, taken when the statement ran
     bool m_onRow = false;
 };
 
-// The one SQLite connection of the program. Every statement takes its values
-// as bound parameters, given in the order in which the names (":N", ":A"...)
-// first appear in the statement text. A statement issued while the connection
-// is closed opens it first. Failures raise DatabaseError with the engine's text.
-// The values read by scalar() and texts() are kept and given again, without
-// running the statement, until a write reaches a table they were read from.
+// The one SQLite connection of the program, owned through the SQLite C API.
+// Every statement takes its values as bound parameters, given in the order in
+// which the names (":N", ":A"...) first appear in the statement text. A
+// statement issued while the connection is closed opens it first. Failures
+// raise DatabaseError with the engine's text.
+// The lists read by texts() are kept and given again, without running the
+// statement, until a write reaches a table they were read from.
 class Database {
 public:
+    // How the file is used: the program's own base.db is created when
+    // missing and brought to the current schema version (Schema.h); a file
+    // that is only looked at is opened read-only and left as it is.
+    enum class Mode { ProgramDatabase, ReadOnly };
+
     Database();
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Points the connection at a file; an open connection is closed first.
-    void setPath(const QString &path);
+    void setPath(const QString &path, Mode mode = Mode::ProgramDatabase);
     QString path() const { return m_path; }
 
-    // Opens the file (creating it when missing) and gives a database without
-    // the program's tables its tables and indexes.
     void open();
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return m_handle != nullptr; }
 
     void exec(const QString &sql, const QVariantList &values = {});
     // First column of the first row; an invalid value when there is no row.
@@ -79,33 +80,24 @@ public:
 
     void transaction();
     void commit();
+    // Never fails: a transaction that a failed statement has already ended
+    // is left as it is.
     void rollback();
-
-    // The name of the underlying QSqlDatabase connection.
-    QString connectionName() const { return m_connectionName; }
 
 private:
     // Runs the statement up to its first row; gives it with the result of that step.
     std::shared_ptr<db_detail::Statement> run(const QString &sql, const QVariantList &values, int *firstStep);
     void ensureOpen();
-    void finalizeStatements();
     QStringList readTexts(
-        const QString &sql, const QVariantList &values, const QStringList &known, int *lastStep);
-    // The kept result of a repeatable read, or null.
-    const QVariant *keptRead(const QString &sql, const QVariantList &values);
-    void keepRead(const QString &sql, const QVariantList &values, const QVariant &result);
+        db_detail::Statement &statement, int status, const QStringList &known, int *lastStep);
+    qint64 dataVersion();
 
-    QString m_connectionName;
     QString m_path;
-    // The engine's handle of the open connection, owned by the Qt driver.
-    sqlite3 *m_handle = nullptr;
+    Mode m_mode = Mode::ProgramDatabase;
+    sqlite3 *m_handle = nullptr; // set exactly while the connection is open
     std::unique_ptr<db_detail::StatementCache> m_statements;
-    std::unique_ptr<ReadCache> m_reads;
 };
 
 // A column value read as a 32-bit integer: no value or text that is no
 // number gives 0, a wider number the nearest bound.
 int integerValue(const QVariant &value);
-
-// The engine's own text of a Qt SQL error.
-QString engineText(const class QSqlError &error);

@@ -64,98 +64,27 @@ int prepareWithAccess(
     return status;
 }
 
-void ReadCache::learn(const QString &sql, const StatementAccess &access)
+void TableClock::willWrite(const StatementAccess &access)
 {
-    // Texts built on the fly would pile up.
-    if (m_known.size() >= 512)
-        m_known.clear();
-    m_known.insert(sql, access);
-}
-
-const StatementAccess *ReadCache::known(const QString &sql) const
-{
-    const auto found = m_known.constFind(sql);
-    return found == m_known.constEnd() ? nullptr : &*found;
-}
-
-void ReadCache::willWrite(const StatementAccess &access)
-{
-    ++m_clock;
+    ++m_now;
     if (access.changesEverything)
-        m_everythingChangedAt = m_clock;
+        m_everythingChangedAt = m_now;
     for (const QByteArray &table : access.tablesWritten)
-        m_tableChangedAt.insert(table, m_clock);
+        m_tableChangedAt.insert(table, m_now);
 }
 
-void ReadCache::forgetAll()
+void TableClock::changedEverything()
 {
-    m_everythingChangedAt = ++m_clock;
-    m_entries.clear();
-    m_entryCount = 0;
+    m_everythingChangedAt = ++m_now;
 }
 
-bool ReadCache::stillValid(const Entry &entry) const
+bool TableClock::unchangedSince(const QByteArrayList &tables, quint64 time) const
 {
-    if (m_everythingChangedAt > entry.readAt)
+    if (m_everythingChangedAt > time)
         return false;
-    for (const QByteArray &table : entry.tables) {
-        if (m_tableChangedAt.value(table) > entry.readAt)
+    for (const QByteArray &table : tables) {
+        if (m_tableChangedAt.value(table) > time)
             return false;
     }
     return true;
-}
-
-namespace {
-// The same values bound the same way: a text "1" and a number 1 compare
-// differently in SQL, so the types must match too.
-bool sameValues(const QVariantList &a, const QVariantList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).metaType() != b.at(i).metaType() || a.at(i).isNull() != b.at(i).isNull()
-            || a.at(i) != b.at(i))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-const QVariant *ReadCache::find(const QString &sql, const QVariantList &values, qint64 dataVersion)
-{
-    if (dataVersion != m_dataVersion) {
-        // Another connection wrote to the file.
-        forgetAll();
-        m_dataVersion = dataVersion;
-        return nullptr;
-    }
-    const auto found = m_entries.constFind(sql);
-    if (found == m_entries.constEnd())
-        return nullptr;
-    for (const Entry &entry : *found) {
-        if (sameValues(entry.values, values))
-            return stillValid(entry) ? &entry.result : nullptr;
-    }
-    return nullptr;
-}
-
-void ReadCache::keep(
-    const QString &sql, const QVariantList &values, const StatementAccess &access, const QVariant &result)
-{
-    QList<Entry> &entries = m_entries[sql];
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (sameValues(entries.at(i).values, values)) {
-            entries.removeAt(i);
-            --m_entryCount;
-            break;
-        }
-    }
-    // A bound on what is kept: the lists of a few companies, the counts
-    // asked for names typed by the user.
-    if (m_entryCount >= 256) {
-        m_entries.clear();
-        m_entryCount = 0;
-    }
-    m_entries[sql].append({ values, access.tablesRead, m_clock, result });
-    ++m_entryCount;
 }

@@ -3,9 +3,6 @@
 #include <QByteArrayList>
 #include <QHash>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
-#include <QVariantList>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,43 +24,22 @@ struct StatementAccess {
 int prepareWithAccess(
     sqlite3 *connection, const QString &sql, sqlite3_stmt **statement, StatementAccess *access);
 
-// The results of repeatable reads, each kept until a write reaches one of
-// the tables it read. The program's own writes are counted table by table
-// as they run; a write by any other connection to the file (seen through
-// the engine's data version) drops every result.
-class ReadCache {
+// When this connection's own writes last changed each table, on a clock that
+// moves at every write. A result read at time t is still the table's content
+// while unchangedSince(its tables, t) holds and no other connection has
+// written to the file (which the engine's data version tells).
+class TableClock {
 public:
-    // What each statement text touches, learnt when it is first prepared.
-    void learn(const QString &sql, const StatementAccess &access);
-    const StatementAccess *known(const QString &sql) const;
-
+    quint64 now() const { return m_now; }
     // Before a statement that writes runs (whether it succeeds or not).
     void willWrite(const StatementAccess &access);
     // Anything that may have changed or undone writes: a failed statement,
     // a rollback, another file.
-    void forgetAll();
-
-    // The kept result of the same read, valid at data version
-    // `dataVersion`; null when there is none.
-    const QVariant *find(const QString &sql, const QVariantList &values, qint64 dataVersion);
-    void keep(const QString &sql, const QVariantList &values, const StatementAccess &access,
-        const QVariant &result);
+    void changedEverything();
+    bool unchangedSince(const QByteArrayList &tables, quint64 time) const;
 
 private:
-    struct Entry {
-        QVariantList values;
-        QByteArrayList tables;
-        quint64 readAt = 0;
-        QVariant result;
-    };
-
-    bool stillValid(const Entry &entry) const;
-
-    quint64 m_clock = 1;
+    quint64 m_now = 1;
     quint64 m_everythingChangedAt = 0;
     QHash<QByteArray, quint64> m_tableChangedAt;
-    qint64 m_dataVersion = -1;
-    QHash<QString, StatementAccess> m_known;
-    QHash<QString, QList<Entry>> m_entries;
-    int m_entryCount = 0;
 };

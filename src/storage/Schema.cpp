@@ -4,16 +4,19 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 struct SchemaObject {
     const char *name;
     const char *definition;
 };
 
-// AUTOINCREMENT keeps a deleted row's id from being given again: the other
-// tables refer to companies and documents by id, and leave their rows behind
-// when those are deleted.
-const SchemaObject objects[] = {
+// Version 1. AUTOINCREMENT keeps a deleted row's id from being given again:
+// the other tables refer to companies and documents by id, and leave their
+// rows behind when those are deleted.
+const SchemaObject firstVersion[] = {
     { "entreprise",
         "CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, "
         "tva INTEGER, email TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, forme TEXT, "
@@ -42,30 +45,78 @@ const SchemaObject objects[] = {
     { "derniers_numeros_entreprise",
         "CREATE INDEX derniers_numeros_entreprise ON derniers_numeros (entreprise)" },
 };
-} // namespace
 
-void ensureSchema(Database &db)
+// The version is a number of the program's own, never a value from outside:
+// a pragma takes no bound parameter.
+void recordVersion(Database &db, int version)
 {
-    QSet<QString> present;
-    ResultSet existing = db.select(QStringLiteral("SELECT name FROM sqlite_master"));
-    while (existing.next())
-        present.insert(existing.text(QStringLiteral("name")));
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
 
-    bool complete = true;
-    for (const SchemaObject &object : objects)
-        complete = complete && present.contains(QLatin1String(object.name));
-    if (complete)
-        return;
-
+// Runs `change` and records `version` in one transaction.
+void inTransaction(Database &db, int version, const std::function<void()> &change)
+{
     db.transaction();
     try {
-        for (const SchemaObject &object : objects) {
-            if (!present.contains(QLatin1String(object.name)))
-                db.exec(QString::fromLatin1(object.definition));
-        }
+        change();
+        recordVersion(db, version);
         db.commit();
     } catch (...) {
         db.rollback();
         throw;
     }
+}
+
+// A file without version: a new one, or one written before versions existed,
+// which may lack some of the tables and indexes. One that holds them all is
+// version 1 as it is, and is not written to.
+void createFirstVersion(Database &db)
+{
+    QSet<QString> present;
+    ResultSet existing = db.select(QStringLiteral("SELECT name FROM sqlite_master"));
+    while (existing.next())
+        present.insert(existing.text(QStringLiteral("name")));
+    const bool complete = std::all_of(std::begin(firstVersion), std::end(firstVersion),
+        [&](const SchemaObject &object) { return present.contains(QLatin1String(object.name)); });
+    if (complete)
+        return;
+    inTransaction(db, 1, [&] {
+        for (const SchemaObject &object : firstVersion) {
+            if (!present.contains(QLatin1String(object.name)))
+                db.exec(QString::fromLatin1(object.definition));
+        }
+    });
+}
+} // namespace
+
+const QList<SchemaStep> &schemaSteps()
+{
+    static const QList<SchemaStep> steps = {};
+    return steps;
+}
+
+int schemaVersion(const QList<SchemaStep> &steps)
+{
+    return 1 + int(steps.size());
+}
+
+NewerSchemaError::NewerSchemaError(int version)
+    : DatabaseError(
+        QStringLiteral("Cette base de données a été créée par une version plus récente de Korvane "
+                       "(version %1) : mettez Korvane à jour pour l'ouvrir.")
+            .arg(version))
+{
+}
+
+void prepareSchema(Database &db, const QList<SchemaStep> &steps)
+{
+    int version = db.scalarInt(QStringLiteral("PRAGMA user_version"));
+    if (version > schemaVersion(steps))
+        throw NewerSchemaError(version);
+    if (version == 0) {
+        createFirstVersion(db);
+        version = 1;
+    }
+    for (; version < schemaVersion(steps); ++version)
+        inTransaction(db, version + 1, [&] { steps.at(version - 1)(db); });
 }

@@ -14,12 +14,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace faultkit {
 
@@ -130,23 +129,21 @@ inline QString describe(const DataSetSnapshot &files)
 // failed is played back first.
 inline QString integrity(const QString &file)
 {
-    const QString name = QStringLiteral("faultkit-integrity");
+    sqlite3 *db = nullptr;
     QString result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            result = QStringLiteral("cannot open");
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
-                result = query.lastError().text();
-            while (query.next())
-                result += query.value(0).toString();
-        }
-        db.close();
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        result = QStringLiteral("cannot open");
+    } else {
+        const auto addRow = [](void *text, int, char **values, char **) {
+            *static_cast<QString *>(text) += QString::fromUtf8(values[0] ? values[0] : "");
+            return 0;
+        };
+        char *error = nullptr;
+        if (sqlite3_exec(db, "PRAGMA integrity_check", addRow, &result, &error) != SQLITE_OK)
+            result = QString::fromUtf8(error);
+        sqlite3_free(error);
     }
-    QSqlDatabase::removeDatabase(name);
+    sqlite3_close(db);
     return result;
 }
 
