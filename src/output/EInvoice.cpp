@@ -1,7 +1,5 @@
 #include "output/EInvoice.h"
 
-#include <QRegularExpression>
-
 DocumentTotals eInvoiceTotals(const EInvoice &invoice)
 {
     std::vector<AmountLine> amounts;
@@ -9,10 +7,4 @@ DocumentTotals eInvoiceTotals(const EInvoice &invoice)
     for (const EInvoiceLine &line : invoice.lines)
         amounts.push_back(AmountLine { line.quantityMilli, line.unitPriceCents, line.vatRate });
     return documentTotals(amounts, invoice.vatApplies);
-}
-
-QString compactIdentifier(const QString &text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return QString(text).remove(blanks);
 }

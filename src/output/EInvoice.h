@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Amounts.h"
+#include "storage/Identifiers.h"
 
 #include <QDate>
 #include <QString>
@@ -91,8 +92,3 @@ struct EInvoice {
 
 // The invoice's totals, computed as the printed page computes them.
 DocumentTotals eInvoiceTotals(const EInvoice &invoice);
-
-// An identifier (SIREN, SIRET, VAT number, IBAN, BIC) as the e-invoice states
-// it: identifiers are typed with blanks for reading, the registries compare
-// them without.
-QString compactIdentifier(const QString &text);
