@@ -285,7 +285,9 @@ void FacturXPdfTest::creationDateKept()
         page.processFile(m_page.toStdString().c_str());
         page.getTrailer().getKey("/Info").replaceKey(
             "/CreationDate", QPDFObjectHandle::newString(pageDate.toStdString()));
-        QPDFWriter writer(page, dated.toStdString().c_str());
+        // The writer keeps the name until it writes.
+        const std::string datedName = dated.toStdString();
+        QPDFWriter writer(page, datedName.c_str());
         writer.write();
     }
     finishFacturXPdf(dated, invoiceXml, dated);
