@@ -100,6 +100,11 @@ private:
     QString select(const QString &rest) const { return m_select + rest; }
 
     // The current row of a result set made by select(); an empty row without one.
+    // GCC 12 at -O2 follows the text branch into a row type that has no text
+    // member (the counters) and warns of a write past it, a branch no column
+    // of that table takes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     Row read(const ResultSet &result) const
     {
         Row row;
@@ -113,6 +118,7 @@ private:
         }
         return row;
     }
+#pragma GCC diagnostic pop
 
     QVariantList values(const Row &row, const QStringList &leftOut) const
     {
