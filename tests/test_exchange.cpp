@@ -325,6 +325,11 @@ void ExchangeTest::refusalChangesNothing()
     const QStringList backups = filesUnder(w.path(QStringLiteral("sauvegardes")));
     const QStringList staged = filesUnder(w.path(QStringLiteral("EXPORT")));
     const QByteArray stagedDatabase = readFile(w.path(QStringLiteral("EXPORT/base.db")));
+    const auto topLevel = [&w] {
+        return QDir(w.app.dir())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList namesBefore = topLevel();
 
     if (operation == QLatin1String("import"))
         w.importFrom(zipFile);
@@ -344,6 +349,8 @@ void ExchangeTest::refusalChangesNothing()
     } else {
         QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), staged);
         QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), stagedDatabase);
+        // Not even beside the database.
+        QCOMPARE(topLevel(), namesBefore);
     }
     QVERIFY(w.app.db().isOpen());
     QCOMPARE(companies(w.app).size(), 2);
