@@ -90,7 +90,8 @@ private slots:
     void failedExportKeepsEarlierFile();
     void roundTripGivesBackTheDataSet();
     void importFromAnotherInstallation();
-    void importOfPdfsOnly();
+    void refusalChangesNothing_data();
+    void refusalChangesNothing();
     void unusableArchiveChangesNothing_data();
     void unusableArchiveChangesNothing();
     void entriesOutsideAreNotWritten_data();
@@ -198,7 +199,7 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
     QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
     QCOMPARE(w.ws().windowTitle(), QStringLiteral("Korvane - Acme"));
-    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), sortedEntryNames(zipFile));
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
 
     // The data set replaced was saved first, in the form of an export.
@@ -254,24 +255,107 @@ void ExchangeTest::importFromAnotherInstallation()
     QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
 }
 
-void ExchangeTest::importOfPdfsOnly()
+void ExchangeTest::refusalChangesNothing_data()
 {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("target"); // relative to the application folder
+    QTest::addColumn<QString>("error"); // part of the message shown
+    const QString noDatabase = QStringLiteral("ne contient pas de base de données (base.db)");
+    const QString inData = QStringLiteral("cet emplacement fait partie des données de Korvane");
+    // Without a database, the PDFs and logos would be replaced for nothing.
+    QTest::newRow("import of PDFs and logos only") << "import"
+                                                   << "" << noDatabase;
+    QTest::newRow("export over base.db") << "export"
+                                         << "base.db" << inData;
+    QTest::newRow("export over the database journal") << "export"
+                                                      << "base.db-journal" << inData;
+    QTest::newRow("export into PDF") << "export"
+                                     << "PDF/export.zip" << inData;
+    QTest::newRow("export into a subfolder of PDF") << "export"
+                                                    << "PDF/archives/export.zip" << inData;
+    QTest::newRow("export over the folder PDF") << "export"
+                                                << "PDF" << inData;
+    QTest::newRow("export into logos") << "export"
+                                       << "logos/export.zip" << inData;
+    QTest::newRow("export over the folder logos") << "export"
+                                                  << "logos" << inData;
+    QTest::newRow("export into EXPORT") << "export"
+                                        << "EXPORT/export.zip" << inData;
+    QTest::newRow("export over the folder EXPORT") << "export"
+                                                   << "EXPORT" << inData;
+    QTest::newRow("export into sauvegardes") << "export"
+                                             << "sauvegardes/export.zip" << inData;
+    QTest::newRow("export over the folder sauvegardes") << "export"
+                                                        << "sauvegardes" << inData;
+    QTest::newRow("export spelled with a parent part") << "export"
+                                                       << "sortie/../PDF/export.zip" << inData;
+    QTest::newRow("export through a link to the folder") << "export"
+                                                         << "@LINK@/logos/export.zip" << inData;
+    QTest::newRow("export through a link to base.db") << "export"
+                                                      << "@LINK@/base.db" << inData;
+}
+
+void ExchangeTest::refusalChangesNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, target);
+    QFETCH(QString, error);
     Workspace w;
     QTemporaryDir other;
-    writeFile(other.filePath(QStringLiteral("PDF/7.pdf")), "%PDF-1.4 sept");
-    const QString zipFile = other.filePath(QStringLiteral("pdf.zip"));
-    ZipFolder(other.path(), zipFile);
-    const QByteArray database = readFile(w.path(QStringLiteral("base.db")));
+    // Earlier exchanges have left the staging folder and a backup behind.
+    w.exportTo(other.filePath(QStringLiteral("precedent.zip")));
+    writeFile(w.path(QStringLiteral("sauvegardes/sauvegarde-2026-01-02-030405.zip")), "sauvegarde");
+    QVERIFY(!filesUnder(w.path(QStringLiteral("EXPORT"))).isEmpty());
+    QString zipFile;
+    if (operation == QLatin1String("import")) {
+        const QString source = other.filePath(QStringLiteral("source"));
+        writeFile(source + QStringLiteral("/PDF/7.pdf"), "%PDF-1.4 sept");
+        writeFile(source + QStringLiteral("/logos/1.png"), picture(Qt::green));
+        zipFile = other.filePath(QStringLiteral("sans-base.zip"));
+        ZipFolder(source, zipFile);
+    } else {
+        // A link outside the application folder that leads back into it.
+        const QString link = other.filePath(QStringLiteral("raccourci"));
+        QVERIFY(QFile::link(QDir(w.app.dir()).absolutePath(), link));
+        zipFile = target.startsWith(QLatin1String("@LINK@")) ? target.replace(QLatin1String("@LINK@"), link)
+                                                             : w.path(target);
+    }
+    w.app.ui().reset();
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
+    const QStringList backups = filesUnder(w.path(QStringLiteral("sauvegardes")));
+    const QStringList staged = filesUnder(w.path(QStringLiteral("EXPORT")));
+    const QByteArray stagedDatabase = readFile(w.path(QStringLiteral("EXPORT/base.db")));
+    const auto topLevel = [&w] {
+        return QDir(w.app.dir())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList namesBefore = topLevel();
 
-    w.importFrom(zipFile);
-    QCOMPARE(w.app.ui().errors, QStringList());
-    QCOMPARE(w.app.ui().messages, QStringList { imported });
-    QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), database);
-    QCOMPARE(filesUnder(w.path(QStringLiteral("PDF"))), QStringList { QStringLiteral("7.pdf") });
-    QVERIFY(QFileInfo(w.path(QStringLiteral("logos"))).isDir());
-    QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
+    if (operation == QLatin1String("import"))
+        w.importFrom(zipFile);
+    else
+        w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(w.app.ui().errors[0].contains(error), qPrintable(w.app.ui().errors[0]));
+    QVERIFY2(w.app.ui().errors[0].contains(QStringLiteral("« ") + zipFile + QStringLiteral(" »")),
+        qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
+    QCOMPARE(filesUnder(w.path(QStringLiteral("sauvegardes"))), backups);
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    if (operation == QLatin1String("import")) {
+        // What the refused archive held does not linger either.
+        QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
+    } else {
+        QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), staged);
+        QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), stagedDatabase);
+        // Not even beside the database.
+        QCOMPARE(topLevel(), namesBefore);
+    }
+    QVERIFY(w.app.db().isOpen());
     QCOMPARE(companies(w.app).size(), 2);
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
+    QVERIFY(!w.ws().Image1->pixmap().isNull());
 }
 
 void ExchangeTest::unusableArchiveChangesNothing_data()
@@ -336,6 +420,7 @@ void ExchangeTest::unusableArchiveChangesNothing()
             qPrintable(w.app.ui().errors[0]));
     QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QCOMPARE(companies(w.app).size(), 2);
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
@@ -385,9 +470,12 @@ void ExchangeTest::entriesOutsideAreNotWritten()
 void ExchangeTest::archiveInsideTheStagingFolder()
 {
     Workspace w;
-    const QString zipFile = w.path(QStringLiteral("EXPORT/export.zip"));
-    w.exportTo(zipFile);
+    // The export refuses to write there; the archive is put there by hand.
+    const QString exportedFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(exportedFile);
     QCOMPARE(w.app.ui().messages, QStringList { exported });
+    const QString zipFile = w.path(QStringLiteral("EXPORT/export.zip"));
+    QVERIFY(QFile::copy(exportedFile, zipFile));
     const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
 
@@ -396,6 +484,7 @@ void ExchangeTest::archiveInsideTheStagingFolder()
     QCOMPARE(w.app.ui().messages, (QStringList { exported, imported }));
     QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
 }
 
 void ExchangeTest::failedBackupReplacesNothing()

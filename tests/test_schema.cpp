@@ -203,7 +203,7 @@ void SchemaTest::newerFileIsRefusedAtImportUntouched()
     QTemporaryDir other;
     const QString source = other.filePath(QStringLiteral("source"));
     const QString zipFile = other.filePath(QStringLiteral("archive.zip"));
-    const QByteArray bytes = writeNewerDatabase(source);
+    writeNewerDatabase(source);
     ZipFolder(source, zipFile);
     app.ui().reset();
     const DataSetSnapshot before = dataSetSnapshot(app.dir());
@@ -215,7 +215,7 @@ void SchemaTest::newerFileIsRefusedAtImportUntouched()
     QVERIFY2(app.ui().errors.first().endsWith(refusal()), qPrintable(app.ui().errors.first()));
     QCOMPARE(dataSetSnapshot(app.dir()), before);
     QCOMPARE(importLeftovers(app.dir()), QStringList());
-    QCOMPARE(readFile(app.dir() + QStringLiteral("EXPORT/base.db")), bytes);
+    QCOMPARE(filesUnder(app.dir() + QStringLiteral("EXPORT")), QStringList());
 }
 
 QTEST_MAIN(SchemaTest)

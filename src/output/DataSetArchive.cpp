@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -45,6 +47,14 @@ void copyFolder(const QString &from, const QString &to)
             QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
 }
 
+// Whether `path` is `folder` itself or lies somewhere under it; both are
+// resolved paths.
+bool isWithin(const fs::path &path, const fs::path &folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != fs::path("..");
+}
+
 // The archive file is read after EXPORT has been emptied; one that lies in
 // EXPORT is read from a copy.
 bool liesIn(const QString &file, const QString &folder)
@@ -54,8 +64,36 @@ bool liesIn(const QString &file, const QString &folder)
     const fs::path realFolder = fs::weakly_canonical(toPath(folder), ec);
     if (ec)
         return false;
-    const fs::path relative = real.lexically_relative(realFolder);
-    return !relative.empty() && *relative.begin() != fs::path("..");
+    return isWithin(real, realFolder);
+}
+
+// An archive written over base.db, into PDF or logos, or into the folders the
+// export and the import fill themselves, would destroy or swallow the very
+// data it is meant to keep. Paths are compared with their links, "." and ".."
+// resolved, so that no other spelling of those places gets through; a path
+// that cannot be resolved is refused as well.
+void refuseTargetInData(const QString &dir, const QString &zipFile)
+{
+    const auto refused = [&zipFile](const QString &why) {
+        return FileError(QStringLiteral("Impossible d'exporter vers %1 : %2. Choisissez un fichier en dehors "
+                                        "de base.db et des dossiers PDF, logos, EXPORT et sauvegardes ; "
+                                        "rien n'a été écrit")
+                             .arg(quoted(zipFile), why));
+    };
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(toPath(zipFile), ec);
+    if (ec)
+        throw refused(systemText(ec));
+    const QStringList dataItems
+        = QStringList { databaseName, pdfFolder, logoFolder, stagingFolder, backupFolder }
+        + databaseCompanions;
+    for (const QString &item : dataItems) {
+        const fs::path place = fs::weakly_canonical(toPath(dir + item), ec);
+        if (ec)
+            throw refused(systemText(ec));
+        if (isWithin(target, place))
+            throw refused(QStringLiteral("cet emplacement fait partie des données de Korvane"));
+    }
 }
 
 // The name of the next archive of the folder "sauvegardes", from the date and
@@ -74,6 +112,7 @@ QString backupName(const QString &folder)
 
 void exportDataSet(const QString &dir, const QString &zipFile)
 {
+    refuseTargetInData(dir, zipFile);
     const QString staging = dir + stagingFolder;
     if (!DelDir(staging))
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
@@ -115,6 +154,10 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
             QStringLiteral("Un import précédent, interrompu, n'est pas terminé ; relancez Korvane "
                            "pour le terminer avant d'importer une autre archive"));
     const QString staging = dir + stagingFolder;
+    // What the archive held is copied beside the data set below, so the
+    // unpacked files are of no further use, and those of a refused archive
+    // must not linger. Emptying is best effort: it decides nothing.
+    const auto emptyStaging = qScopeGuard([&staging] { DelDir(staging); });
     QString archive = zipFile;
     std::optional<QTemporaryFile> copy;
     if (liesIn(zipFile, staging)) {
@@ -131,22 +174,24 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
     unZipFolder(staging, archive);
     const QString database = staging + QLatin1Char('/') + databaseName;
-    m_hasDatabase = exists(database);
-    if (m_hasDatabase) {
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::symlink_status(toPath(database), ec)))
-            throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
-                                           "(base.db n'est pas un fichier)")
-                                .arg(quoted(zipFile)));
-        checkDataSetDatabase(database, zipFile);
-    }
+    // Without a database, an import would only wipe the PDFs and logos of
+    // the current one.
+    if (!exists(database))
+        throw FileError(QStringLiteral("L'archive %1 ne contient pas de base de données (base.db) ; rien "
+                                       "n'a été importé, les données actuelles sont conservées")
+                            .arg(quoted(zipFile)));
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(toPath(database), ec)))
+        throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
+                                       "(base.db n'est pas un fichier)")
+                            .arg(quoted(zipFile)));
+    checkDataSetDatabase(database, zipFile);
 
     // The new items are prepared beside the current ones, in the same folder,
     // so that putting them in place is a rename.
     discardPrepared();
     try {
-        if (m_hasDatabase)
-            copyFile(database, dir + importNewPrefix + databaseName);
+        copyFile(database, dir + importNewPrefix + databaseName);
         for (const QString &folder : { pdfFolder, logoFolder }) {
             const QString unpacked = staging + QLatin1Char('/') + folder;
             const QString prepared = dir + importNewPrefix + folder;
@@ -217,13 +262,10 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
 
     // Old items aside, new ones in, through a journal that lets the next
     // start finish the swap should the program stop half-way.
-    QList<SwapItem> items;
-    if (m_hasDatabase) {
-        items.append({ databaseName, true });
-        // A journal of the old database must never meet the new one.
-        for (const QString &companion : databaseCompanions)
-            items.append({ companion, false });
-    }
+    QList<SwapItem> items { { databaseName, true } };
+    // A journal of the old database must never meet the new one.
+    for (const QString &companion : databaseCompanions)
+        items.append({ companion, false });
     items.append({ pdfFolder, true });
     items.append({ logoFolder, true });
     swapPreparedItems(m_dir, items);

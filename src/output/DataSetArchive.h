@@ -13,7 +13,10 @@ class Database;
 
 // Gathers copies of base.db, PDF and logos into EXPORT and packs EXPORT into
 // zipFile (entries base.db, PDF/..., logos/...). A copy or a write that fails
-// raises FileError, and an earlier zipFile is then left as it was.
+// raises FileError, and an earlier zipFile is then left as it was. A zipFile
+// that is one of base.db (or a file SQLite keeps beside it), PDF, logos,
+// EXPORT or sauvegardes, or lies inside one of them, raises FileError before
+// anything is written.
 void exportDataSet(const QString &dir, const QString &zipFile);
 
 // Raises FileError unless `file` is an SQLite database holding the program's
@@ -25,20 +28,17 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile);
 // construction unpacks the archive into EXPORT, checks its base.db and
 // prepares the new base.db, PDF and logos beside the current ones; replace()
 // then puts them in place. An import dropped before replace() leaves the data
-// set as it was.
+// set as it was. Construction leaves EXPORT empty whether it succeeds or not
+// (but for an interrupted import's refusal, which touches nothing).
 class DataSetImport {
 public:
-    // Raises FileError for an archive that cannot be read or whose base.db is
-    // not a database of the program, and while the swap of an interrupted
-    // import waits for the next start.
+    // Raises FileError for an archive that cannot be read, that holds no
+    // base.db or whose base.db is not a database of the program, and while
+    // the swap of an interrupted import waits for the next start.
     DataSetImport(const QString &dir, const QString &zipFile);
     ~DataSetImport();
     DataSetImport(const DataSetImport &) = delete;
     DataSetImport &operator=(const DataSetImport &) = delete;
-
-    // Whether the archive holds a base.db; without one the current database
-    // stays, while PDF and logos are replaced all the same.
-    bool replacesDatabase() const { return m_hasDatabase; }
 
     // Closes the connection, saves the current data set as an archive in
     // the folder "sauvegardes", runs beforeSwap, then swaps the new base.db,
@@ -54,7 +54,6 @@ private:
     void discardPrepared();
 
     QString m_dir;
-    bool m_hasDatabase = false;
     bool m_replaced = false;
     QString m_backupFile;
 };
