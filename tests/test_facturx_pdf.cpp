@@ -193,7 +193,7 @@ void FacturXPdfTest::attachmentIsTheDocumentsData()
     QCOMPARE(dict.getKey("/Params").getKey("/Size").getIntValue(), qlonglong(invoiceXml.size()));
     QVERIFY(QUtil::pdf_time_to_qpdf_time(dict.getKey("/Params").getKey("/ModDate").getStringValue()));
 
-    // The same file specification is the one the embedded-file list names.
+    // The attachment listed under /AF is the one the embedded-file list names.
     const auto listed = QPDFEmbeddedFileDocumentHelper(pdf).getEmbeddedFile("factur-x.xml");
     QVERIFY(listed);
     QVERIFY(listed->getObjectHandle().getObjGen() == fileSpec.getObjGen());
