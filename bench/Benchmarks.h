@@ -27,14 +27,14 @@ double medianMs(const std::function<void()> &run, const std::function<void()> &p
 
 // A figure and its floor run in turns, so that a change of the machine's
 // load during the measure reaches both: each round runs `prepare` (untimed),
-// `run` (timed), then `floor` (timed); one round warms up, `repetitions`
-// rounds count. Gives both medians in milliseconds.
+// `run` (timed), then `floor` (timed); one round warms up, `rounds` rounds
+// count. Gives both medians in milliseconds.
 struct Medians {
     double figure;
     double floor;
 };
 Medians interleavedMedians(const std::function<void()> &run, const std::function<void()> &floor,
-    const std::function<void()> &prepare = {});
+    const std::function<void()> &prepare = {}, int rounds = repetitions);
 
 // Lets the event loop handle what a handler posted (layout, paint requests),
 // as it does between two clicks.

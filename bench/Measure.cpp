@@ -36,7 +36,7 @@ double medianMs(const std::function<void()> &run, const std::function<void()> &p
 }
 
 Medians interleavedMedians(const std::function<void()> &run, const std::function<void()> &floor,
-    const std::function<void()> &prepare)
+    const std::function<void()> &prepare, int rounds)
 {
     std::vector<double> figures;
     std::vector<double> floors;
@@ -46,7 +46,7 @@ Medians interleavedMedians(const std::function<void()> &run, const std::function
         work();
         return timer.nsecsElapsed() / 1e6;
     };
-    for (int i = 0; i <= repetitions; ++i) {
+    for (int i = 0; i <= rounds; ++i) {
         if (prepare)
             prepare();
         const double figure = timed(run);

@@ -121,11 +121,18 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
     // Names never given before, also when the data set is kept from a run to the next.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     int n = 0;
+    // The handler stores counters that differ from the stored ones. SQLite
+    // writes nothing for an UPDATE that leaves its row byte for byte as it
+    // was, so the floor's counters must change too, or its commit is free.
+    // The counters' row of a company may be missing: the handler looks
+    // before it chooses between an update and an insert.
     const auto counterUpdate = [&] {
+        const int moved = 1000 + ++n;
+        raw.run("select COUNT (*)  from derniers_numeros WHERE entreprise = ?", { company });
         raw.run("UPDATE derniers_numeros SET dernier_client = ?, derniere_facture = ?, dernier_devis = ? "
                 "WHERE entreprise = ?",
-            { f.state.dernier_numero_client, f.state.dernier_numero_facture, f.state.dernier_numero_devis,
-                company });
+            { f.state.dernier_numero_client + moved, f.state.dernier_numero_facture + moved,
+                f.state.dernier_numero_devis + moved, company });
     };
     const auto addFigure = [&report](const char *name, const Medians &handler, double writes) {
         Figure figure { QString::fromUtf8(name), handler.figure, handler.floor, 1.5 };
@@ -137,6 +144,9 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
     const int documentClient
         = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
               .toInt();
+    // Each round commits, and a commit's flush to the disk varies with what
+    // else the machine writes: more rounds keep the medians steady.
+    constexpr int rounds = 15;
 
     // Client add: its uniqueness count, the insert and the counter update,
     // then the whole activation that it runs again.
@@ -165,15 +175,18 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                 f.Edit8->setText(QStringLiteral("BANC-C-%1-%2").arg(run).arg(++n));
                 f.Edit7->setText(QStringLiteral("Client du banc"));
                 f.Memo2->setText(QStringLiteral("1 rue du Banc\r\n75000 Paris"));
-            });
+            },
+            rounds);
         expectMessage(ui, QStringLiteral("Client ajouté !"));
         addFigure("client add (Ajouter, Clients tab)", handler, medianMs(writes));
     }
 
-    // Document add: an invoice for the first client.
+    // Document add: an invoice for the client chosen, whose id it looks up.
     {
+        const QByteArray clientName = utf8(f.ComboBox2->selectedText());
         const auto writes = [&] {
             const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
+            raw.run("select id  from client WHERE identifiant = ?", { clientName });
             raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", { nom });
             raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, "
                     "est_devis, date_, "
@@ -196,7 +209,8 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                 ui.reset();
                 f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
                 f.RadioGroup1->item(1)->click();
-            });
+            },
+            rounds);
         expectMessage(ui, QStringLiteral("Facture ajoutée !"));
         addFigure("document add (Ajouter, Factures - Devis tab)", handler, medianMs(writes));
     }
@@ -226,7 +240,8 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             [&] {
                 ui.reset();
                 f.Memo5->setText(QStringLiteral("Note %1").arg(++n));
-            });
+            },
+            rounds);
         expectMessage(ui, QStringLiteral("Facture modifiée !"));
         addFigure("document modify (Enregistrer, Factures - Devis tab)", handler, medianMs(writes));
     }
