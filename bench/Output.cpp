@@ -2,6 +2,10 @@
 
 #include "AppFixture.h"
 #include "ScriptedPlatform.h"
+#include "output/EInvoiceCheck.h"
+#include "output/EInvoiceData.h"
+#include "output/FacturXPdf.h"
+#include "output/FacturXml.h"
 #include "registry/TForm1.h"
 #include "workspace/TForm2.h"
 
@@ -128,26 +132,40 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     f.PageControl1->setCurrentWidget(f.TabSheet6);
     f.state.id_facture_devis = data.firstDocument;
     settle();
-    const double ms = medianMs(
+    // The invoice must make a valid electronic invoice, or the figure would
+    // be that of the plain PDF.
+    const EInvoice invoice = readEInvoice(app.form1().FDConnection1(), data.firstDocument);
+    if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
+        qFatal("the benchmark invoice is no valid e-invoice: %s",
+            qPrintable(missing.join(QStringLiteral(", "))));
+
+    const QString converter = data.dir + QStringLiteral("html2pdf/");
+    const QString out = scratch + QStringLiteral("floor.pdf");
+    const Medians pdf = interleavedMedians(
         [&] {
             f.Button18->click();
             settle();
         },
+        [&] {
+            runProgram(QStringLiteral("weasyprint"),
+                { QStringLiteral("--quiet"), QStringLiteral("--encoding"), QStringLiteral("utf-8"),
+                    QStringLiteral("--pdf-variant"), QStringLiteral("pdf/a-3b"),
+                    QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"),
+                    QStringLiteral("--"), converter + QStringLiteral("facture_devis.html"), out });
+        },
         [&] { ui.reset(); });
     expectNoError(ui, "PDF generation");
-    if (ui.opened.size() != 1)
-        qFatal("the PDF was not opened");
+    if (ui.opened.size() != 1 || !ui.questions.isEmpty())
+        qFatal("the Factur-X PDF was not made without a question");
 
-    const QString converter = data.dir + QStringLiteral("html2pdf/");
-    const QString out = scratch + QStringLiteral("floor.pdf");
-    const double floor = medianMs([&] {
-        runProgram(QStringLiteral("weasyprint"),
-            { QStringLiteral("--quiet"), QStringLiteral("--encoding"), QStringLiteral("utf-8"),
-                QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"), QStringLiteral("--"),
-                converter + QStringLiteral("facture_devis.html"), out });
-    });
-    Figure figure { QStringLiteral("PDF generation of a 200-line invoice (click to PDF stored)"), ms, floor,
-        1.05 };
-    figure.note = QStringLiteral("PDF of %1 KB").arg(QFileInfo(out).size() / 1024);
+    const QByteArray xml = facturXml(invoice);
+    const QString finished = scratch + QStringLiteral("finished.pdf");
+    const double finishing = medianMs([&] { finishFacturXPdf(out, xml, finished); });
+
+    Figure figure { QStringLiteral("Factur-X PDF of a 200-line invoice (click to PDF stored)"), pdf.figure,
+        pdf.floor, 1.05 };
+    figure.note = QStringLiteral("PDF of %1 KB; the finishing step alone (XML attached, XMP written): %2 ms")
+                      .arg(QFileInfo(finished).size() / 1024)
+                      .arg(finishing, 0, 'f', 1);
     report.add(figure);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Converter of the document page: turns facture_devis.html, in the folder of
 # this script, into facture.pdf beside it. It is started without a working
-# folder, so it finds its own. Exits non-zero, with a message on standard
+# folder, so it finds its own. With the argument --pdf-a-3b the PDF is a
+# PDF/A-3b file, the base of an electronic invoice; with no argument it is a
+# plain PDF. Exits non-zero, with a message on standard
 # error, whenever no PDF was produced; a failed run never leaves a PDF behind.
 # WeasyPrint gets at most 2 GiB of memory and never outlives the script.
 set -u
@@ -13,6 +15,16 @@ here="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)" || {
 page="$here/facture_devis.html"
 out="$here/facture.pdf"
 part="$here/facture.pdf.part"
+
+variant=()
+case "$#:${1-}" in
+0:) ;;
+1:--pdf-a-3b) variant=(--pdf-variant pdf/a-3b) ;;
+*)
+    echo "lance.sh: argument inconnu : $*" >&2
+    exit 2
+    ;;
+esac
 
 rm -f -- "$out" "$part"
 
@@ -53,7 +65,7 @@ fi
 # gone before that was set up, WeasyPrint does not start at all.
 # The page is written in UTF-8 and does not say so.
 setpriv --pdeathsig KILL -- bash -c '[ "$PPID" = "$1" ] || exit 1; shift; exec "$@"' lance.sh "$$" \
-    weasyprint --quiet --encoding utf-8 --stylesheet "$here/page.css" -- "$page" "$part"
+    weasyprint --quiet --encoding utf-8 "${variant[@]}" --stylesheet "$here/page.css" -- "$page" "$part"
 status=$?
 if [ "$status" -ne 0 ]; then
     rm -f -- "$part"

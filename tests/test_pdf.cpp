@@ -110,6 +110,9 @@ public:
         QVERIFY(w().ComboBox5->selectFirstEqual(nom));
         w().ComboBox5Change();
         app.ui().reset();
+        // These invoices lack what an electronic invoice needs: their plain
+        // PDF is asked for when the program offers it.
+        app.ui().confirmAnswers.enqueue(true);
     }
 
     TForm2 &w() { return app.form2(); }

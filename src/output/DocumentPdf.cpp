@@ -1,5 +1,8 @@
 #include "output/DocumentPdf.h"
 
+#include "output/EInvoiceData.h"
+#include "output/FacturXPdf.h"
+#include "output/FacturXml.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
 #include "storage/Errors.h"
@@ -39,8 +42,8 @@ QString durationText(int milliseconds)
 }
 
 // Runs the converter, telling the watcher while it runs.
-bool runConverter(
-    const QString &converter, ProcessOutcome &run, const std::function<void(bool running)> &converterRunning)
+bool runConverter(const QString &converter, const QStringList &arguments, ProcessOutcome &run,
+    const std::function<void(bool running)> &converterRunning)
 {
     if (converterRunning)
         converterRunning(true);
@@ -48,12 +51,12 @@ bool runConverter(
         if (converterRunning)
             converterRunning(false);
     });
-    return LanceAppliAttenteFin(converter, {}, false, &run);
+    return LanceAppliAttenteFin(converter, arguments, false, &run);
 }
 } // namespace
 
 QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHeading &company,
-    const QString &dir, const std::function<void(bool running)> &converterRunning)
+    const QString &dir, const std::function<void(bool running)> &converterRunning, PdfForm form)
 {
     writeDocumentPage(db, id_facture_devis, company, dir);
 
@@ -66,7 +69,9 @@ QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHea
                 .arg(native(produced)));
 
     ProcessOutcome run;
-    if (!runConverter(converter, run, converterRunning))
+    const QStringList arguments
+        = form == PdfForm::FacturX ? QStringList { QStringLiteral("--pdf-a-3b") } : QStringList();
+    if (!runConverter(converter, arguments, run, converterRunning))
         throw FileError(
             QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
                 .arg(native(converter), run.startError));
@@ -83,6 +88,8 @@ QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHea
         converterFailed(
             QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
 
+    if (form == PdfForm::FacturX)
+        finishFacturXPdf(produced, facturXml(readEInvoice(db, id_facture_devis)), produced);
     storePdf(produced, dir, id_facture_devis);
     return pdfPath(dir, id_facture_devis);
 }

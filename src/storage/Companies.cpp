@@ -30,6 +30,11 @@ Company readCompany(Database &db, const QString &nom)
     return companies().first(db, QStringLiteral("WHERE nom = :N"), { nom });
 }
 
+Company readCompany(Database &db, int id)
+{
+    return companies().first(db, QStringLiteral("WHERE id = :I"), { id });
+}
+
 bool companyNameTaken(Database &db, const QString &nom)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { nom }) != 0;

@@ -27,8 +27,9 @@ int countCompanies(Database &db);
 // Every company name, in order. Names equal to those of `known`, in the same
 // order, are handed back as the very same strings.
 QStringList companyNames(Database &db, const QStringList &known = {});
-// The company of that name; an empty row when there is none.
+// The company of that name or id; an empty row when there is none.
 Company readCompany(Database &db, const QString &nom);
+Company readCompany(Database &db, int id);
 // Whether a company has that name; the second form leaves the company id aside.
 bool companyNameTaken(Database &db, const QString &nom);
 bool companyNameTakenByOther(Database &db, const QString &nom, int id);

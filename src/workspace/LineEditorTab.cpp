@@ -271,6 +271,9 @@ void TForm2::buildLineEditorTab()
     Button18
         = named(new QPushButton(QStringLiteral("Génerer le PDF de la facture/devis"), Panel2), "Button18");
     place(Button18, 451, 58, 201, 25);
+    exportEInvoiceButton = named(
+        new QPushButton(QStringLiteral("Exporter la facture électronique"), Panel2), "exportEInvoiceButton");
+    place(exportEInvoiceButton, 664, 58, 177, 25);
     layout->addWidget(Panel2);
 
     ScrollBox1 = named(new QScrollArea(TabSheet6), "ScrollBox1");
@@ -306,6 +309,7 @@ void TForm2::buildLineEditorTab()
     onClick(Button16, this, [this] { Button16Click(); });
     onClick(Button17, this, [this] { Button17Click(); });
     onClick(Button18, this, [this] { Button18Click(); });
+    onClick(exportEInvoiceButton, this, [this] { exportEInvoiceClick(); });
     connect(Supprimer1, &QAction::triggered, this, [this] { guarded([this] { Supprimer1Click(); }); });
     connect(ComboBox5, &QComboBox::activated, this, [this] { guarded([this] { ComboBox5Change(); }); });
     ComboBox5->onKeyPress = [this](QChar &key) { ComboBox5KeyPress(key); };

@@ -2,11 +2,40 @@
 
 #include "main/Platform.h"
 #include "output/DocumentPdf.h"
+#include "output/DurableCopy.h"
+#include "output/EInvoiceCheck.h"
+#include "output/EInvoiceData.h"
+#include "output/FacturXml.h"
 #include "output/PdfStore.h"
 #include "registry/TForm1.h"
+#include "storage/Documents.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
+
+namespace {
+// "Il manque :" followed by one item a line.
+QString missingItems(const QStringList &missing)
+{
+    return QStringLiteral("Il manque :\n- ") + missing.join(QStringLiteral("\n- "));
+}
+
+void busy(bool running)
+{
+    if (running)
+        platform().beginBusy(QStringLiteral("Génération du PDF…"));
+    else
+        platform().endBusy();
+}
+} // namespace
+
+CompanyHeading TForm2::companyHeading()
+{
+    return { state.logo, form1().nom_entreprise, state.adresse_entreprise, state.telephone_entreprise,
+        state.email_entreprise, state.SIRET, state.SIREN, state.forme_entreprise };
+}
 
 void TForm2::Button16Click()
 {
@@ -38,16 +67,60 @@ void TForm2::Button18Click()
     generating = true;
     const auto done = qScopeGuard([] { generating = false; });
 
-    const CompanyHeading company { state.logo, form1().nom_entreprise, state.adresse_entreprise,
-        state.telephone_entreprise, state.email_entreprise, state.SIRET, state.SIREN,
-        state.forme_entreprise };
+    // An invoice's PDF is also its electronic invoice, when its data make a
+    // valid one; otherwise the user may still have the printed page.
+    PdfForm form = PdfForm::Plain;
+    const Document document = readDocument(connection(), state.id_facture_devis);
+    if (document.id != 0 && document.est_devis == 0) {
+        const QStringList missing = missingForEInvoice(readEInvoice(connection(), document.id));
+        if (missing.isEmpty())
+            form = PdfForm::FacturX;
+        else if (!platform().confirm(
+                     QStringLiteral("Cette facture ne peut pas être une facture électronique valide. ")
+                     + missingItems(missing)
+                     + QStringLiteral("\n\nGénérer quand même un PDF simple ? Ce PDF ne sera pas une "
+                                      "facture électronique valide.")))
+            return;
+    }
     // The busy indicator stays up exactly as long as the converter runs.
-    const QString pdf
-        = generateDocumentPdf(connection(), state.id_facture_devis, company, form1().dir, [](bool running) {
-              if (running)
-                  platform().beginBusy(QStringLiteral("Génération du PDF…"));
-              else
-                  platform().endBusy();
-          });
+    const QString pdf = generateDocumentPdf(
+        connection(), state.id_facture_devis, companyHeading(), form1().dir, busy, form);
     platform().openWithDesktop(pdf);
+}
+
+void TForm2::exportEInvoiceClick()
+{
+    const Document document = readDocument(connection(), state.id_facture_devis);
+    if (document.id == 0 || document.est_devis != 0) {
+        platform().message(QStringLiteral("Seule une facture a une facture électronique : un devis doit "
+                                          "d'abord être transformé en facture."));
+        return;
+    }
+    const EInvoice invoice = readEInvoice(connection(), document.id);
+    const QStringList missing = missingForEInvoice(invoice);
+    if (!missing.isEmpty()) {
+        platform().message(QStringLiteral("Cette facture ne peut pas être une facture électronique valide. ")
+            + missingItems(missing));
+        return;
+    }
+    const QString target = platform().saveFileName(
+        { QStringLiteral("facture-%1.pdf").arg(invoice.number), QStringLiteral("pdf"),
+            QStringLiteral(
+                "Facture électronique Factur-X (PDF)|*.pdf|Facture électronique seule (XML CII)|*.xml") });
+    if (target.isEmpty())
+        return;
+    const auto writeFailed = [&target](const QString &reason) {
+        return FileError(QStringLiteral("Impossible d'enregistrer la facture électronique dans %1 : %2")
+                             .arg(QDir::toNativeSeparators(target), reason));
+    };
+    if (target.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(facturXml(invoice)) < 0 || !file.commit())
+            throw writeFailed(file.errorString());
+    } else {
+        const QString pdf = generateDocumentPdf(
+            connection(), document.id, companyHeading(), form1().dir, busy, PdfForm::FacturX);
+        copyReplacing(pdf, target, writeFailed);
+    }
+    platform().message(QStringLiteral("Facture électronique enregistrée !"));
 }

@@ -22,6 +22,7 @@ class Memo;
 class PickList;
 class RadioGroup;
 class TForm1;
+struct CompanyHeading;
 
 // The workspace window: one company in six tabs. Its methods are spread over
 // one source file per tab.
@@ -186,6 +187,12 @@ public:
     void Button16Click();
     void Button17Click();
     void Button18Click();
+    // "Exporter la facture électronique": the current invoice's Factur-X PDF,
+    // or its XML alone, saved where the user chooses.
+    void exportEInvoiceClick();
+    QPushButton *exportEInvoiceButton;
+    // The company's part of the printed page, from the details shown.
+    CompanyHeading companyHeading();
 
     // --- Export and import (DatabaseTab.cpp)
     void buildDatabaseTab();

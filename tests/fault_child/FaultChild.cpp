@@ -132,6 +132,9 @@ int main(int argc, char *argv[])
         ui.fileAnswers.enqueue(file);
         f.Button16->click();
     } else if (action == QLatin1String("generate")) {
+        // The data set's invoices make no valid electronic invoice: the
+        // plain PDF is asked for.
+        ui.confirmAnswers.enqueue(true);
         f.Button18->click();
     } else if (action == QLatin1String("company")) {
         form1->Edit1->setText(QStringLiteral("Nouvelle entreprise"));
