@@ -52,7 +52,7 @@ bool runConverter(
 }
 } // namespace
 
-QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHeading &company,
+QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
     const QString &dir, const std::function<void(bool running)> &converterRunning)
 {
     writeDocumentPage(db, id_facture_devis, company, dir);
