@@ -73,7 +73,7 @@ private:
 
 // ------------------------------------------------------- SQLite C API floors
 
-using SqlValue = std::variant<int, QByteArray>;
+using SqlValue = std::variant<qint64, QByteArray>;
 
 // A plain connection of the SQLite C API on a data set's base.db, for the
 // floors: every statement is prepared, bound, stepped to its end with each
@@ -100,9 +100,9 @@ private:
 struct DataSet {
     QString dir; // the application folder, with its trailing separator
     QString largestName;
-    int largestId = 0;
+    qint64 largestId = 0;
     // The largest company's first document in name order: an invoice of 200 lines.
-    int firstDocument = 0;
+    qint64 firstDocument = 0;
     QString firstDocumentName;
 };
 

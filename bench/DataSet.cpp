@@ -55,9 +55,9 @@ public:
         sqlite3_bind_text(m_statement, ++m_at, value, -1, SQLITE_TRANSIENT);
         return *this;
     }
-    Insert &integer(int value)
+    Insert &integer(qint64 value)
     {
-        sqlite3_bind_int(m_statement, ++m_at, value);
+        sqlite3_bind_int64(m_statement, ++m_at, value);
         return *this;
     }
     void step()
@@ -207,8 +207,8 @@ DataSet generateDataSet(const QString &dir)
         char a[256];
         char b[256];
         char c[256];
-        int clientId = 0;
-        int documentId = 0;
+        qint64 clientId = 0;
+        qint64 documentId = 0;
         int g = 0;
         for (int e = 1; e <= companyCount; ++e) {
             const bool vat = e % 2 == 0;
@@ -229,7 +229,7 @@ DataSet generateDataSet(const QString &dir)
                 .step();
 
             const int clients = clientsOf(e);
-            const int firstClient = clientId + 1;
+            const qint64 firstClient = clientId + 1;
             for (int k = 1; k <= clients; ++k) {
                 const int s = (e * 7 + k) % surnameCount;
                 std::snprintf(a, sizeof a, "C%03d-%05d", e, k);
@@ -243,7 +243,7 @@ DataSet generateDataSet(const QString &dir)
             const int documents = documentsOf(e);
             for (int k = 1; k <= documents; ++k, ++g) {
                 const bool quote = k % 3 == 0;
-                const int owner = firstClient + (k - 1) % clients;
+                const qint64 owner = firstClient + (k - 1) % clients;
                 const int s = (e * 7 + (k - 1) % clients + 1) % surnameCount;
                 std::snprintf(a, sizeof a, "%03d-%05d %s %s", e, k, quote ? "Devis" : "Facture", surnames[s]);
                 std::snprintf(b, sizeof b, "2024-%02d-%02d", k % 12 + 1, k % 28 + 1);
@@ -262,9 +262,9 @@ DataSet generateDataSet(const QString &dir)
                 ++documentId;
                 const int lines = linesOf(g);
                 for (int n = 1; n <= lines; ++n) {
-                    std::snprintf(a, sizeof a, "REF-%05d", (documentId * 31 + n) % 100000);
+                    std::snprintf(a, sizeof a, "REF-%05d", int((documentId * 31 + n) % 100000));
                     std::snprintf(
-                        b, sizeof b, "Prestation %d\r\nDétail de la ligne %d", n, documentId % 1000);
+                        b, sizeof b, "Prestation %d\r\nDétail de la ligne %d", n, int(documentId % 1000));
                     line.integer(documentId)
                         .text(a)
                         .text(b)

@@ -122,8 +122,8 @@ sqlite3_stmt *prepared(sqlite3 *db, const char *sql, const std::vector<SqlValue>
         qFatal("%s: %s", sql, sqlite3_errmsg(db));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int at = int(i) + 1;
-        if (const int *n = std::get_if<int>(&values[i]))
-            sqlite3_bind_int(statement, at, *n);
+        if (const qint64 *n = std::get_if<qint64>(&values[i]))
+            sqlite3_bind_int64(statement, at, *n);
         else {
             const QByteArray &text = std::get<QByteArray>(values[i]);
             sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_STATIC);

@@ -38,13 +38,13 @@ void expectMessage(ScriptedPlatform &ui, const QString &text)
 // company cannot do without; the values they look up are found once.
 std::function<void()> activationReads(RawDatabase &raw, const DataSet &data)
 {
-    const int company = data.largestId;
+    const qint64 company = data.largestId;
     const QByteArray name = utf8(data.largestName);
     const QByteArray firstClient = raw.text(
         "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", { company });
-    const int documentClient
+    const qint64 documentClient
         = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
-              .toInt();
+              .toLongLong();
     const QByteArray documentName = utf8(data.firstDocumentName);
     return [&raw, company, name, firstClient, documentClient, documentName, document = data.firstDocument] {
         raw.run("SELECT * FROM entreprise WHERE nom = ?", { name });
@@ -64,10 +64,10 @@ std::function<void()> activationReads(RawDatabase &raw, const DataSet &data)
 // What the refresh after a document write reads (rafraichitFactureDevis, its
 // rows of the line editor, rafraichit_derniers_numeros), the document shown
 // being the company's first, found by `shown` with `shownValue`.
-void documentRefreshReads(
-    RawDatabase &raw, const DataSet &data, int documentClient, const char *shown, const SqlValue &shownValue)
+void documentRefreshReads(RawDatabase &raw, const DataSet &data, qint64 documentClient, const char *shown,
+    const SqlValue &shownValue)
 {
-    const int company = data.largestId;
+    const qint64 company = data.largestId;
     raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
     raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
     raw.run(shown, { shownValue });
@@ -117,7 +117,7 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
     TForm2 &f = app.form2();
     ScriptedPlatform &ui = app.ui();
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
-    const int company = data.largestId;
+    const qint64 company = data.largestId;
     // Names never given before, also when the data set is kept from a run to the next.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     int n = 0;
@@ -141,9 +141,9 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                           .arg(handler.figure / writes, 0, 'f', 2);
         report.add(figure);
     };
-    const int documentClient
+    const qint64 documentClient
         = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
-              .toInt();
+              .toLongLong();
     // Each round commits, and a commit's flush to the disk varies with what
     // else the machine writes: more rounds keep the medians steady.
     constexpr int rounds = 15;

@@ -211,7 +211,7 @@ QString htmlEscape(const QString &text)
     return result;
 }
 
-QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company)
+QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const CompanyHeading &company)
 {
     const Document document = readDocument(db, id_facture_devis);
     const QString &mode_tva = document.mode_tva;
@@ -302,7 +302,8 @@ QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyH
     return (page.join(crlf) + crlf).toUtf8();
 }
 
-void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company, const QString &dir)
+void writeDocumentPage(
+    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir)
 {
     const QByteArray page = renderDocumentPage(db, id_facture_devis, company);
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");

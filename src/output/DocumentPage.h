@@ -20,12 +20,13 @@ struct CompanyHeading {
 // The page of document id_facture_devis, as the bytes written to the page
 // file: UTF-8 without byte-order mark, CR LF after every line. A stored date
 // that is not a date raises ConversionError.
-QByteArray renderDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company);
+QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const CompanyHeading &company);
 
 // Renders the document and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
 // written. dir ends with a separator.
-void writeDocumentPage(Database &db, int id_facture_devis, const CompanyHeading &company, const QString &dir);
+void writeDocumentPage(
+    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir);
 
 // The text with &, <, > and " written as HTML entities.
 QString htmlEscape(const QString &text);

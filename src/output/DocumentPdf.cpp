@@ -55,7 +55,7 @@ bool runConverter(const QString &converter, const QStringList &arguments, Proces
 }
 } // namespace
 
-QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHeading &company,
+QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
     const QString &dir, const std::function<void(bool running)> &converterRunning, PdfForm form)
 {
     writeDocumentPage(db, id_facture_devis, company, dir);

@@ -25,6 +25,6 @@ enum class PdfForm { Plain, FacturX };
 // cannot start, fails, is stopped or makes no file raises FileError, whose
 // text ends with what the converter said last; a stored date that is not a
 // date raises ConversionError before anything runs.
-QString generateDocumentPdf(Database &db, int id_facture_devis, const CompanyHeading &company,
+QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
     const QString &dir, const std::function<void(bool running)> &converterRunning = {},
     PdfForm form = PdfForm::Plain);

@@ -12,7 +12,7 @@ QDate storedDate(const QString &text)
 }
 } // namespace
 
-EInvoice readEInvoice(Database &db, int id_facture_devis)
+EInvoice readEInvoice(Database &db, qint64 id_facture_devis)
 {
     const Document document = readDocument(db, id_facture_devis);
     const Company company = readCompany(db, document.entreprise);

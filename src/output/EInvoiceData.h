@@ -8,4 +8,4 @@ class Database;
 // its company as seller, its client as buyer, its lines in their order. A
 // stored date that is not a date gives an invalid date, which
 // missingForEInvoice then names.
-EInvoice readEInvoice(Database &db, int id_facture_devis);
+EInvoice readEInvoice(Database &db, qint64 id_facture_devis);

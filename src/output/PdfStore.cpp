@@ -5,12 +5,12 @@
 
 #include <QDir>
 
-QString pdfPath(const QString &dir, int id)
+QString pdfPath(const QString &dir, qint64 id)
 {
     return dir + pdfFolder + QLatin1Char('/') + QString::number(id) + QStringLiteral(".pdf");
 }
 
-void storePdf(const QString &source, const QString &dir, int id)
+void storePdf(const QString &source, const QString &dir, qint64 id)
 {
     const QString target = pdfPath(dir, id);
     copyReplacing(source, target, [&target](const QString &why) {

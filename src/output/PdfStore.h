@@ -6,10 +6,10 @@
 // document, named after the document's id. dir ends with a separator.
 
 // The file of document id in the store, whether it exists or not.
-QString pdfPath(const QString &dir, int id);
+QString pdfPath(const QString &dir, qint64 id);
 
 // Makes a copy of the file source the PDF of document id, replacing the one
 // it had. The copy is written beside its place under a temporary name and
 // takes the place only when whole, so a failed copy leaves the earlier PDF as
 // it was. Creates the folder PDF when it is missing. Raises FileError.
-void storePdf(const QString &source, const QString &dir, int id);
+void storePdf(const QString &source, const QString &dir, qint64 id);

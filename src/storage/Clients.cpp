@@ -13,20 +13,20 @@ const TableColumns<Client> &clients()
 }
 } // namespace
 
-int countClients(Database &db, int entreprise)
+int countClients(Database &db, qint64 entreprise)
 {
     return db.scalarInt(
         QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), { entreprise });
 }
 
-QStringList clientIdentifiants(Database &db, int entreprise, const QStringList &known)
+QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known)
 {
     return db.texts(
         QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
         { entreprise }, known);
 }
 
-Client readClient(Database &db, int id)
+Client readClient(Database &db, qint64 id)
 {
     return clients().first(db, QStringLiteral("WHERE id = :I"), { id });
 }
@@ -36,9 +36,9 @@ Client readClient(Database &db, const QString &identifiant)
     return clients().first(db, QStringLiteral("WHERE identifiant = :I"), { identifiant });
 }
 
-int clientId(Database &db, const QString &identifiant)
+qint64 clientId(Database &db, const QString &identifiant)
 {
-    return db.scalarInt(QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
+    return db.scalarId(QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
 }
 
 bool clientIdentifiantTaken(Database &db, const QString &identifiant)

@@ -8,26 +8,26 @@ class Database;
 // A client: a row of the table client. Identifiants are unique over every
 // company, not only the client's own.
 struct Client {
-    int id = 0;
+    qint64 id = 0;
     QString identifiant;
     QString nom;
     QString adresse;
     int numero = 0;
-    int entreprise = 0; // the company's id
+    qint64 entreprise = 0; // the company's id
 
     bool operator==(const Client &) const = default;
 };
 
-int countClients(Database &db, int entreprise);
+int countClients(Database &db, qint64 entreprise);
 // The identifiants of a company's clients, in order; those equal to `known`,
 // in the same order, are handed back as the very same strings.
-QStringList clientIdentifiants(Database &db, int entreprise, const QStringList &known = {});
+QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known = {});
 // The client of that id or identifiant, whatever its company; an empty row
 // when there is none.
-Client readClient(Database &db, int id);
+Client readClient(Database &db, qint64 id);
 Client readClient(Database &db, const QString &identifiant);
 // The id of the client of that identifiant; 0 when there is none.
-int clientId(Database &db, const QString &identifiant);
+qint64 clientId(Database &db, const QString &identifiant);
 // Whether a client has that identifiant; the second form leaves aside the
 // clients whose identifiant is keptIdentifiant.
 bool clientIdentifiantTaken(Database &db, const QString &identifiant);

@@ -30,7 +30,7 @@ Company readCompany(Database &db, const QString &nom)
     return companies().first(db, QStringLiteral("WHERE nom = :N"), { nom });
 }
 
-Company readCompany(Database &db, int id)
+Company readCompany(Database &db, qint64 id)
 {
     return companies().first(db, QStringLiteral("WHERE id = :I"), { id });
 }
@@ -40,7 +40,7 @@ bool companyNameTaken(Database &db, const QString &nom)
     return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { nom }) != 0;
 }
 
-bool companyNameTakenByOther(Database &db, const QString &nom, int id)
+bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id)
 {
     return db.scalarInt(
                QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"), { nom, id })
@@ -69,7 +69,7 @@ void updateCompanyDetails(Database &db, const Company &company)
         db, company, { QStringLiteral("logo") }, QStringLiteral("WHERE id = :cle"), { company.id });
 }
 
-void setCompanyLogo(Database &db, int id, const QString &logo)
+void setCompanyLogo(Database &db, qint64 id, const QString &logo)
 {
     db.exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { logo, id });
 }

@@ -8,7 +8,7 @@ class Database;
 // A company: a row of the table entreprise. Names are unique: the manager and
 // the workspace find a company by its name.
 struct Company {
-    int id = 0;
+    qint64 id = 0;
     QString nom;
     QString mode_tva;
     int tva = 0; // 1 when VAT applies
@@ -29,10 +29,10 @@ int countCompanies(Database &db);
 QStringList companyNames(Database &db, const QStringList &known = {});
 // The company of that name or id; an empty row when there is none.
 Company readCompany(Database &db, const QString &nom);
-Company readCompany(Database &db, int id);
+Company readCompany(Database &db, qint64 id);
 // Whether a company has that name; the second form leaves the company id aside.
 bool companyNameTaken(Database &db, const QString &nom);
-bool companyNameTakenByOther(Database &db, const QString &nom, int id);
+bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id);
 
 // A new company with only its name and its VAT mode.
 void insertCompany(Database &db, const QString &nom, const QString &mode_tva);
@@ -40,4 +40,4 @@ void renameCompany(Database &db, const QString &oldName, const QString &newName)
 void deleteCompany(Database &db, const QString &nom);
 // Writes every detail of the company company.id but its logo.
 void updateCompanyDetails(Database &db, const Company &company);
-void setCompanyLogo(Database &db, int id, const QString &logo);
+void setCompanyLogo(Database &db, qint64 id, const QString &logo);

@@ -16,12 +16,12 @@ const TableColumns<Counters> &counters()
 }
 } // namespace
 
-Counters readCounters(Database &db, int entreprise)
+Counters readCounters(Database &db, qint64 entreprise)
 {
     return counters().first(db, QStringLiteral("WHERE entreprise = :E"), { entreprise });
 }
 
-bool countersStored(Database &db, int entreprise)
+bool countersStored(Database &db, qint64 entreprise)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from derniers_numeros WHERE entreprise = :E"),
                { entreprise })

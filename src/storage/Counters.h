@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
 class Database;
 
 // A company's numbering counters: the row of the table derniers_numeros.
 struct Counters {
-    int entreprise = 0; // the company's id
+    qint64 entreprise = 0; // the company's id
     int dernier_client = 0;
     int derniere_facture = 0;
     int dernier_devis = 0;
@@ -13,8 +15,8 @@ struct Counters {
 };
 
 // The counters of the company; all 0 when it has none yet.
-Counters readCounters(Database &db, int entreprise);
-bool countersStored(Database &db, int entreprise);
+Counters readCounters(Database &db, qint64 entreprise);
+bool countersStored(Database &db, qint64 entreprise);
 void insertCounters(Database &db, const Counters &counters);
 // Writes the three counters of the company counters.entreprise.
 void updateCounters(Database &db, const Counters &counters);

@@ -36,6 +36,13 @@ int integerValue(const QVariant &value)
     return int(std::clamp<qlonglong>(wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+qint64 idValue(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
 ResultSet::ResultSet(std::shared_ptr<Statement> statement, int firstStep)
     : m_statement(std::move(statement))
     , m_pendingStep(firstStep)
@@ -101,6 +108,11 @@ QString ResultSet::text(const QString &column) const
 int ResultSet::integer(const QString &column) const
 {
     return integerValue(value(column));
+}
+
+qint64 ResultSet::id(const QString &column) const
+{
+    return idValue(value(column));
 }
 
 Database::Database() = default;
@@ -222,6 +234,11 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values)
 int Database::scalarInt(const QString &sql, const QVariantList &values)
 {
     return integerValue(scalar(sql, values));
+}
+
+qint64 Database::scalarId(const QString &sql, const QVariantList &values)
+{
+    return idValue(scalar(sql, values));
 }
 
 ResultSet Database::select(const QString &sql, const QVariantList &values)

@@ -29,6 +29,8 @@ public:
     bool hasRow() const { return m_onRow; }
     QString text(const QString &column) const;
     int integer(const QString &column) const;
+    // A row id or a column naming one, read in full 64 bits.
+    qint64 id(const QString &column) const;
     QVariant value(const QString &column) const;
 
 private:
@@ -72,6 +74,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // The scalar read as an integer; 0 without a row or a value.
     int scalarInt(const QString &sql, const QVariantList &values = {});
+    // The scalar read as a 64-bit id; 0 without a row or a value.
+    qint64 scalarId(const QString &sql, const QVariantList &values = {});
     ResultSet select(const QString &sql, const QVariantList &values = {});
     // The first column of every row, read as text(). Texts equal to those of
     // `known`, met in the same order, are handed back as the very same
@@ -101,3 +105,6 @@ private:
 // A column value read as a 32-bit integer: no value or text that is no
 // number gives 0, a wider number the nearest bound.
 int integerValue(const QVariant &value);
+// A column value read as a 64-bit id: no value or text that is no number
+// gives 0.
+qint64 idValue(const QVariant &value);

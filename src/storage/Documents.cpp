@@ -17,13 +17,13 @@ const TableColumns<Document> &documents()
 }
 } // namespace
 
-int countDocuments(Database &db, int entreprise)
+int countDocuments(Database &db, qint64 entreprise)
 {
     return db.scalarInt(
         QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"), { entreprise });
 }
 
-QStringList documentNames(Database &db, int entreprise, const QStringList &known)
+QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known)
 {
     return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
         { entreprise }, known);
@@ -34,7 +34,7 @@ QStringList searchDocumentNames(Database &db, const QString &pattern, const QStr
     return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), { pattern }, known);
 }
 
-Document readDocument(Database &db, int id)
+Document readDocument(Database &db, qint64 id)
 {
     return documents().first(db, QStringLiteral("WHERE id = :I"), { id });
 }
@@ -44,15 +44,15 @@ Document readDocument(Database &db, const QString &nom)
     return documents().first(db, QStringLiteral("WHERE nom = :N"), { nom });
 }
 
-Document readFirstDocument(Database &db, int entreprise)
+Document readFirstDocument(Database &db, qint64 entreprise)
 {
     return documents().first(
         db, QStringLiteral("WHERE entreprise = :E ORDER BY nom LIMIT 1"), { entreprise });
 }
 
-int documentId(Database &db, const QString &nom)
+qint64 documentId(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
+    return db.scalarId(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
 }
 
 bool isQuote(Database &db, const QString &nom)
@@ -83,12 +83,12 @@ void updateDocument(Database &db, const Document &document, const QString &oldNa
         QStringLiteral("WHERE nom = :cle"), { oldName });
 }
 
-void deleteDocument(Database &db, int id)
+void deleteDocument(Database &db, qint64 id)
 {
     db.exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { id });
 }
 
-int convertQuote(Database &db, int quoteId, const Document &quote, const QString &nom)
+qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom)
 {
     Document invoice = quote;
     invoice.nom = nom;
@@ -96,7 +96,7 @@ int convertQuote(Database &db, int quoteId, const Document &quote, const QString
     db.transaction();
     try {
         documents().insert(db, invoice, { QStringLiteral("deja_paye") });
-        const int id = db.scalarInt(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
+        const qint64 id = db.scalarId(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
         copyLines(db, quoteId, id);
         db.commit();
         return id;

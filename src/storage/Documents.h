@@ -8,36 +8,36 @@ class Database;
 // A quote or an invoice: a row of the table facture_devis. Names are unique
 // over every company; a lookup by name finds a document of any company.
 struct Document {
-    int id = 0;
+    qint64 id = 0;
     QString nom;
     int est_devis = 0; // 1 for a quote
     QString mode_tva;
     int tva = 0; // 1 when VAT applies
     int numero = 0;
     QString date_; // "yyyy-mm-dd"
-    int client = 0; // the client's id
+    qint64 client = 0; // the client's id
     QString infos_complementaires;
-    int entreprise = 0; // the company's id
+    qint64 entreprise = 0; // the company's id
     int deja_paye = 0; // cents
 
     bool operator==(const Document &) const = default;
 };
 
-int countDocuments(Database &db, int entreprise);
+int countDocuments(Database &db, qint64 entreprise);
 // The names of a company's documents, in order; those equal to `known`, in
 // the same order, are handed back as the very same strings.
-QStringList documentNames(Database &db, int entreprise, const QStringList &known = {});
+QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known = {});
 // The names of the documents of every company that match the pattern (LIKE),
 // handed back as texts() does against `known`.
 QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known = {});
 
 // The document of that id or name; the company's first by name. An empty row
 // when there is none.
-Document readDocument(Database &db, int id);
+Document readDocument(Database &db, qint64 id);
 Document readDocument(Database &db, const QString &nom);
-Document readFirstDocument(Database &db, int entreprise);
+Document readFirstDocument(Database &db, qint64 entreprise);
 // The id of the document of that name; 0 when there is none.
-int documentId(Database &db, const QString &nom);
+qint64 documentId(Database &db, const QString &nom);
 // Whether the document of that name is a quote.
 bool isQuote(Database &db, const QString &nom);
 // Whether a document has that name; the second form leaves aside the
@@ -49,10 +49,10 @@ void insertDocument(Database &db, const Document &document);
 // Writes everything of the document named oldName but its type and company.
 void updateDocument(Database &db, const Document &document, const QString &oldName);
 // Deletes the document; its lines stay behind.
-void deleteDocument(Database &db, int id);
+void deleteDocument(Database &db, qint64 id);
 
 // Makes an invoice named nom from the quote quoteId, whose row was read
 // before, and copies the quote's lines to it value for value; nothing is paid
 // on the new invoice yet. The invoice and its lines are written together or
 // not at all. Gives the invoice's id.
-int convertQuote(Database &db, int quoteId, const Document &quote, const QString &nom);
+qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom);

@@ -18,12 +18,12 @@ const TableColumns<Line> &lines()
 }
 } // namespace
 
-QList<Line> readLines(Database &db, int facture_devis)
+QList<Line> readLines(Database &db, qint64 facture_devis)
 {
     return lines().all(db, QStringLiteral("WHERE facture_devis = :F ORDER BY ordre"), { facture_devis });
 }
 
-void insertEmptyLine(Database &db, int facture_devis)
+void insertEmptyLine(Database &db, qint64 facture_devis)
 {
     db.exec(
         QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"), { facture_devis });
@@ -34,12 +34,12 @@ void updateLine(Database &db, const Line &line)
     lines().update(db, line, { documentColumn }, QStringLiteral("WHERE id = :cle"), { line.id });
 }
 
-void deleteLine(Database &db, int id)
+void deleteLine(Database &db, qint64 id)
 {
     db.exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), { id });
 }
 
-void copyLines(Database &db, int fromDocument, int toDocument)
+void copyLines(Database &db, qint64 fromDocument, qint64 toDocument)
 {
     // Copied by the engine itself: a value read into a row type would turn an
     // empty column into an empty text or 0.

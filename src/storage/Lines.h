@@ -7,8 +7,8 @@ class Database;
 
 // A line of a document: a row of the table ligne_facture_devis.
 struct Line {
-    int id = 0;
-    int facture_devis = 0; // the document's id
+    qint64 id = 0;
+    qint64 facture_devis = 0; // the document's id
     QString reference;
     QString description;
     int quantite = 0;
@@ -19,12 +19,12 @@ struct Line {
 };
 
 // The lines of a document, in their order.
-QList<Line> readLines(Database &db, int facture_devis);
+QList<Line> readLines(Database &db, qint64 facture_devis);
 // A line of the document with nothing else filled in.
-void insertEmptyLine(Database &db, int facture_devis);
+void insertEmptyLine(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.
 void updateLine(Database &db, const Line &line);
-void deleteLine(Database &db, int id);
+void deleteLine(Database &db, qint64 id);
 // Copies every line of one document to another, value for value, an empty
 // column staying empty.
-void copyLines(Database &db, int fromDocument, int toDocument);
+void copyLines(Database &db, qint64 fromDocument, qint64 toDocument);

@@ -26,13 +26,20 @@ public:
             , integer(integer)
         {
         }
+        // A column holding the id of another table's row.
+        Column(const char *name, qint64 Row::*id)
+            : name(QLatin1String(name))
+            , id(id)
+        {
+        }
         QString name;
         QString Row::*text = nullptr;
         int Row::*integer = nullptr;
+        qint64 Row::*id = nullptr;
     };
 
     // id: the member holding the column id, null for a table without one.
-    TableColumns(const char *table, int Row::*id, std::initializer_list<Column> columns)
+    TableColumns(const char *table, qint64 Row::*id, std::initializer_list<Column> columns)
         : m_table(QLatin1String(table))
         , m_id(id)
         , m_columns(columns)
@@ -109,10 +116,12 @@ private:
     {
         Row row;
         if (m_id)
-            row.*m_id = result.integer(QStringLiteral("id"));
+            row.*m_id = result.id(QStringLiteral("id"));
         for (const Column &column : m_columns) {
             if (column.text)
                 row.*column.text = result.text(column.name);
+            else if (column.id)
+                row.*column.id = result.id(column.name);
             else
                 row.*column.integer = result.integer(column.name);
         }
@@ -128,6 +137,8 @@ private:
                 continue;
             if (column.text)
                 result << row.*column.text;
+            else if (column.id)
+                result << row.*column.id;
             else
                 result << row.*column.integer;
         }
@@ -135,7 +146,7 @@ private:
     }
 
     QString m_table;
-    int Row::*m_id;
+    qint64 Row::*m_id;
     std::vector<Column> m_columns;
     QString m_select;
 };

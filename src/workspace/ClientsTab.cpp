@@ -138,12 +138,12 @@ void TForm2::rafraichitClients(bool updateCombobox)
     SpinEdit5->setValue(client.numero);
 }
 
-QString TForm2::getIdentifiantClient(int id)
+QString TForm2::getIdentifiantClient(qint64 id)
 {
     return readClient(connection(), id).identifiant;
 }
 
-int TForm2::getIdClient(const QString &identifiant)
+qint64 TForm2::getIdClient(const QString &identifiant)
 {
     return clientId(connection(), identifiant);
 }

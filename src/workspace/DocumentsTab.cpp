@@ -331,7 +331,7 @@ void TForm2::Button5Click()
     const int numero = typedNumber(SpinEdit6);
     const QString date_ = sqlite_date(DateTimePicker1->date());
     const QString identifiant = ComboBox2->selectedText();
-    const int client = getIdClient(identifiant);
+    const qint64 client = getIdClient(identifiant);
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
     const int deja_paye = prixSaisi(Edit18->text());
@@ -437,7 +437,7 @@ void TForm2::Button8Click()
     const int tva = CheckBox2->isChecked() ? 1 : 0;
     const int numero = typedNumber(SpinEdit7);
     const QString date_ = sqlite_date(DateTimePicker2->date());
-    const int client = getIdClient(ComboBox4->selectedText());
+    const qint64 client = getIdClient(ComboBox4->selectedText());
     const int deja_paye = prixSaisi(Edit19->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.

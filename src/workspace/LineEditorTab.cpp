@@ -200,7 +200,7 @@ private:
     Line m_line;
     double m_ratio = 0;
     int m_top = -1;
-    int m_tag = -1;
+    qint64 m_tag = -1;
     bool m_named = false;
     bool m_filled = false;
     bool m_viewMoved = false;
@@ -452,7 +452,7 @@ void TForm2::Supprimer1Click()
 {
     if (!popupComponent)
         return;
-    const int id_ligne = popupComponent->property("tag").toInt();
+    const qint64 id_ligne = popupComponent->property("tag").toLongLong();
     deleteLine(connection(), id_ligne);
     rafraichit_lignes();
     platform().message(QStringLiteral("Ligne supprimée !"));

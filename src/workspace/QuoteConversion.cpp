@@ -10,7 +10,7 @@
 void TForm2::Button14Click()
 {
     Database &db = connection();
-    const int id_devis = state.id_facture_devis;
+    const qint64 id_devis = state.id_facture_devis;
 
     // The quote is read at once: no result set stays open over the dialog.
     const Document devis = readDocument(db, id_devis);

@@ -87,8 +87,8 @@ public:
     // --- Clients (ClientsTab.cpp)
     void buildClientsTab();
     void rafraichitClients(bool updateCombobox);
-    QString getIdentifiantClient(int id);
-    int getIdClient(const QString &identifiant);
+    QString getIdentifiantClient(qint64 id);
+    qint64 getIdClient(const QString &identifiant);
     void Button3Click();
     void Button4Click();
     void Button6Click();

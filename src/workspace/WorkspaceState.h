@@ -5,7 +5,7 @@
 // What the workspace holds of the company opened, valid from one activation
 // to the next.
 struct WorkspaceState {
-    int id_entreprise = 0;
+    qint64 id_entreprise = 0;
     QString adresse_entreprise;
     QString email_entreprise;
     QString telephone_entreprise;
@@ -18,5 +18,5 @@ struct WorkspaceState {
     int dernier_numero_client = 0;
     int dernier_numero_facture = 0;
     int dernier_numero_devis = 0;
-    int id_facture_devis = 0;
+    qint64 id_facture_devis = 0;
 };
