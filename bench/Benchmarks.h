@@ -80,7 +80,8 @@ using SqlValue = std::variant<qint64, QByteArray>;
 // column of each row read as text, and finalized, as a bare C program would.
 class RawDatabase {
 public:
-    explicit RawDatabase(const QString &file);
+    // A file that is missing is made only when `create` says so.
+    explicit RawDatabase(const QString &file, bool create = false);
     ~RawDatabase();
     RawDatabase(const RawDatabase &) = delete;
     RawDatabase &operator=(const RawDatabase &) = delete;

@@ -101,9 +101,10 @@ void Report::print() const
     std::fflush(stdout);
 }
 
-RawDatabase::RawDatabase(const QString &file)
+RawDatabase::RawDatabase(const QString &file, bool create)
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
         qFatal("cannot open %s: %s", qPrintable(file), sqlite3_errmsg(m_db));
 }
 

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +41,39 @@ void syncEveryFile(const QString &folder)
             qFatal("fsync of %s failed", qPrintable(files.filePath()));
         ::close(fd);
     }
+}
+
+void syncFile(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qFatal("fsync of %s failed", qPrintable(file));
+    ::close(fd);
+}
+
+struct SchemaObject {
+    QByteArray name;
+    QByteArray definition;
+};
+
+// The tables or the indexes of the attached database "archive", as a bare
+// program copies a schema.
+QList<SchemaObject> archiveSchema(RawDatabase &db, const char *type)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db.handle(),
+            "SELECT name, sql FROM archive.sqlite_master WHERE type = ? AND sql IS NOT NULL "
+            "AND name NOT LIKE 'sqlite_%'",
+            -1, &statement, nullptr)
+        != SQLITE_OK)
+        qFatal("schema of the archive: %s", sqlite3_errmsg(db.handle()));
+    sqlite3_bind_text(statement, 1, type, -1, SQLITE_STATIC);
+    QList<SchemaObject> objects;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        objects.append(SchemaObject { reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)) });
+    sqlite3_finalize(statement);
+    return objects;
 }
 
 QString mebibytes(const QString &file)
@@ -89,12 +124,39 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
     const QString archive = scratch + QStringLiteral("export.zip");
     if (!QFileInfo::exists(archive))
         qFatal("the import needs the export's archive");
-    // The import unpacks, makes every file durable and checks the database
-    // before anything replaces the data set: so does its floor.
+    // The import unpacks, makes every file durable, checks the database and
+    // rebuilds it into a new one of the program's schema before anything
+    // replaces the data set, and first keeps the current data set as a
+    // stored (not deflated) safety archive: so does its floor.
     const QString unpacked = scratch + QStringLiteral("unzipped");
+    const QString safety = scratch + QStringLiteral("safety.zip");
     const auto unzip = [&] {
         runProgram(
             QStringLiteral("unzip"), { QStringLiteral("-q"), archive, QStringLiteral("-d"), unpacked });
+    };
+    const auto keepCurrent = [&] {
+        runProgram(QStringLiteral("zip"),
+            { QStringLiteral("-q"), QStringLiteral("-0"), QStringLiteral("-r"), safety,
+                QStringLiteral("base.db"), QStringLiteral("PDF"), QStringLiteral("logos") },
+            data.dir);
+        syncFile(safety);
+    };
+    // The rows copied into a new file: tables first, indexes once filled.
+    const auto rebuild = [&] {
+        RawDatabase fresh(unpacked + QStringLiteral("/rebuilt.db"), true);
+        fresh.run(
+            "ATTACH DATABASE ? AS archive", { QFile::encodeName(unpacked + QStringLiteral("/base.db")) });
+        fresh.run("BEGIN");
+        const QList<SchemaObject> tables = archiveSchema(fresh, "table");
+        for (const SchemaObject &table : tables) {
+            fresh.run(table.definition.constData());
+            fresh.run(
+                ("INSERT INTO main." + table.name + " SELECT * FROM archive." + table.name).constData());
+        }
+        for (const SchemaObject &index : archiveSchema(fresh, "index"))
+            fresh.run(index.definition.constData());
+        fresh.run("COMMIT");
+        fresh.run("DETACH DATABASE archive");
     };
     const Medians import = interleavedMedians(
         [&] {
@@ -102,19 +164,23 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
             settle();
         },
         [&] {
+            keepCurrent();
             unzip();
             syncEveryFile(unpacked);
             RawDatabase(unpacked + QStringLiteral("/base.db")).run("PRAGMA quick_check");
+            rebuild();
         },
         [&] {
             ui.reset();
             // The safety copies of earlier runs would fill the disk.
             QDir(data.dir + QStringLiteral("sauvegardes")).removeRecursively();
             QDir(unpacked).removeRecursively();
+            QFile::remove(safety);
             ui.fileAnswers.enqueue(archive);
         });
     expectNoError(ui, "import");
     QDir(data.dir + QStringLiteral("sauvegardes")).removeRecursively();
+    QFile::remove(safety);
     const double unzipOnly = medianMs(unzip, [&] { QDir(unpacked).removeRecursively(); });
     QDir(unpacked).removeRecursively();
     Figure figure { QStringLiteral("import of that archive"), import.figure, import.floor, 1.2 };
