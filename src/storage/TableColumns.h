@@ -26,9 +26,16 @@ public:
             , integer(integer)
         {
         }
+        Column(const char *name, qint64 Row::*wide)
+            : name(QLatin1String(name))
+            , wide(wide)
+        {
+        }
         QString name;
         QString Row::*text = nullptr;
         int Row::*integer = nullptr;
+        // A 64-bit integer, read as it is stored: no value or text gives 0.
+        qint64 Row::*wide = nullptr;
     };
 
     // id: the member holding the column id, null for a table without one.
@@ -113,6 +120,8 @@ private:
         for (const Column &column : m_columns) {
             if (column.text)
                 row.*column.text = result.text(column.name);
+            else if (column.wide)
+                row.*column.wide = result.value(column.name).toLongLong();
             else
                 row.*column.integer = result.integer(column.name);
         }
@@ -128,6 +137,8 @@ private:
                 continue;
             if (column.text)
                 result << row.*column.text;
+            else if (column.wide)
+                result << row.*column.wide;
             else
                 result << row.*column.integer;
         }

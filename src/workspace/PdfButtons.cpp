@@ -2,8 +2,11 @@
 
 #include "main/Platform.h"
 #include "output/DocumentPdf.h"
+#include "output/EInvoiceCheck.h"
+#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "registry/TForm1.h"
+#include "storage/Documents.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -37,6 +40,16 @@ void TForm2::Button18Click()
         return;
     generating = true;
     const auto done = qScopeGuard([] { generating = false; });
+
+    // An invoice without the mentions the law requires may still be wanted
+    // (a draft): the user is told what is missing and decides.
+    if (readDocument(connection(), state.id_facture_devis).est_devis != 1) {
+        const QStringList missing = missingMentions(readInvoiceRecord(connection(), state.id_facture_devis));
+        if (!missing.isEmpty()
+            && !platform().confirm(QStringLiteral("Il manque sur cette facture :\r\n- ")
+                + missing.join(QStringLiteral("\r\n- ")) + QStringLiteral("\r\nGénérer le PDF quand même ?")))
+            return;
+    }
 
     const CompanyHeading company { state.logo, form1().nom_entreprise, state.adresse_entreprise,
         state.telephone_entreprise, state.email_entreprise, state.SIRET, state.SIREN,

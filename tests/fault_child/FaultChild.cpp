@@ -132,6 +132,8 @@ int main(int argc, char *argv[])
         ui.fileAnswers.enqueue(file);
         f.Button16->click();
     } else if (action == QLatin1String("generate")) {
+        // The data set lacks mentions of a complete invoice: generated anyway.
+        ui.confirmAnswers.enqueue(true);
         f.Button18->click();
     } else if (action == QLatin1String("company")) {
         form1->Edit1->setText(QStringLiteral("Nouvelle entreprise"));
@@ -165,6 +167,9 @@ int main(int argc, char *argv[])
         f.Button13->click();
     } else if (action == QLatin1String("details")) {
         f.Edit2->setText(QStringLiteral("01 02 03 04 05"));
+        // The SIREN and SIRET of the data set are kept as they are.
+        ui.confirmAnswers.enqueue(true);
+        ui.confirmAnswers.enqueue(true);
         f.Button1->click();
     } else {
         std::fprintf(stderr, "unknown action %s\n", argv[1]);
