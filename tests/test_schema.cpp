@@ -154,6 +154,7 @@ private slots:
     void failingStepLeavesTheVersionBefore();
     void firstVersionGainsTheInvoiceMentions();
     void wholeQuantityWrittenAloneGivesTheDecimalOne();
+    void previousVersionArchiveIsImportedAndMigrated();
     void newerFileIsRefusedAtStartUpUntouched();
     void newerFileIsRefusedAtImportUntouched();
 };
@@ -282,6 +283,43 @@ void SchemaTest::wholeQuantityWrittenAloneGivesTheDecimalOne()
                 "UPDATE ligne_facture_devis SET quantite = 3, quantite_milliemes = 2500 WHERE id = :I"),
         { lines.at(0).id });
     QCOMPARE(readLines(db, 7).at(0).quantite_milliemes, 2500);
+}
+
+void SchemaTest::previousVersionArchiveIsImportedAndMigrated()
+{
+    QTemporaryDir other;
+    const QString source = other.filePath(QStringLiteral("source"));
+    const QString zipFile = other.filePath(QStringLiteral("archive.zip"));
+    QHash<QString, QStringList> columns;
+    QList<QVariantList> before;
+    {
+        // A data set written by the previous version: Acme and its rows.
+        AppFixture previous;
+        Database &db = previous.db();
+        makeFirstVersion(db);
+        fillEveryTable(db);
+        db.exec(QStringLiteral("UPDATE entreprise SET nom = 'Acme'"));
+        columns = columnsOf(db);
+        before = everyValue(db, columns);
+        db.close();
+        QDir().mkpath(source);
+        QVERIFY(QFile::copy(previous.dir() + QStringLiteral("base.db"), source + QStringLiteral("/base.db")));
+    }
+    ZipFolder(source, zipFile);
+
+    AppFixture app;
+    app.addCompany(QStringLiteral("Other"));
+    app.open(QStringLiteral("Other"));
+    app.ui().reset();
+    app.ui().fileAnswers.enqueue(zipFile);
+    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+
+    QCOMPARE(app.ui().errors, QStringList());
+    Database &db = app.db();
+    QCOMPARE(version(db), schemaVersion());
+    QCOMPARE(everyValue(db, columns), before);
+    QCOMPARE(readLines(db, 1).at(1).quantite_milliemes, 3000);
+    QCOMPARE(readCompany(db, QStringLiteral("Acme")).delai_paiement, 30);
 }
 
 void SchemaTest::newerFileIsRefusedAtStartUpUntouched()
