@@ -146,6 +146,8 @@ void benchLineRebuild(Report &report, const DataSet &data, BenchApp &app);
 void benchExport(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 void benchImport(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
+// The data set brought from the previous version of the tables to this one.
+void benchMigration(Report &report, const DataSet &data, const QString &scratch);
 
 // Entry points of the child processes (start-up and memory figures).
 int startUpChild(int argc, char *argv[]);

@@ -154,6 +154,52 @@ int scalar(sqlite3 *db, const char *sql)
     sqlite3_finalize(statement);
     return value;
 }
+
+// Fills what invoices must state, as users who know the mentions do: the
+// companies' and clients' registrations, due dates on every document, and
+// lines at every VAT rate, one in four with a decimal quantity (n,25, whose
+// whole quantity stays n), in every unit. Done once; a data set written
+// before these columns existed gets them here, after the program's own
+// migration has added them.
+void fillInvoiceMentions(const QString &file)
+{
+    createSchema(file);
+    sqlite3 *db = nullptr;
+    check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), "open");
+    if (scalar(db, "SELECT count(*) FROM ligne_facture_devis WHERE taux_tva <> 2000") > 0) {
+        sqlite3_close(db);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    exec(db, "BEGIN");
+    exec(db,
+        "UPDATE entreprise SET tva_intracommunautaire = 'FR44732829320', immatriculation = 'RCS Lyon ' || "
+        "id, "
+        "iban = 'FR76 3000 6000 0112 3456 7890 189', bic = 'BNPAFRPP', delai_paiement = 30 * (id % 3), "
+        "penalites_retard = 'Pénalités de retard : trois fois le taux d''intérêt légal', "
+        "escompte = 'Pas d''escompte pour paiement anticipé'");
+    exec(db,
+        "UPDATE client SET siren = '552 100 554', tva_intracommunautaire = 'FR96552100554', "
+        "professionnel = id % 5 <> 0, "
+        "adresse_livraison = CASE WHEN id % 7 = 0 THEN 'Chantier ' || id || char(13, 10) || '69003 Lyon' "
+        "END");
+    exec(db,
+        "UPDATE facture_devis SET date_echeance = date(date_, '+30 days'), "
+        "date_livraison = CASE WHEN id % 4 = 0 THEN date(date_, '-2 days') END, "
+        "nature = CASE id % 3 WHEN 0 THEN 'Livraison de biens' WHEN 1 THEN 'Prestation de services' "
+        "ELSE 'Mixte' END, tva_debits = id % 3 = 1 AND id % 2 = 0");
+    exec(db,
+        "UPDATE ligne_facture_devis SET taux_tva = CASE id % 8 WHEN 0 THEN 550 WHEN 1 THEN 1000 WHEN 2 THEN "
+        "210 "
+        "WHEN 3 THEN 0 ELSE 2000 END, "
+        "quantite_milliemes = quantite * 1000 + CASE WHEN id % 4 = 0 THEN 250 ELSE 0 END, "
+        "unite = CASE id % 9 WHEN 0 THEN 'C62' WHEN 1 THEN 'HUR' WHEN 2 THEN 'DAY' WHEN 3 THEN 'LS' "
+        "WHEN 4 THEN 'MTR' WHEN 5 THEN 'MTK' WHEN 6 THEN 'MTQ' WHEN 7 THEN 'KGM' ELSE 'LTR' END");
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    std::fprintf(stderr, "Invoice mentions filled in %.1f s\n", timer.nsecsElapsed() / 1e9);
+}
 } // namespace
 
 DataSet generateDataSet(const QString &dir)
@@ -175,6 +221,7 @@ DataSet generateDataSet(const QString &dir)
         sqlite3_close(db);
         if (documents >= documentCount) {
             std::fprintf(stderr, "Data set already in %s\n", qPrintable(dir));
+            fillInvoiceMentions(file);
             return data;
         }
         qFatal("%s holds another data set", qPrintable(file));
@@ -280,6 +327,7 @@ DataSet generateDataSet(const QString &dir)
     exec(db, "COMMIT");
     sqlite3_close(db);
     std::fprintf(stderr, "Data set written in %.1f s\n", timer.nsecsElapsed() / 1e9);
+    fillInvoiceMentions(file);
 
     timer.restart();
     for (int id = 1; id <= pdfCount; ++id)

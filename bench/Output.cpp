@@ -3,9 +3,9 @@
 #include "AppFixture.h"
 #include "ScriptedPlatform.h"
 #include "output/EInvoiceCheck.h"
-#include "output/EInvoiceData.h"
 #include "output/FacturXPdf.h"
 #include "output/FacturXml.h"
+#include "output/InvoiceRecord.h"
 #include "registry/TForm1.h"
 #include "workspace/TForm2.h"
 
@@ -200,7 +200,7 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     settle();
     // The invoice must make a valid electronic invoice, or the figure would
     // be that of the plain PDF.
-    const EInvoice invoice = readEInvoice(app.form1().FDConnection1(), data.firstDocument);
+    const EInvoice invoice = readInvoiceRecord(app.form1().FDConnection1(), data.firstDocument);
     if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
         qFatal("the benchmark invoice is no valid e-invoice: %s",
             qPrintable(missing.join(QStringLiteral(", "))));

@@ -154,10 +154,12 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         const auto writes = [&] {
             const QByteArray identifiant = utf8(QStringLiteral("PLANCHER-C-%1-%2").arg(run).arg(++n));
             raw.run("select COUNT (*)  from client WHERE identifiant = ?", { identifiant });
-            raw.run(
-                "INSERT INTO client (nom, adresse, numero, entreprise, identifiant) VALUES (?, ?, ?, ?, ?)",
+            raw.run("INSERT INTO client (nom, adresse, numero, entreprise, identifiant, siren, "
+                    "tva_intracommunautaire, adresse_livraison, professionnel) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                    "?, ?)",
                 { QByteArray("Client du plancher"), QByteArray("1 rue du Banc\r\n75000 Paris"),
-                    f.state.dernier_numero_client + 1, company, identifiant });
+                    f.state.dernier_numero_client + 1, company, identifiant, QByteArray(), QByteArray(),
+                    QByteArray(), 1 });
             counterUpdate();
         };
         const std::function<void()> reads = activationReads(raw, data);
@@ -188,11 +190,16 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
             raw.run("select id  from client WHERE identifiant = ?", { clientName });
             raw.run("select COUNT (*)  from facture_devis WHERE nom = ?", { nom });
+            raw.run("SELECT COUNT(*) FROM facture_devis WHERE entreprise = ? AND numero = ? AND "
+                    "IFNULL(est_devis, 0) <> 1 AND id <> ?",
+                { company, f.state.dernier_numero_facture + 1, 0 });
             raw.run("INSERT INTO facture_devis (nom, infos_complementaires, mode_tva, client, tva, "
                     "est_devis, date_, "
-                    "entreprise, numero,deja_paye) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    "entreprise, numero,deja_paye, date_echeance, date_livraison, nature, tva_debits) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 { nom, QByteArray(), QByteArray("TVA 20 %"), 1, 0, 0, QByteArray("2024-06-01"), company,
-                    f.state.dernier_numero_facture + 1, 0 });
+                    f.state.dernier_numero_facture + 1, 0, QByteArray("2024-07-01"), QByteArray(),
+                    QByteArray(), 0 });
             counterUpdate();
         };
         const Medians handler = interleavedMedians(
@@ -209,6 +216,12 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                 ui.reset();
                 f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
                 f.RadioGroup1->item(1)->click();
+                // An invoice number is used once: past every one the floor's
+                // inserts and earlier runs left.
+                f.SpinEdit6->setValue(raw.text("SELECT IFNULL(max(numero), 0) + 1 FROM facture_devis WHERE "
+                                               "entreprise = ? AND IFNULL(est_devis, 0) <> 1",
+                                             { company })
+                                          .toInt());
             },
             rounds);
         expectMessage(ui, QStringLiteral("Facture ajoutée !"));
@@ -220,11 +233,15 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
         const QByteArray nom = utf8(data.firstDocumentName);
         const auto writes = [&] {
             raw.run("select COUNT (*)  from facture_devis WHERE nom = ? AND nom <> ?", { nom, nom });
-            raw.run("UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, "
-                    "date_ = ?, "
-                    "numero = ?, client = ?, deja_paye = ? WHERE nom = ?",
+            raw.run("SELECT * FROM facture_devis WHERE nom = ?", { nom });
+            raw.run(
+                "UPDATE facture_devis SET nom = ?, tva = ?, mode_tva = ?, infos_complementaires = ?, "
+                "date_ = ?, "
+                "numero = ?, client = ?, deja_paye = ?, date_echeance = ?, date_livraison = ?, nature = ?, "
+                "tva_debits = ? WHERE nom = ?",
                 { nom, 0, QByteArray("TVA non applicable, art. 293-B du CGI"),
-                    utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137, nom });
+                    utf8(QStringLiteral("Note %1").arg(++n)), QByteArray("2024-02-02"), 1, 1, 137,
+                    QByteArray("2024-03-03"), QByteArray(), QByteArray("Mixte"), 0, nom });
             counterUpdate();
         };
         const Medians handler = interleavedMedians(

@@ -1,9 +1,12 @@
 #include "AppFixture.h"
 
 #include "main/gui/Controls.h"
+#include "storage/Clients.h"
 #include "storage/Text.h"
+#include "workspace/ClientMentions.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -140,6 +143,8 @@ void clickHit(TForm2 &w, const QString &identifiant)
 class ClientsTest : public QObject {
     Q_OBJECT
 private slots:
+    void mentionsAreCheckedThenSaved_data();
+    void mentionsAreCheckedThenSaved();
     void firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique();
     void addChecksInOrder_data();
     void addChecksInOrder();
@@ -599,6 +604,90 @@ void ClientsTest::choosersTakeNoTypedText()
         QCOMPARE(list->selectedText(), QStringLiteral("Alpha"));
     }
     QCOMPARE(w.Edit9->text(), QStringLiteral("Alpha"));
+}
+
+void ClientsTest::mentionsAreCheckedThenSaved_data()
+{
+    QTest::addColumn<bool>("modify"); // else added
+    QTest::addColumn<QString>("siren");
+    QTest::addColumn<QString>("tva");
+    QTest::addColumn<bool>("confirmed"); // the answer to a question on the SIREN
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QString>("message"); // saved when it is the group's own
+
+    const QString sirenQuestion = QStringLiteral(
+        "Le SIREN 552100555 n'est pas valable : sa clé de contrôle est fausse.\r\nEnregistrer quand même ?");
+    const QString wrongKey = QStringLiteral(
+        "Le numéro de TVA FR04552100554 n'est pas valable : sa clé ne correspond pas au SIREN.");
+    for (const bool modify : { false, true }) {
+        const QString done = modify ? saved : added;
+        const char *group = modify ? "modify: " : "add: ";
+        QTest::addRow("%svalid", group) << modify << "552 100 554"
+                                        << "FR96552100554" << false << QStringList() << done;
+        QTest::addRow("%sblanks", group) << modify << ""
+                                         << "" << false << QStringList() << done;
+        QTest::addRow("%sforeign VAT number kept as typed", group)
+            << modify << ""
+            << "BE0123456789" << false << QStringList() << done;
+        QTest::addRow("%sVAT number, wrong key", group)
+            << modify << "552100554"
+            << "FR04552100554" << false << QStringList() << wrongKey;
+        QTest::addRow("%sSIREN, wrong key, confirmed", group)
+            << modify << "552100555"
+            << "" << true << QStringList { sirenQuestion } << done;
+        QTest::addRow("%sSIREN, wrong key, not confirmed", group)
+            << modify << "552100555"
+            << "" << false << QStringList { sirenQuestion } << QString();
+    }
+}
+
+void ClientsTest::mentionsAreCheckedThenSaved()
+{
+    QFETCH(bool, modify);
+    QFETCH(QString, siren);
+    QFETCH(QString, tva);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, message);
+
+    AppFixture app;
+    const int company = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, company, QStringLiteral("C1"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    ClientMentions &fields = modify ? *w.clientEditMentions : *w.clientAddMentions;
+    QCOMPARE(fields.professionnel->isChecked(), true);
+    fields.siren->setText(siren);
+    fields.tva->setText(tva);
+    fields.livraison->setText(QStringLiteral(" Chantier\r\n67000 Strasbourg "));
+    fields.professionnel->setChecked(false);
+    app.ui().confirmAnswers.enqueue(confirmed);
+    const QStringList before = clientRows(app);
+    if (modify) {
+        w.Edit10->setText(QStringLiteral("Nom modifié"));
+        QTest::mouseClick(w.Button4, Qt::LeftButton);
+    } else {
+        addClient(w, QStringLiteral("C2"), QStringLiteral("Dupont"), QStringLiteral("1 rue"), 2);
+    }
+
+    QCOMPARE(app.ui().questions, questions);
+    QCOMPARE(app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
+    const QString identifiant = modify ? QStringLiteral("C1") : QStringLiteral("C2");
+    const Client client = readClient(app.db(), identifiant);
+    if (message != (modify ? saved : added)) {
+        QCOMPARE(clientRows(app), before);
+        QCOMPARE(client.siren, QString());
+        QCOMPARE(fields.siren->text(), siren);
+        return;
+    }
+    QCOMPARE(client.siren, siren.trimmed());
+    QCOMPARE(client.tva_intracommunautaire, tva);
+    QCOMPARE(client.adresse_livraison, QStringLiteral("Chantier\r\n67000 Strasbourg"));
+    QCOMPARE(client.professionnel, 0);
+    if (modify) {
+        // The group shows the client saved.
+        QCOMPARE(w.clientEditMentions->siren->text(), siren.trimmed());
+        QVERIFY(!w.clientEditMentions->professionnel->isChecked());
+    }
 }
 
 QTEST_MAIN(ClientsTest)

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "main/gui/Controls.h"
+#include "storage/Companies.h"
 #include "storage/Text.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,8 +33,8 @@ struct OpenCompany {
             QStringLiteral("UPDATE entreprise SET email = :E, adresse = :A, telephone = :T, siret = :S, "
                            "siren = :X, forme = :F, tva = :Y WHERE id = :I"),
             { QStringLiteral("contact@acme.fr"), QStringLiteral("1 rue Haute\r\n75001 Paris"),
-                QStringLiteral("0102030405"), QStringLiteral("123 456 789 00012"),
-                QStringLiteral("123 456 789"), QStringLiteral("SARL"), 0, id });
+                QStringLiteral("0102030405"), QStringLiteral("732 829 320 00074"),
+                QStringLiteral("732 829 320"), QStringLiteral("SARL"), 0, id });
     }
     TForm2 &w() { return app.form2(); }
     QString name()
@@ -82,6 +84,9 @@ QString makePicture(const QString &folder, const QString &file, int width, int h
 class DetailsTest : public QObject {
     Q_OBJECT
 private slots:
+    void invoiceMentionsAreCheckedThenSaved_data();
+    void invoiceMentionsAreCheckedThenSaved();
+    void companyWithoutTextsIsOfferedTheUsualOnes();
     void emptyFieldIsRefusedAndTheStoredValueComesBack_data();
     void emptyFieldIsRefusedAndTheStoredValueComesBack();
     void saveTrimsAndRenamesEverywhere();
@@ -154,8 +159,13 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     w.Edit6->setText(QStringLiteral(" SAS "));
     w.Edit17->setText(QStringLiteral(" TVA 20 % "));
     w.CheckBox3->setChecked(true);
+    // Neither number has a valid form: both warnings are overridden.
+    c.app.ui().confirmAnswers << true << true;
     QTest::mouseClick(w.Button1, Qt::LeftButton);
 
+    QCOMPARE(c.app.ui().questions,
+        (QStringList { QStringLiteral("Le SIREN doit compter 9 chiffres.\r\nEnregistrer quand même ?"),
+            QStringLiteral("Le SIRET doit compter 14 chiffres.\r\nEnregistrer quand même ?") }));
     QCOMPARE(c.app.ui().messages,
         QStringList { QStringLiteral("Les informations de l'entreprise a été enregistrées !") });
     QCOMPARE(c.storedRow(),
@@ -175,6 +185,7 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
 
     // The flag saved is the box at the time of the click.
     w.CheckBox3->setChecked(false);
+    c.app.ui().confirmAnswers << true << true;
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT tva FROM entreprise WHERE id = :I"), { c.id }), 0);
     QVERIFY(!w.CheckBox3->isChecked());
@@ -410,6 +421,105 @@ void DetailsTest::failedCopyIsReportedAndKeepsTheStoredLogo()
         qPrintable(c.app.ui().errors.constFirst()));
     QCOMPARE(c.storedLogo(), stored);
     QCOMPARE(c.w().state.logo, stored);
+}
+
+void DetailsTest::invoiceMentionsAreCheckedThenSaved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("questions"); // each answered No
+    QTest::addColumn<QString>("message"); // empty: saved
+
+    const QString saved = QStringLiteral("Les informations de l'entreprise a été enregistrées !");
+    QTest::newRow("valid") << "EditTvaIntra"
+                           << " FR 44 732829320 " << QStringList() << saved;
+    QTest::newRow("VAT number, wrong key")
+        << "EditTvaIntra"
+        << "FR45732829320" << QStringList()
+        << "Le numéro de TVA FR45732829320 n'est pas valable : sa clé ne correspond pas au SIREN.";
+    QTest::newRow("IBAN, wrong check digits")
+        << "EditIban"
+        << "FR76 3000 6000 0112 3456 7890 188" << QStringList()
+        << "L'IBAN FR7630006000011234567890188 n'est pas valable : ses chiffres de contrôle sont faux.";
+    QTest::newRow("BIC, wrong length")
+        << "EditBic"
+        << "BNPA" << QStringList()
+        << "Le BIC doit compter 8 ou 11 lettres et chiffres (BNPAFRPP ou BNPAFRPPXXX).";
+    QTest::newRow("SIREN, wrong key, not confirmed")
+        << "Edit5"
+        << "732 829 321"
+        << QStringList { QStringLiteral("Le SIREN 732829321 n'est pas valable : sa clé de "
+                                        "contrôle est fausse.\r\nEnregistrer quand même ?") }
+        << QString();
+    QTest::newRow("SIRET, wrong length, not confirmed")
+        << "Edit4"
+        << "732 829 320 0007"
+        << QStringList { QStringLiteral("Le SIRET doit compter 14 chiffres.\r\n"
+                                        "Enregistrer quand même ?") }
+        << QString();
+}
+
+void DetailsTest::invoiceMentionsAreCheckedThenSaved()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, message);
+
+    OpenCompany c;
+    c.app.open(QStringLiteral("Acme"));
+    TForm2 &w = c.w();
+    w.EditTvaIntra->setText(QStringLiteral("FR44732829320"));
+    w.EditImmatriculation->setText(QStringLiteral(" RCS Strasbourg 732 829 320 "));
+    w.EditIban->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 189"));
+    w.EditBic->setText(QStringLiteral("BNPAFRPP"));
+    w.SpinDelaiPaiement->setValue(45);
+    w.EditPenalites->setText(QStringLiteral("Pénalités : 10 %"));
+    w.EditEscompte->setText(QStringLiteral("Escompte 2 % à 8 jours"));
+    control<QLineEdit>(&w, field.toLatin1().constData())->setText(typed);
+    const QString before = c.storedRow();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+
+    QCOMPARE(c.app.ui().questions, questions);
+    QCOMPARE(c.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
+    const Company stored = readCompany(c.app.db(), c.id);
+    if (message != QStringLiteral("Les informations de l'entreprise a été enregistrées !")) {
+        // Nothing written; what was typed stays to be corrected.
+        QCOMPARE(c.storedRow(), before);
+        QCOMPARE(stored.iban, QString());
+        QCOMPARE(stored.delai_paiement, 30);
+        QCOMPARE(control<QLineEdit>(&w, field.toLatin1().constData())->text(), typed);
+        return;
+    }
+    QCOMPARE(stored.tva_intracommunautaire, QStringLiteral("FR 44 732829320"));
+    QCOMPARE(stored.immatriculation, QStringLiteral("RCS Strasbourg 732 829 320"));
+    QCOMPARE(stored.iban, QStringLiteral("FR76 3000 6000 0112 3456 7890 189"));
+    QCOMPARE(stored.bic, QStringLiteral("BNPAFRPP"));
+    QCOMPARE(stored.delai_paiement, 45);
+    QCOMPARE(stored.penalites_retard, QStringLiteral("Pénalités : 10 %"));
+    QCOMPARE(stored.escompte, QStringLiteral("Escompte 2 % à 8 jours"));
+    // The reload shows what was saved.
+    QCOMPARE(w.EditImmatriculation->text(), QStringLiteral("RCS Strasbourg 732 829 320"));
+    QCOMPARE(w.SpinDelaiPaiement->value(), 45);
+    QCOMPARE(w.state.delai_paiement_entreprise, 45);
+}
+
+void DetailsTest::companyWithoutTextsIsOfferedTheUsualOnes()
+{
+    OpenCompany c;
+    // As a company from before the texts existed.
+    c.app.db().exec(
+        QStringLiteral("UPDATE entreprise SET penalites_retard = '', escompte = '' WHERE id = :I"), { c.id });
+    c.app.open(QStringLiteral("Acme"));
+    const QString penalty = QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal");
+    const QString discount = QStringLiteral("Pas d'escompte pour paiement anticipé");
+    QCOMPARE(c.w().EditPenalites->text(), penalty);
+    QCOMPARE(c.w().EditEscompte->text(), discount);
+    QCOMPARE(readCompany(c.app.db(), c.id).penalites_retard, QString());
+
+    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+    QCOMPARE(readCompany(c.app.db(), c.id).penalites_retard, penalty);
+    QCOMPARE(readCompany(c.app.db(), c.id).escompte, discount);
 }
 
 QTEST_MAIN(DetailsTest)

@@ -1,8 +1,11 @@
 #include "AppFixture.h"
 
 #include "main/gui/Controls.h"
+#include "storage/Documents.h"
+#include "workspace/DocumentMentions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
@@ -192,6 +195,11 @@ private slots:
     void saveActsOnTheDocumentShown();
     void typeChoiceHidesThePaidAmountOnly();
     void chooserTakesNoTypedText();
+    void dueDateIsProposedFromTheCompanysDelay();
+    void mentionsAreCheckedThenSaved_data();
+    void mentionsAreCheckedThenSaved();
+    void invoiceNumberIsUsedOnce_data();
+    void invoiceNumberIsUsedOnce();
 };
 
 void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
@@ -673,7 +681,8 @@ void DocumentsTest::paidAmountConversion()
         t.f().Edit19->setText(paid);
         QTest::mouseClick(t.f().Button8, Qt::LeftButton);
     } else {
-        t.addDocumentThroughTheForm(QStringLiteral("E"), false, 1, paid);
+        // Another number than D's: an invoice number is used once.
+        t.addDocumentThroughTheForm(QStringLiteral("E"), false, 2, paid);
     }
     QCOMPARE(t.app.ui().messages, messages);
     QCOMPARE(t.app.ui().errors.size(), stored < 0 ? 1 : 0);
@@ -816,6 +825,166 @@ void DocumentsTest::chooserTakesNoTypedText()
     QTest::keyClicks(t.f().ComboBox3, QStringLiteral("b"));
     QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
     QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+}
+
+void DocumentsTest::invoiceNumberIsUsedOnce_data()
+{
+    QTest::addColumn<bool>("modify"); // else added through the add group
+    QTest::addColumn<bool>("quote"); // the document added or modified
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<bool>("refused");
+
+    // Acme holds invoice 5 and quote 6, Other holds invoice 7.
+    QTest::newRow("add: number of an invoice") << false << false << 5 << true;
+    QTest::newRow("add: number of a quote") << false << false << 6 << false;
+    QTest::newRow("add: number of another company's invoice") << false << false << 7 << false;
+    QTest::newRow("add: quote with an invoice's number") << false << true << 5 << false;
+    QTest::newRow("modify: number of another invoice") << true << false << 5 << true;
+    QTest::newRow("modify: its own number") << true << false << 8 << false;
+    QTest::newRow("modify: number of a quote") << true << false << 6 << false;
+    QTest::newRow("modify: quote with an invoice's number") << true << true << 5 << false;
+}
+
+void DocumentsTest::invoiceNumberIsUsedOnce()
+{
+    QFETCH(bool, modify);
+    QFETCH(bool, quote);
+    QFETCH(int, numero);
+    QFETCH(bool, refused);
+
+    Docs t;
+    t.addDocument(t.acme, { QStringLiteral("F5"), 0, 0, 5, 0, t.acmeClient });
+    t.addDocument(t.acme, { QStringLiteral("D6"), 1, 0, 6, 0, t.acmeClient });
+    t.addDocument(t.other, { QStringLiteral("F7"), 0, 0, 7 });
+    const QString edited = quote ? QStringLiteral("Edited quote") : QStringLiteral("Edited invoice");
+    if (modify)
+        t.addDocument(t.acme, { edited, quote ? 1 : 0, 0, 8, 0, t.acmeClient });
+    t.open();
+    const int before = t.documentCount();
+
+    if (modify) {
+        t.choose(edited);
+        t.f().SpinEdit7->setValue(numero);
+        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    } else {
+        t.addDocumentThroughTheForm(QStringLiteral("New"), quote, numero);
+    }
+
+    if (refused) {
+        QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Une facture porte déjà ce numéro !") });
+        QCOMPARE(t.documentCount(), before);
+        QCOMPARE(t.app.db().scalarInt(
+                     QStringLiteral("SELECT numero FROM facture_devis WHERE nom = :N"), { edited }),
+            modify ? 8 : 0);
+        QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
+    } else {
+        QCOMPARE(t.app.ui().messages.size(), 1);
+        QVERIFY(!t.app.ui().messages.first().contains(QStringLiteral("numéro")));
+        const QString nom = modify ? edited : QStringLiteral("New");
+        QCOMPARE(
+            t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE nom = :N"), { nom }),
+            numero);
+    }
+}
+
+void DocumentsTest::dueDateIsProposedFromTheCompanysDelay()
+{
+    Docs t;
+    t.app.db().exec(QStringLiteral("UPDATE entreprise SET delai_paiement = 45 WHERE id = :E"), { t.acme });
+    t.addDocument(t.acme, { QStringLiteral("A") });
+    t.open();
+    DocumentMentions &add = *t.f().documentAddMentions;
+    QVERIFY(add.echeance->isChecked());
+    QCOMPARE(add.dateEcheance->date(), t.f().DateTimePicker1->date().addDays(45));
+    QVERIFY(!add.livraison->isChecked());
+    QVERIFY(!add.dateLivraison->isEnabled());
+
+    t.f().DateTimePicker1->setDate(QDate(2026, 12, 15));
+    QCOMPARE(add.dateEcheance->date(), QDate(2027, 1, 29));
+
+    // Payment on receipt: due on the document's date.
+    t.app.db().exec(QStringLiteral("UPDATE entreprise SET delai_paiement = 0 WHERE id = :E"), { t.acme });
+    t.f().FormActivate();
+    t.f().DateTimePicker1->setDate(QDate(2027, 1, 14));
+    QCOMPARE(add.dateEcheance->date(), QDate(2027, 1, 14));
+}
+
+void DocumentsTest::mentionsAreCheckedThenSaved_data()
+{
+    QTest::addColumn<bool>("modify"); // else added
+    QTest::addColumn<QDate>("due"); // invalid: no due date
+    QTest::addColumn<QDate>("delivery"); // invalid: none
+    QTest::addColumn<QString>("nature");
+    QTest::addColumn<bool>("debits");
+    QTest::addColumn<QString>("message"); // saved when it is the group's own
+
+    const QDate date(2026, 12, 15);
+    const QString early = QStringLiteral("La date d'échéance ne peut pas précéder la date du document !");
+    const QString goods = QStringLiteral(
+        "L'option pour la TVA sur les débits ne vaut que pour les prestations de services !");
+    for (const bool modify : { false, true }) {
+        const QString done = modify ? QStringLiteral("Facture modifiée !") : facture;
+        const char *group = modify ? "modify: " : "add: ";
+        QTest::addRow("%severy mention", group)
+            << modify << date.addDays(30) << date.addDays(-3) << "Prestation de services" << true << done;
+        QTest::addRow("%snone", group) << modify << QDate() << QDate() << "" << false << done;
+        QTest::addRow("%sdue on the date", group) << modify << date << QDate() << "Mixte" << false << done;
+        QTest::addRow("%sdue before the date", group)
+            << modify << date.addDays(-1) << QDate() << "" << false << early;
+        QTest::addRow("%sdebits on goods", group)
+            << modify << date << QDate() << "Livraison de biens" << true << goods;
+    }
+}
+
+void DocumentsTest::mentionsAreCheckedThenSaved()
+{
+    QFETCH(bool, modify);
+    QFETCH(QDate, due);
+    QFETCH(QDate, delivery);
+    QFETCH(QString, nature);
+    QFETCH(bool, debits);
+    QFETCH(QString, message);
+
+    Docs t;
+    t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
+    t.open();
+    DocumentMentions &fields = modify ? *t.f().documentEditMentions : *t.f().documentAddMentions;
+    (modify ? t.f().DateTimePicker2 : t.f().DateTimePicker1)->setDate(QDate(2026, 12, 15));
+    fields.echeance->setChecked(due.isValid());
+    if (due.isValid())
+        fields.dateEcheance->setDate(due);
+    fields.livraison->setChecked(delivery.isValid());
+    if (delivery.isValid())
+        fields.dateLivraison->setDate(delivery);
+    fields.nature->setCurrentIndex(fields.nature->findText(nature));
+    fields.debits->setChecked(debits);
+    const int before = t.documentCount();
+    if (modify)
+        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    else
+        t.addDocumentThroughTheForm(QStringLiteral("B"), false, 2);
+
+    QCOMPARE(t.app.ui().messages, QStringList { message });
+    const Document stored = readDocument(t.app.db(), modify ? QStringLiteral("A") : QStringLiteral("B"));
+    const bool saved = message == (modify ? QStringLiteral("Facture modifiée !") : facture);
+    if (!saved) {
+        QCOMPARE(t.documentCount(), before);
+        QCOMPARE(stored.date_echeance, QString());
+        QCOMPARE(stored.nature, QString());
+        return;
+    }
+    QCOMPARE(stored.date_echeance, due.isValid() ? due.toString(Qt::ISODate) : QString());
+    QCOMPARE(stored.date_livraison, delivery.isValid() ? delivery.toString(Qt::ISODate) : QString());
+    QCOMPARE(stored.nature, nature);
+    QCOMPARE(stored.tva_debits, debits ? 1 : 0);
+    if (modify) {
+        // The group shows the document saved.
+        DocumentMentions &shown = *t.f().documentEditMentions;
+        QCOMPARE(shown.echeance->isChecked(), due.isValid());
+        QCOMPARE(shown.dateEcheance->isEnabled(), due.isValid());
+        QCOMPARE(shown.nature->currentText(), nature);
+        QCOMPARE(shown.debits->isChecked(), debits);
+    }
 }
 
 QTEST_MAIN(DocumentsTest)

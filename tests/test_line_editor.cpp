@@ -3,6 +3,7 @@
 #include "main/gui/Controls.h"
 #include "storage/Conversions.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,9 @@ struct Editor {
     QSpinBox *quantite(int line) { return field<QSpinBox>("quantite_", line); }
     QLineEdit *prix(int line) { return field<QLineEdit>("prix_unitaire_", line); }
     QSpinBox *ordre(int line) { return field<QSpinBox>("ordre_", line); }
+    QLineEdit *quantiteDecimale(int line) { return field<QLineEdit>("quantite_decimale_", line); }
+    QComboBox *taux(int line) { return field<QComboBox>("taux_tva_", line); }
+    QComboBox *unite(int line) { return field<QComboBox>("unite_", line); }
 
     // The line ids of the rows, top to bottom.
     QList<int> rows()
@@ -143,6 +147,9 @@ private slots:
     void deletingTheDocument();
     void rowGeometryFollowsTheScreenResolution_data();
     void rowGeometryFollowsTheScreenResolution();
+    void decimalQuantities_data();
+    void decimalQuantities();
+    void rateAndUnitAreSavedAsCodes();
 };
 
 void LineEditorTest::rowsShowTheStoredLinesInOrder()
@@ -529,6 +536,105 @@ void LineEditorTest::rowGeometryFollowsTheScreenResolution()
     QCOMPARE(e.f().Panel3->geometry(), QRect(0, 0, rowWidth, firstTop));
     QCOMPARE(e.f().Label38->x(), referenceMemo.x());
     QCOMPARE(e.f().Ordre_lab->x(), order.x());
+}
+
+void LineEditorTest::decimalQuantities_data()
+{
+    QTest::addColumn<QString>("typed"); // in the decimal field; empty: the whole count is typed
+    QTest::addColumn<int>("count"); // typed in the whole count when typed is empty
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<qint64>("milli");
+    QTest::addColumn<int>("whole");
+    QTest::addColumn<QString>("shown");
+
+    const QString none;
+    QTest::newRow("2,5 hours") << "2,5" << 0 << none << qint64(2500) << 3 << "2,5";
+    QTest::newRow("12,75 m2, blanks") << " 12,75 " << 0 << none << qint64(12750) << 13 << "12,75";
+    QTest::newRow("a thousandth") << "0,001" << 0 << none << qint64(1) << 0 << "0,001";
+    QTest::newRow("point as separator") << "1.5" << 0 << none << qint64(1500) << 2 << "1,5";
+    QTest::newRow("trailing zeros") << "4,500" << 0 << none << qint64(4500) << 5 << "4,5";
+    QTest::newRow("whole count typed") << "" << 6 << none << qint64(6000) << 6 << "6";
+    const QString refused
+        = QStringLiteral("La quantité « %1 » n'est pas un nombre d'au plus trois décimales !");
+    QTest::newRow("four decimals") << "2,5001" << 0 << refused.arg(QStringLiteral("2,5001")) << qint64(2000)
+                                   << 2 << "2,5001";
+    QTest::newRow("letters") << "deux" << 0 << refused.arg(QStringLiteral("deux")) << qint64(2000) << 2
+                             << "deux";
+    QTest::newRow("two commas") << "2,5,1" << 0 << refused.arg(QStringLiteral("2,5,1")) << qint64(2000) << 2
+                                << "2,5,1";
+    QTest::newRow("empty") << " " << 0 << refused.arg(QString()) << qint64(2000) << 2 << " ";
+    // The count's range, which the decimal quantity keeps.
+    const QString outOfRange
+        = QStringLiteral("La quantité « %1 » doit être comprise entre 0,001 et 1000000 !");
+    QTest::newRow("zero") << "0" << 0 << outOfRange.arg(QStringLiteral("0")) << qint64(2000) << 2 << "0";
+    QTest::newRow("negative") << "-1,5" << 0 << outOfRange.arg(QStringLiteral("-1,5")) << qint64(2000) << 2
+                              << "-1,5";
+    QTest::newRow("above the range") << "1000000,001" << 0 << outOfRange.arg(QStringLiteral("1000000,001"))
+                                     << qint64(2000) << 2 << "";
+    QTest::newRow("top of the range") << "1000000" << 0 << none << qint64(1000000000) << 1000000 << "1000000";
+}
+
+void LineEditorTest::decimalQuantities()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    QFETCH(qint64, milli);
+    QFETCH(int, whole);
+    QFETCH(QString, shown);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int line = e.addLine(doc, QStringLiteral("Pose"), 2, 3333, 1);
+    const int other = e.addLine(doc, QStringLiteral("Autre"), 1, 100, 2);
+    e.open();
+    e.show(doc);
+    QCOMPARE(e.quantiteDecimale(line)->text(), QStringLiteral("2"));
+
+    if (typed.isEmpty())
+        typeCount(e.quantite(line), QString::number(count));
+    else
+        e.quantiteDecimale(line)->setText(typed);
+    e.ordre(other)->setValue(7);
+    e.save();
+
+    QCOMPARE(e.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
+    QCOMPARE(e.stored(line, "quantite_milliemes").toLongLong(), milli);
+    QCOMPARE(e.stored(line, "quantite").toInt(), whole);
+    // A refused line keeps what was typed; the other lines are saved.
+    QCOMPARE(e.stored(other, "ordre").toInt(), 7);
+    if (message.isEmpty())
+        QCOMPARE(e.quantiteDecimale(line)->text(), shown);
+}
+
+void LineEditorTest::rateAndUnitAreSavedAsCodes()
+{
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int line = e.addLine(doc, QStringLiteral("Pose"), 1, 99, 1);
+    e.open();
+    e.show(doc);
+    QCOMPARE(e.taux(line)->currentText(), QStringLiteral("20 %"));
+    QCOMPARE(e.unite(line)->currentText(), QStringLiteral("pièce"));
+    QCOMPARE(e.taux(line)->count(), 5);
+    QCOMPARE(e.unite(line)->count(), 9);
+
+    e.taux(line)->setCurrentIndex(e.taux(line)->findText(QStringLiteral("5,5 %")));
+    e.unite(line)->setCurrentIndex(e.unite(line)->findText(QStringLiteral("m²")));
+    e.save();
+    QCOMPARE(e.stored(line, "taux_tva").toInt(), 550);
+    QCOMPARE(e.stored(line, "unite").toString(), QStringLiteral("MTK"));
+    QCOMPARE(e.taux(line)->currentText(), QStringLiteral("5,5 %"));
+    QCOMPARE(e.unite(line)->currentText(), QStringLiteral("m²"));
+
+    // A code of another program's is kept as it is.
+    e.app.db().exec(
+        QStringLiteral("UPDATE ligne_facture_devis SET unite = 'XYZ', taux_tva = 850 WHERE id = :I"),
+        { line });
+    e.show(doc);
+    e.save();
+    QCOMPARE(e.stored(line, "unite").toString(), QStringLiteral("XYZ"));
+    QCOMPARE(e.stored(line, "taux_tva").toInt(), 850);
 }
 
 QTEST_MAIN(LineEditorTest)

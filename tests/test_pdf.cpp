@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -72,10 +73,15 @@ public:
             { QStringLiteral("12 rue des Lilas\r\n75011 Paris"), QStringLiteral("01 23 45 67 89"),
                 QStringLiteral("contact@acme.example"), QStringLiteral("12345678900011"),
                 QStringLiteral("123456789"), QStringLiteral("SARL"), company });
-        app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
-                                     "VALUES (:I, :N, :A, :U, :E)"),
+        // Every mention an invoice needs, so that no question comes first.
+        app.db().exec(
+            QStringLiteral("UPDATE entreprise SET tva_intracommunautaire = 'FR32123456789' WHERE id = :I"),
+            { company });
+        app.db().exec(
+            QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise, siren) "
+                           "VALUES (:I, :N, :A, :U, :E, '552100554')"),
             { QStringLiteral("DUP"), QStringLiteral("Jérôme Dupont"),
-                QStringLiteral("3 place Bellecour\r\nLyon"), 7, company });
+                QStringLiteral("3 place Bellecour\r\n69002 Lyon"), 7, company });
         client = app.db().scalarInt(
             QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { QStringLiteral("DUP") });
         m_company = company;
@@ -88,8 +94,8 @@ public:
     {
         app.db().exec(
             QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                           "infos_complementaires, entreprise, deja_paye) "
-                           "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P)"),
+                           "infos_complementaires, entreprise, deja_paye, date_echeance) "
+                           "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P, '2024-04-14')"),
             { nom, QStringLiteral("TVA 20 % incluse"), QStringLiteral("2024-03-15"), client,
                 QStringLiteral("Chantier rue Pasteur"), m_company, deja_paye });
         const int id
@@ -158,6 +164,8 @@ private slots:
     void openPdf();
     void programGetsItsArgumentsAsTheyAre();
     void missingProgramIsNotStarted();
+    void incompleteInvoiceAsksFirst_data();
+    void incompleteInvoiceAsksFirst();
 };
 
 void PdfTest::converterTurnsTheDocumentIntoItsPdf_data()
@@ -289,7 +297,8 @@ void PdfTest::hungConverterIsKilledWithWhatItStarted()
     QSKIP("process groups are a unix notion");
 #else
     PdfApp p;
-    p.addInvoice(QStringLiteral("F1"), {});
+    // One line, as a complete invoice has: no question comes first.
+    p.addInvoice(QStringLiteral("F1"), { { QStringLiteral("A"), QStringLiteral("B"), 1, 100 } });
     p.openOn(QStringLiteral("F1"));
     const QString pidFile = p.app.dir() + QStringLiteral("sleeper.pid");
     writeConverter(p.app.dir(), "sleep 600 &\necho $! > \"$here/../sleeper.pid\"\nwait\n");
@@ -482,6 +491,108 @@ void PdfTest::missingProgramIsNotStarted()
     QVERIFY(!run.started);
     QVERIFY(!run.startError.isEmpty());
     QVERIFY(!LanceAppliAttenteFin(QString(), {}, false));
+}
+
+void PdfTest::incompleteInvoiceAsksFirst_data()
+{
+    QTest::addColumn<QString>("change"); // a statement taking :C (company), :L (client), :D (document)
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<bool>("answer");
+
+    const auto row
+        = [](const char *name, const char *change, const QStringList &missing, bool answer = false) {
+              QTest::newRow(name) << QString::fromUtf8(change) << missing << answer;
+          };
+    row("company SIREN", "UPDATE entreprise SET siren = '12345' WHERE id = :C",
+        { QStringLiteral("le SIREN de l'entreprise (9 chiffres)") });
+    row("company address", "UPDATE entreprise SET adresse = '12 rue des Lilas' WHERE id = :C",
+        { QStringLiteral("l'adresse de l'entreprise (code postal et ville)") });
+    row("legal form", "UPDATE entreprise SET forme = ' ' WHERE id = :C",
+        { QStringLiteral("la forme juridique de l'entreprise") });
+    row("VAT number of a company charging VAT",
+        "UPDATE entreprise SET tva_intracommunautaire = '' WHERE id = :C",
+        { QStringLiteral("le numéro de TVA intracommunautaire de l'entreprise") });
+    row("client name", "UPDATE client SET nom = '' WHERE id = :L", { QStringLiteral("le nom du client") });
+    row("client address", "UPDATE client SET adresse = '' WHERE id = :L",
+        { QStringLiteral("l'adresse du client (code postal et ville)") });
+    row("SIREN of a professional client", "UPDATE client SET siren = NULL WHERE id = :L",
+        { QStringLiteral("le SIREN du client (9 chiffres)") });
+    row("due date", "UPDATE facture_devis SET date_echeance = '' WHERE id = :D",
+        { QStringLiteral("la date d'échéance") });
+    row("lines", "DELETE FROM ligne_facture_devis WHERE facture_devis = :D",
+        { QStringLiteral("au moins une ligne") });
+    row("several at once, in order", "UPDATE client SET nom = '', adresse = '', siren = NULL WHERE id = :L",
+        { QStringLiteral("le nom du client"), QStringLiteral("le SIREN du client (9 chiffres)"),
+            QStringLiteral("l'adresse du client (code postal et ville)") });
+    row("generated anyway", "UPDATE facture_devis SET date_echeance = NULL WHERE id = :D",
+        { QStringLiteral("la date d'échéance") }, true);
+    // What a consumer or a company without VAT does not need.
+    row("consumer without SIREN", "UPDATE client SET siren = NULL, professionnel = 0 WHERE id = :L", {},
+        true);
+    row("company without VAT",
+        "UPDATE entreprise SET tva_intracommunautaire = '' WHERE id = :C; "
+        "UPDATE facture_devis SET tva = 0 WHERE id = :D",
+        {}, true);
+    row("quote", "UPDATE facture_devis SET est_devis = 1, date_echeance = NULL WHERE id = :D", {}, true);
+}
+
+void PdfTest::incompleteInvoiceAsksFirst()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, missing);
+    QFETCH(bool, answer);
+
+    PdfApp p;
+    const int id
+        = p.addInvoice(QStringLiteral("F1"), { { QStringLiteral("A"), QStringLiteral("B"), 1, 100 } });
+    const int company
+        = p.app.db().scalarInt(QStringLiteral("SELECT entreprise FROM facture_devis WHERE id = :I"), { id });
+    const QList<std::pair<QString, int>> names { { QStringLiteral(":C"), company },
+        { QStringLiteral(":L"), p.client }, { QStringLiteral(":D"), id } };
+    for (const QString &statement : change.split(QStringLiteral("; "))) {
+        QVariantList values;
+        for (const auto &[name, value] : names) {
+            if (statement.contains(name))
+                values << value;
+        }
+        p.app.db().exec(statement, values);
+    }
+    p.openOn(QStringLiteral("F1"));
+    writeFakeConverter(p.app.dir());
+    const DataSetSnapshot before = dataSetSnapshot(p.app.dir());
+    p.app.ui().confirmAnswers.clear();
+    p.app.ui().confirmAnswers.enqueue(answer);
+
+    p.click(p.w().Button18);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    // A quote is not checked. The invoices here make no valid electronic
+    // invoice either (no client e-mail, no payment texts): after the missing
+    // mentions, in their order, the question lists what the e-invoice lacks
+    // and says what the PDF will be.
+    const bool quote = change.contains(QStringLiteral("est_devis = 1"));
+    if (quote) {
+        QCOMPARE(p.app.ui().questions, QStringList());
+    } else {
+        QCOMPARE(p.app.ui().questions.size(), 1);
+        const QString question = p.app.ui().questions.constFirst();
+        const QString mentions = missing.isEmpty()
+            ? QString()
+            : QStringLiteral("\r\n- ") + missing.join(QStringLiteral("\r\n- "));
+        QVERIFY2(question.startsWith(
+                     QStringLiteral("Il manque sur cette facture :") + mentions + QStringLiteral("\r\n- ")),
+            qPrintable(question));
+        QVERIFY2(question.endsWith(QStringLiteral("\r\nGénérer le PDF quand même ?\r\nCe PDF ne sera pas une "
+                                                  "facture électronique valide.")),
+            qPrintable(question));
+    }
+    const bool generated = quote || answer;
+    QCOMPARE(QFileInfo::exists(p.pdf(id)), generated);
+    if (generated)
+        QCOMPARE(readFile(p.pdf(id)), fakeGenerated);
+    QCOMPARE(p.app.ui().opened, generated ? QStringList { p.pdf(id) } : QStringList());
+    if (!generated)
+        QCOMPARE(dataSetSnapshot(p.app.dir()), before);
 }
 
 QTEST_MAIN(PdfTest)

@@ -153,6 +153,34 @@ public:
             { document, reference, description, ordre % 4 + 1, 1000 + ordre * 3737, ordre });
     }
 
+    // Every mention filled: the company's registrations, bank and texts, the
+    // client's, the document's dates and nature; the lines at every rate,
+    // some with decimal quantities in other units.
+    void fillMentions(int document)
+    {
+        db.exec(
+            QStringLiteral("INSERT INTO entreprise (id, nom, forme, tva_intracommunautaire, immatriculation, "
+                           "iban, bic, penalites_retard, escompte) VALUES (1, 'Atelier Dupont', 'SARL', "
+                           "'FR32123456789', 'RCS Paris 123 456 789', 'FR76 3000 6000 0112 3456 7890 189', "
+                           "'BNPAFRPP', :P, :E)"),
+            { QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal"),
+                QStringLiteral("Pas d'escompte pour paiement anticipé") });
+        db.exec(
+            QStringLiteral("UPDATE client SET siren = '552100554', tva_intracommunautaire = 'FR96552100554', "
+                           "adresse_livraison = :L"),
+            { QStringLiteral("Chantier Pasteur\r\n14 rue Pasteur\r\n69007 Lyon") });
+        db.exec(QStringLiteral("UPDATE facture_devis SET date_echeance = '2024-04-14', date_livraison = "
+                               "'2024-03-08', nature = 'Mixte', tva_debits = 1 WHERE id = :I"),
+            { document });
+        const int rates[] = { 2000, 1000, 550, 210, 0 };
+        const char *const units[] = { "C62", "HUR", "MTK", "KGM", "LS" };
+        for (int r = 0; r < 5; ++r)
+            db.exec(QStringLiteral(
+                        "UPDATE ligne_facture_devis SET taux_tva = :T, quantite_milliemes = quantite * "
+                        "1000 + (ordre % 3) * 125, unite = :U WHERE facture_devis = :F AND ordre % 5 = :R"),
+                { rates[r], QLatin1String(units[r]), document, r });
+    }
+
     static QString reference(int ordre)
     {
         return QStringLiteral("REF-%1").arg(ordre, 3, 10, QLatin1Char('0'));
@@ -196,6 +224,7 @@ void PrintLayoutTest::printedPages_data()
     QTest::addColumn<int>("lineCount");
     QTest::addColumn<QSize>("logo"); // none when empty
     QTest::addColumn<bool>("longWords"); // a first line of words longer than their column
+    QTest::addColumn<bool>("filled"); // every mention filled, lines at every rate
 
     const QString vat = QStringLiteral("TVA 20 %");
     const QString client = QStringLiteral("Dupont SA");
@@ -204,25 +233,30 @@ void PrintLayoutTest::printedPages_data()
     const QString longNotes
         = QStringLiteral("Chantier : 14 rue Pasteur, bâtiment B, 3e étage, accès par la cour.\r\n"
                          "Paiement à 30 jours fin de mois par virement ; pénalités de retard au taux légal.");
-    QTest::newRow("one line") << 0 << 1 << vat << client << QString() << 1 << QSize() << false;
+    QTest::newRow("one line") << 0 << 1 << vat << client << QString() << 1 << QSize() << false << false;
     QTest::newRow("tall client box, long notes")
-        << 0 << 1 << vat << longClient << longNotes << 4 << QSize() << false;
-    QTest::newRow("sixty lines") << 0 << 1 << vat << client << QString() << 60 << QSize() << false;
+        << 0 << 1 << vat << longClient << longNotes << 4 << QSize() << false << false;
+    QTest::newRow("sixty lines") << 0 << 1 << vat << client << QString() << 60 << QSize() << false << false;
+    QTest::newRow("sixty lines, every mention, mixed rates")
+        << 0 << 1 << QStringLiteral("TVA acquittée sur les débits") << longClient << longNotes << 60
+        << QSize() << false << true;
     // Around the foot of the first page, where the totals would be left
     // apart from the last lines.
     for (int lines = 14; lines <= 18; ++lines)
         QTest::addRow("%d lines", lines)
-            << 0 << 1 << vat << longClient << longNotes << lines << QSize() << false;
+            << 0 << 1 << vat << longClient << longNotes << lines << QSize() << false << false;
     QTest::newRow("VAT not applicable")
         << 0 << 0 << QStringLiteral("TVA non applicable, article 293 B du CGI") << client << QString() << 2
-        << QSize() << false;
-    QTest::newRow("quote") << 1 << 1 << vat << client << longNotes << 3 << QSize() << false;
+        << QSize() << false << false;
+    QTest::newRow("quote") << 1 << 1 << vat << client << longNotes << 3 << QSize() << false << false;
     QTest::newRow("long words") << 0 << 1 << vat
                                 << QStringLiteral(
                                        "Établissements_Très_Longs_Sans_Espace_Dans_Le_Nom_Du_Client")
-                                << QString() << 2 << QSize() << true;
-    QTest::newRow("wide logo") << 0 << 1 << vat << client << QString() << 2 << QSize(400, 100) << false;
-    QTest::newRow("tall logo") << 0 << 1 << vat << client << QString() << 2 << QSize(100, 400) << false;
+                                << QString() << 2 << QSize() << true << false;
+    QTest::newRow("wide logo") << 0 << 1 << vat << client << QString() << 2 << QSize(400, 100) << false
+                               << false;
+    QTest::newRow("tall logo") << 0 << 1 << vat << client << QString() << 2 << QSize(100, 400) << false
+                               << false;
 }
 
 void PrintLayoutTest::printedPages()
@@ -235,6 +269,7 @@ void PrintLayoutTest::printedPages()
     QFETCH(int, lineCount);
     QFETCH(QSize, logo);
     QFETCH(bool, longWords);
+    QFETCH(bool, filled);
 
     Sheet sheet;
     if (logo.isValid())
@@ -245,6 +280,8 @@ void PrintLayoutTest::printedPages()
             QStringLiteral("https://www.exemple.fr/catalogue/carrelage/faience-murale-blanche-20x20-mate"));
     for (int ordre = 1; ordre <= lineCount; ++ordre)
         sheet.addLine(id, ordre, Sheet::reference(ordre), description(ordre));
+    if (filled)
+        sheet.fillMentions(id);
     const Printout printout = sheet.print(id);
     QVERIFY(printout.pages > 0);
     QCOMPARE(printout.pageTexts.size(), printout.pages);
@@ -287,9 +324,20 @@ void PrintLayoutTest::printedPages()
         QVERIFY2(text.contains(QStringLiteral("SARL - SIREN : 123456789")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Page %1 / %2").arg(n).arg(printout.pages)), qPrintable(text));
     }
+    // The company's SIREN, on the line of its legal form (a client's SIREN
+    // is printed in its box).
+    const auto onFormLine = [&printout](const Word &siren) {
+        return std::any_of(printout.words.cbegin(), printout.words.cend(), [&siren](const Word &w) {
+            return w.page == siren.page && w.text == QLatin1String("SARL")
+                && qAbs(w.box.top() - siren.box.top()) < 1;
+        });
+    };
     for (const Word &word : printout.words)
-        if (word.text == QLatin1String("SIREN"))
+        if (word.text == QLatin1String("SIREN") && onFormLine(word))
             QVERIFY(word.box.top() > page.height() - margin - 20 / 25.4 * 72);
+    QCOMPARE(std::count_if(printout.words.cbegin(), printout.words.cend(),
+                 [&](const Word &w) { return w.text == QLatin1String("SIREN") && onFormLine(w); }),
+        printout.pages);
     QCOMPARE(pagesOf(printout, QStringLiteral("SIREN")).size(), printout.pages);
 
     // Each line stays whole on one page, under the header row of its page.
@@ -315,9 +363,30 @@ void PrintLayoutTest::printedPages()
             = std::any_of(printout.words.cbegin(), printout.words.cend(), [&](const Word &w) {
                   return w.page == euro.page && qAbs(w.box.top() - euro.box.top()) < 1
                       && euro.box.left() - w.box.right() >= 0 && euro.box.left() - w.box.right() < 6
-                      && w.text.contains(QLatin1Char(','));
+                      && !w.text.isEmpty() && w.text.back().isDigit();
               });
         QVERIFY2(followsNumber, qPrintable(QStringLiteral("a euro sign alone on page %1").arg(euro.page)));
+    }
+
+    if (filled) {
+        // Each mention is printed; those of the heading on the first page,
+        // the bank account with the legal ones on every page, the payment
+        // terms with the totals.
+        const QString first = printout.pageTexts.first();
+        for (const char *mention : { "N° TVA intracommunautaire : FR32123456789", "RCS Paris 123 456 789",
+                 "Échéance", "14/04/2024", "08/03/2024", "SIREN : 552100554", "N° TVA : FR96552100554",
+                 "Adresse de livraison :", "69007 Lyon" })
+            QVERIFY2(first.contains(QString::fromUtf8(mention)), mention);
+        for (const QString &text : printout.pageTexts)
+            QVERIFY2(
+                text.contains(QStringLiteral("IBAN : FR76 3000 6000 0112 3456 7890 189")), qPrintable(text));
+        const QString last = printout.pageTexts.last();
+        for (const char *mention : { "TVA 20 %", "TVA 10 %", "TVA 5,5 %", "TVA 2,1 %", "TVA 0 %",
+                 "Échéance : 14/04/2024", "trois fois le taux d'intérêt légal",
+                 "Indemnité forfaitaire pour frais de recouvrement : 40 €",
+                 "Pas d'escompte pour paiement anticipé", "Nature de l'opération : Mixte",
+                 "Option pour le paiement de la taxe d'après les débits" })
+            QVERIFY2(last.contains(QString::fromUtf8(mention)), mention);
     }
 
     // The quote's words, and the PDF's properties.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSpinBox>
 #include <QtTest>
 
 namespace {
@@ -109,6 +110,12 @@ struct Conversion {
         return all;
     }
 
+    int documentNumber(int document)
+    {
+        return app.db().scalarInt(
+            QStringLiteral("SELECT numero FROM facture_devis WHERE id = :I"), { document });
+    }
+
     QString counters()
     {
         return app.db()
@@ -130,6 +137,7 @@ private slots:
     void cancellingWritesNothing();
     void convertingTwiceGivesTwoInvoices();
     void aFailedCopyLeavesNoInvoice();
+    void theMentionsAndLineDetailsAreCopied();
 };
 
 void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
@@ -153,9 +161,10 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     QVERIFY(row.next());
     QCOMPARE(row.integer(QStringLiteral("est_devis")), 0);
     QVERIFY(row.value(QStringLiteral("deja_paye")).isNull());
-    // Same header, number 7 included, whatever the invoice counter says.
-    QCOMPARE(c.header(invoice), quoteHeader);
-    QCOMPARE(row.integer(QStringLiteral("numero")), 7);
+    // Same header but the number: invoices follow one sequence, so the
+    // invoice takes the counter's next number, never the quote's 7.
+    QCOMPARE(c.header(invoice), QString(quoteHeader).replace(QStringLiteral("|7|"), QStringLiteral("|4|")));
+    QCOMPARE(row.integer(QStringLiteral("numero")), 4);
     QCOMPARE(c.lines(invoice), quoteLines);
 
     // The quote keeps its lines, and nothing else moves.
@@ -165,8 +174,10 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
                  QStringLiteral("SELECT est_devis FROM facture_devis WHERE id = :I"), { c.quote }),
         1);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 6);
-    QCOMPARE(c.counters(), QStringLiteral("1|3|9"));
-    QCOMPARE(c.f().state.dernier_numero_facture, dernierNumeroFacture);
+    // The invoice counter moves on to the number given; the others stay.
+    QCOMPARE(c.counters(), QStringLiteral("1|4|9"));
+    QCOMPARE(c.f().state.dernier_numero_facture, dernierNumeroFacture + 1);
+    QCOMPARE(c.f().SpinEdit2->value(), 4);
     QCOMPARE(c.f().state.dernier_numero_devis, dernierNumeroDevis);
 
     // The editor is brought forward, still on the quote, and lists the invoice.
@@ -247,9 +258,12 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 9);
     QCOMPARE(
         c.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE entreprise = :E AND "
-                                            "est_devis = 0 AND numero = 7"),
+                                            "est_devis = 0 AND numero IN (4, 5)"),
             { c.company }),
         2);
+    QCOMPARE(c.documentNumber(a), 4);
+    QCOMPARE(c.documentNumber(b), 5);
+    QCOMPARE(c.counters(), QStringLiteral("1|5|9"));
 }
 
 void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
@@ -273,6 +287,37 @@ void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
     c.convert({ QStringLiteral("Facture 7") });
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.lines(c.documentId(QStringLiteral("Facture 7"))), c.lines(c.quote));
+}
+
+void QuoteConversionTest::theMentionsAndLineDetailsAreCopied()
+{
+    Conversion c;
+    c.app.db().exec(QStringLiteral("UPDATE facture_devis SET date_echeance = '2023-05-05', date_livraison = "
+                                   "'2023-04-01', nature = 'Mixte', tva_debits = 1 WHERE id = :I"),
+        { c.quote });
+    c.app.db().exec(
+        QStringLiteral("UPDATE ligne_facture_devis SET quantite_milliemes = 2500, taux_tva = 550, "
+                       "unite = 'HUR' WHERE facture_devis = :F AND ordre = 2"),
+        { c.quote });
+    c.convert({ QStringLiteral("Facture X") });
+    const int invoice = c.documentId(QStringLiteral("Facture X"));
+
+    const auto mentions = [&c](int document) {
+        return c.app.db()
+            .scalar(QStringLiteral("SELECT date_echeance||'|'||date_livraison||'|'||nature||'|'||tva_debits "
+                                   "FROM facture_devis WHERE id = :I"),
+                { document })
+            .toString();
+    };
+    const auto lineDetails = [&c](int document) {
+        return c.app.db().texts(QStringLiteral("SELECT quantite_milliemes||'|'||taux_tva||'|'||unite FROM "
+                                               "ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre"),
+            { document });
+    };
+    QCOMPARE(mentions(invoice), QStringLiteral("2023-05-05|2023-04-01|Mixte|1"));
+    QCOMPARE(lineDetails(invoice),
+        (QStringList { QStringLiteral("1000|2000|C62"), QStringLiteral("2500|550|HUR"),
+            QStringLiteral("1000000000|2000|C62") }));
 }
 
 QTEST_MAIN(QuoteConversionTest)

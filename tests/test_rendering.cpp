@@ -67,6 +67,16 @@ public:
             { document, reference, description, quantite, prix_unitaire, ordre });
     }
 
+    // A line as the editor now writes it: a quantity in thousandths, a rate.
+    void addRatedLine(int document, qint64 milli, int prix_unitaire, int taux, int ordre)
+    {
+        db.exec(QStringLiteral(
+                    "INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                    "quantite_milliemes, prix_unitaire, taux_tva, ordre) VALUES (:F, 'R', 'D', :Q, :P, "
+                    ":T, :O)"),
+            { document, milli, prix_unitaire, taux, ordre });
+    }
+
     QByteArray render(int document) { return renderDocumentPage(db, document, company); }
 
     QTemporaryDir folder;
@@ -297,6 +307,11 @@ private slots:
     void badStoredDateStops();
     void writesThePageFile();
     void missingFolderIsAFileError();
+    void vatPerRate_data();
+    void vatPerRate();
+    void filledInvoiceShowsEveryMention();
+    void mentionsFollowTheClientAndTheTerms_data();
+    void mentionsFollowTheClientAndTheTerms();
 };
 
 void RenderingTest::init()
@@ -335,15 +350,17 @@ void RenderingTest::amounts_data()
     QTest::addColumn<QStringList>("paidAndDue"); // empty on a quote
 
     const QStringList zeros { "0,00", "0,00", "0,00" };
-    const QStringList vat { "99,99", "19,99", "119,98" };
+    // The VAT is rounded to the nearest cent, 19,998 giving 20,00 (cut, it
+    // once printed 19,99 and totals that did not add up).
+    const QStringList vat { "99,99", "20,00", "119,99" };
     QTest::newRow("no lines") << 0 << 1 << 0 << 0 << 0 << "Facture" << zeros
                               << QStringList { "0,00", "0,00" };
     QTest::newRow("no lines, paid") << 0 << 1 << 0 << 0 << 1234 << "Facture" << zeros
                                     << QStringList { "12,34", "-12,34" };
     QTest::newRow("3 x 33,33 with VAT")
-        << 0 << 1 << 3 << 3333 << 0 << "Facture" << vat << QStringList { "0,00", "119,98" };
+        << 0 << 1 << 3 << 3333 << 0 << "Facture" << vat << QStringList { "0,00", "119,99" };
     QTest::newRow("3 x 33,33 with VAT, 100 paid")
-        << 0 << 1 << 3 << 3333 << 10000 << "Facture" << vat << QStringList { "100,00", "19,98" };
+        << 0 << 1 << 3 << 3333 << 10000 << "Facture" << vat << QStringList { "100,00", "19,99" };
     QTest::newRow("paid beyond the total")
         << 0 << 1 << 3 << 3333 << 20000 << "Facture" << vat << QStringList { "200,00", "-80,01" };
     QTest::newRow("tva 0") << 0 << 0 << 3 << 3333 << 0 << "Facture"
@@ -569,6 +586,184 @@ void RenderingTest::missingFolderIsAFileError()
             QStringLiteral("Impossible d'écrire la page du document dans le fichier '%1'")
                 .arg(QDir::toNativeSeparators(f.dir() + "html2pdf/facture_devis.html")));
     }
+}
+
+void RenderingTest::vatPerRate_data()
+{
+    QTest::addColumn<QStringList>("lines"); // "thousandths price rate"
+    QTest::addColumn<QStringList>("lineAmounts");
+    QTest::addColumn<QStringList>("vatRows"); // "caption=amount"
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("gross");
+
+    QTest::newRow("one rate: single VAT row, no rate column")
+        << QStringList { "3000 3333 2000" } << QStringList { "99,99" } << QStringList { "TVA=20,00" }
+        << "99,99"
+        << "119,99";
+    QTest::newRow("2,5 x 33,33: line rounded half away from zero")
+        << QStringList { "2500 3333 2000" } << QStringList { "83,33" } << QStringList { "TVA=16,67" }
+        << "83,33"
+        << "100,00";
+    QTest::newRow("5,5 % on 0,99") << QStringList { "1000 99 550" } << QStringList { "0,99" }
+                                   << QStringList { "TVA=0,05" } << "0,99"
+                                   << "1,04";
+    QTest::newRow("mixed rates: one row per rate, highest first")
+        << QStringList { "1000 10000 550", "2000 2550 2000", "1500 999 1000" }
+        << QStringList { "100,00", "51,00", "14,99" }
+        << QStringList { "TVA 20 %=10,20", "TVA 10 %=1,50", "TVA 5,5 %=5,50" } << "165,99"
+        << "183,19";
+    QTest::newRow("a negative line lowers its rate's base")
+        << QStringList { "1000 5000 2000", "-1000 1250 2000", "1000 1000 0" }
+        << QStringList { "50,00", "-12,50", "10,00" } << QStringList { "TVA 20 %=7,50", "TVA 0 %=0,00" }
+        << "47,50"
+        << "55,00";
+    QTest::newRow("a thousandth of a unit")
+        << QStringList { "1 100 2000" } << QStringList { "0,00" } << QStringList { "TVA=0,00" } << "0,00"
+        << "0,00";
+}
+
+void RenderingTest::vatPerRate()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, lineAmounts);
+    QFETCH(QStringList, vatRows);
+    QFETCH(QString, net);
+    QFETCH(QString, gross);
+
+    Fixture f;
+    const int id = f.addDocument(Fixture::Document());
+    int ordre = 0;
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        f.addRatedLine(id, parts[0].toLongLong(), parts[1].toInt(), parts[2].toInt(), ++ordre);
+    }
+    const QString page = QString::fromUtf8(f.render(id));
+
+    const bool rateColumn = vatRows.size() > 1;
+    QCOMPARE(page.contains(QStringLiteral("<th>TVA</th>\r\n                <th style=\"width: 40px;\">")),
+        rateColumn);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString rate = QString::number(lines[k].split(QLatin1Char(' '))[2].toInt() / 100.0);
+        const QString rateCell = rateColumn
+            ? QStringLiteral("</td><td>%1 %\r\n")
+                  .arg(QString(rate).replace(QLatin1Char('.'), QLatin1Char(',')))
+            : QString();
+        QVERIFY2(page.contains(rateCell + QStringLiteral("</td><td>") + lineAmounts[k]
+                     + QStringLiteral(" &euro;</td></tr>")),
+            qPrintable(lineAmounts[k]));
+    }
+    QString totals = QStringLiteral("<tr><th>Total HT</th><td>\r\n") + net + QStringLiteral(" &euro;\r\n");
+    for (const QString &row : vatRows) {
+        const QStringList parts = row.split(QLatin1Char('='));
+        totals += QStringLiteral("</td></tr><tr><th>") + parts[0] + QStringLiteral("</th><td>\r\n") + parts[1]
+            + QStringLiteral(" &euro;\r\n");
+    }
+    totals
+        += QStringLiteral("</td></tr><tr><th>Total TTC</th><td>\r\n") + gross + QStringLiteral(" &euro;\r\n");
+    QVERIFY2(page.contains(totals), qPrintable(page.mid(page.indexOf(QStringLiteral("petit_tab")))));
+}
+
+namespace {
+// A company, a client and an invoice with every mention filled.
+int fillEveryMention(Fixture &f)
+{
+    f.db.exec(QStringLiteral(
+                  "INSERT INTO entreprise (id, nom, forme, siren, tva_intracommunautaire, immatriculation, "
+                  "iban, bic, delai_paiement, penalites_retard, escompte) VALUES (1, 'Acme', 'SARL', "
+                  "'732829320', 'FR44732829320', :R, 'FR7630006000011234567890189', 'BNPAFRPP', 30, :P, :E)"),
+        { QStringLiteral("RCS Strasbourg <B> 732 829 320"), QStringLiteral("Pénalités : 3 × taux légal"),
+            QStringLiteral("Pas d'escompte & rien") });
+    const int client
+        = f.addClient(7, QStringLiteral("Dupont SA"), QStringLiteral("3 avenue Foch\r\n75016 Paris"));
+    f.db.exec(
+        QStringLiteral("UPDATE client SET siren = '552100554', tva_intracommunautaire = 'FR03552100554', "
+                       "adresse_livraison = :L, professionnel = 1 WHERE id = :I"),
+        { QStringLiteral("Chantier \"Nord\"\r\n67000 Strasbourg"), client });
+    Fixture::Document d;
+    d.client = client;
+    const int id = f.addDocument(d);
+    f.db.exec(QStringLiteral(
+                  "UPDATE facture_devis SET date_echeance = '2023-05-05', date_livraison = '2023-04-01', "
+                  "nature = 'Prestation de services', tva_debits = 1 WHERE id = :I"),
+        { id });
+    f.addRatedLine(id, 2500, 3333, 2000, 1);
+    f.addRatedLine(id, 1000, 99, 550, 2);
+    return id;
+}
+} // namespace
+
+void RenderingTest::filledInvoiceShowsEveryMention()
+{
+    Fixture f;
+    const QString page = QString::fromUtf8(f.render(fillEveryMention(f)));
+    const QStringList expected {
+        QStringLiteral("N&deg; TVA intracommunautaire : FR44732829320<br>"),
+        QStringLiteral("RCS Strasbourg &lt;B&gt; 732 829 320<br>"),
+        QStringLiteral("<th colspan=\"5\""),
+        QStringLiteral("<td>&Eacute;ch&eacute;ance</td>"),
+        QStringLiteral("<td>Livraison</td>"),
+        QStringLiteral("<td>05/05/2023</td>"),
+        QStringLiteral("<td>01/04/2023</td>"),
+        QStringLiteral("<br>SIREN : 552100554"),
+        QStringLiteral("<br>N&deg; TVA : FR03552100554"),
+        QStringLiteral("Adresse de livraison :<br>Chantier &quot;Nord&quot;<br>\n67000 Strasbourg"),
+        QStringLiteral("<th>TVA 20 %</th>"),
+        QStringLiteral("<th>TVA 5,5 %</th>"),
+        QStringLiteral("<p>Échéance : 05/05/2023</p>"),
+        QStringLiteral("<p>Pénalités : 3 × taux légal</p>"),
+        QStringLiteral("<p>Indemnité forfaitaire pour frais de recouvrement : 40 &euro;</p>"),
+        QStringLiteral("<p>Pas d'escompte &amp; rien</p>"),
+        QStringLiteral("<p>Nature de l'opération : Prestation de services</p>"),
+        QStringLiteral("<p>Option pour le paiement de la taxe d'après les débits</p>"),
+        QStringLiteral(
+            "SARL - SIREN : 123456789\r\n - IBAN : FR7630006000011234567890189\r\n - BIC : BNPAFRPP"),
+    };
+    for (const QString &mention : expected)
+        QVERIFY2(page.contains(mention), qPrintable(mention));
+}
+
+void RenderingTest::mentionsFollowTheClientAndTheTerms_data()
+{
+    QTest::addColumn<int>("professionnel");
+    QTest::addColumn<QString>("dueDate");
+    QTest::addColumn<int>("est_devis");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString indemnity = QStringLiteral("Indemnité forfaitaire");
+    const QString discount = QStringLiteral("Pas d'escompte &amp; rien");
+    QTest::newRow("consumer: no indemnity, no discount terms")
+        << 0 << "2023-05-05" << 0 << QStringList { QStringLiteral("Échéance : 05/05/2023") }
+        << QStringList { indemnity, discount };
+    QTest::newRow("due on the invoice date")
+        << 1 << "2023-04-05" << 0 << QStringList { QStringLiteral("<p>Paiement à réception</p>"), indemnity }
+        << QStringList { QStringLiteral("Échéance :") };
+    QTest::newRow("no due date: no terms, no indemnity")
+        << 1 << "" << 0 << QStringList { discount }
+        << QStringList { indemnity, QStringLiteral("ch&eacute;ance") };
+    QTest::newRow("quote: no invoice mention")
+        << 1 << "2023-05-05" << 1 << QStringList()
+        << QStringList { indemnity, discount, QStringLiteral("mentions"), QStringLiteral("ch&eacute;ance") };
+}
+
+void RenderingTest::mentionsFollowTheClientAndTheTerms()
+{
+    QFETCH(int, professionnel);
+    QFETCH(QString, dueDate);
+    QFETCH(int, est_devis);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+
+    Fixture f;
+    const int id = fillEveryMention(f);
+    f.db.exec(QStringLiteral("UPDATE client SET professionnel = :P"), { professionnel });
+    f.db.exec(QStringLiteral("UPDATE facture_devis SET date_echeance = :D, est_devis = :E WHERE id = :I"),
+        { dueDate, est_devis, id });
+    const QString page = QString::fromUtf8(f.render(id));
+    for (const QString &text : shown)
+        QVERIFY2(page.contains(text), qPrintable(text));
+    for (const QString &text : absent)
+        QVERIFY2(!page.contains(text), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(RenderingTest)

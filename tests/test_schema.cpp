@@ -2,8 +2,12 @@
 #include "TestFiles.h"
 
 #include "output/FolderUtils.h"
+#include "storage/Clients.h"
+#include "storage/Companies.h"
 #include "storage/Database.h"
+#include "storage/Documents.h"
 #include "storage/Errors.h"
+#include "storage/Lines.h"
 #include "storage/Schema.h"
 
 #include <QLineEdit>
@@ -88,6 +92,34 @@ void rebuildTable(Database &db)
     db.exec(QStringLiteral("ALTER TABLE client_nouveau RENAME TO client"));
 }
 
+// Makes the database a file of version 1, as the first releases wrote it:
+// their five tables, no later column.
+void makeFirstVersion(Database &db)
+{
+    for (const QString &trigger : db.texts(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T"), { QStringLiteral("trigger") }))
+        db.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
+    for (const char *table : tables)
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    db.exec(QStringLiteral(
+        "CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, "
+        "tva INTEGER, email TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, "
+        "forme TEXT, logo TEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE client (id INTEGER PRIMARY KEY AUTOINCREMENT, identifiant TEXT, nom TEXT, "
+        "adresse TEXT, numero INTEGER, entreprise INTEGER)"));
+    db.exec(
+        QStringLiteral("CREATE TABLE facture_devis (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, "
+                       "est_devis INTEGER, mode_tva TEXT, tva INTEGER, numero INTEGER, date_ TEXT, "
+                       "client INTEGER, infos_complementaires TEXT, entreprise INTEGER, deja_paye INTEGER)"));
+    db.exec(QStringLiteral("CREATE TABLE ligne_facture_devis (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "facture_devis INTEGER, reference TEXT, description TEXT, quantite INTEGER, "
+                           "prix_unitaire INTEGER, ordre INTEGER)"));
+    db.exec(QStringLiteral("CREATE TABLE derniers_numeros (entreprise INTEGER, dernier_client INTEGER, "
+                           "derniere_facture INTEGER, dernier_devis INTEGER)"));
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));
+}
+
 int version(Database &db)
 {
     return db.scalarInt(QStringLiteral("PRAGMA user_version"));
@@ -120,6 +152,9 @@ private slots:
     void stepKeepsEveryValue_data();
     void stepKeepsEveryValue();
     void failingStepLeavesTheVersionBefore();
+    void firstVersionGainsTheInvoiceMentions();
+    void wholeQuantityWrittenAloneGivesTheDecimalOne();
+    void previousVersionArchiveIsImportedAndMigrated();
     void newerFileIsRefusedAtStartUpUntouched();
     void newerFileIsRefusedAtImportUntouched();
 };
@@ -146,6 +181,7 @@ void SchemaTest::stepKeepsEveryValue()
     QFETCH(SchemaStep, step);
     AppFixture app;
     Database &db = app.db();
+    makeFirstVersion(db);
     fillEveryTable(db);
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(startVersion));
     const QHash<QString, QStringList> columns = columnsOf(db);
@@ -165,6 +201,7 @@ void SchemaTest::failingStepLeavesTheVersionBefore()
 {
     AppFixture app;
     Database &db = app.db();
+    makeFirstVersion(db);
     fillEveryTable(db);
     const QHash<QString, QStringList> columns = columnsOf(db);
     const QList<QVariantList> before = everyValue(db, columns);
@@ -180,6 +217,109 @@ void SchemaTest::failingStepLeavesTheVersionBefore()
     QVERIFY(columnsOf(db).value(QStringLiteral("facture_devis")).contains(QStringLiteral("echeance")));
     QCOMPARE(columnsOf(db).value(QStringLiteral("client")), columns.value(QStringLiteral("client")));
     QCOMPARE(everyValue(db, columns), before);
+}
+
+void SchemaTest::firstVersionGainsTheInvoiceMentions()
+{
+    AppFixture app;
+    Database &db = app.db();
+    makeFirstVersion(db);
+    fillEveryTable(db);
+    const QHash<QString, QStringList> columns = columnsOf(db);
+    const QList<QVariantList> before = everyValue(db, columns);
+
+    prepareSchema(db);
+    QCOMPARE(version(db), schemaVersion());
+    QCOMPARE(everyValue(db, columns), before);
+
+    // Every new column reads as the row did before.
+    const Company company = readCompany(db, QStringLiteral("L'Atelier Zèbre"));
+    QCOMPARE(company.tva_intracommunautaire, QString());
+    QCOMPARE(company.iban, QString());
+    QCOMPARE(company.delai_paiement, 30);
+    QCOMPARE(company.penalites_retard, QString());
+    QCOMPARE(company.escompte, QString());
+    const Client client = readClient(db, QStringLiteral("DUP"));
+    QCOMPARE(client.siren, QString());
+    QCOMPARE(client.adresse_livraison, QString());
+    QCOMPARE(client.professionnel, 1);
+    const Document document = readDocument(db, QStringLiteral("Facture 12"));
+    QCOMPARE(document.date_echeance, QString());
+    QCOMPARE(document.date_livraison, QString());
+    QCOMPARE(document.nature, QString());
+    QCOMPARE(document.tva_debits, 0);
+    const QList<Line> lines = readLines(db, document.id);
+    QCOMPARE(lines.size(), 2);
+    for (const Line &line : lines) {
+        QCOMPARE(line.quantite_milliemes, line.quantite * qint64(1000));
+        QCOMPARE(line.taux_tva, 2000);
+        QCOMPARE(line.unite, QStringLiteral("C62"));
+    }
+    QCOMPARE(lines.at(1).quantite, 3);
+
+    // A company made afterwards starts with the usual texts.
+    insertCompany(db, QStringLiteral("Neuve"), QStringLiteral("TVA 20 %"));
+    const Company created = readCompany(db, QStringLiteral("Neuve"));
+    QCOMPARE(
+        created.penalites_retard, QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal"));
+    QCOMPARE(created.escompte, QStringLiteral("Pas d'escompte pour paiement anticipé"));
+    QCOMPARE(created.delai_paiement, 30);
+}
+
+void SchemaTest::wholeQuantityWrittenAloneGivesTheDecimalOne()
+{
+    AppFixture app;
+    Database &db = app.db();
+    db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, quantite) VALUES (7, 4)"));
+    db.exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES (7)"));
+    QList<Line> lines = readLines(db, 7);
+    QCOMPARE(lines.at(0).quantite_milliemes, 4000);
+    QCOMPARE(lines.at(1).quantite_milliemes, 0);
+
+    db.exec(QStringLiteral("UPDATE ligne_facture_devis SET quantite = 6 WHERE id = :I"), { lines.at(0).id });
+    QCOMPARE(readLines(db, 7).at(0).quantite_milliemes, 6000);
+    // A writer of both columns keeps its decimal quantity.
+    db.exec(QStringLiteral(
+                "UPDATE ligne_facture_devis SET quantite = 3, quantite_milliemes = 2500 WHERE id = :I"),
+        { lines.at(0).id });
+    QCOMPARE(readLines(db, 7).at(0).quantite_milliemes, 2500);
+}
+
+void SchemaTest::previousVersionArchiveIsImportedAndMigrated()
+{
+    QTemporaryDir other;
+    const QString source = other.filePath(QStringLiteral("source"));
+    const QString zipFile = other.filePath(QStringLiteral("archive.zip"));
+    QHash<QString, QStringList> columns;
+    QList<QVariantList> before;
+    {
+        // A data set written by the previous version: Acme and its rows.
+        AppFixture previous;
+        Database &db = previous.db();
+        makeFirstVersion(db);
+        fillEveryTable(db);
+        db.exec(QStringLiteral("UPDATE entreprise SET nom = 'Acme'"));
+        columns = columnsOf(db);
+        before = everyValue(db, columns);
+        db.close();
+        QDir().mkpath(source);
+        QVERIFY(QFile::copy(previous.dir() + QStringLiteral("base.db"), source + QStringLiteral("/base.db")));
+    }
+    ZipFolder(source, zipFile);
+
+    AppFixture app;
+    app.addCompany(QStringLiteral("Other"));
+    app.open(QStringLiteral("Other"));
+    app.ui().reset();
+    app.ui().fileAnswers.enqueue(zipFile);
+    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+
+    QCOMPARE(app.ui().errors, QStringList());
+    Database &db = app.db();
+    QCOMPARE(version(db), schemaVersion());
+    QCOMPARE(everyValue(db, columns), before);
+    QCOMPARE(readLines(db, 1).at(1).quantite_milliemes, 3000);
+    QCOMPARE(readCompany(db, QStringLiteral("Acme")).delai_paiement, 30);
 }
 
 void SchemaTest::newerFileIsRefusedAtStartUpUntouched()

@@ -275,7 +275,8 @@ void StoreTest::conversionCopiesLinesValueForValue()
                        "ordre) VALUES (:F, 'R', '2,5', 1999, 3)"),
         { quote });
 
-    const int invoice = convertQuote(s.db, quote, readDocument(s.db, quote), QStringLiteral("F1"));
+    const int invoice = convertQuote(
+        s.db, quote, readDocument(s.db, quote), QStringLiteral("F1"), readDocument(s.db, quote).numero);
     QVERIFY(invoice > quote);
     Document expected = sampleDocument(QStringLiteral("F1"), 0);
     expected.id = invoice;

@@ -1,6 +1,8 @@
 #include "output/DocumentPage.h"
 
+#include "storage/Amounts.h"
 #include "storage/Clients.h"
+#include "storage/Companies.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
@@ -174,6 +176,51 @@ QString multiline(const QString &text)
     return nl2br(htmlEscape(text));
 }
 
+QString amountText(qint64 cents)
+{
+    return prixToStr(double(cents) / 100.0);
+}
+
+// A stored date as the mentions print it, "14/01/2027"; an empty text when
+// there is none. A text that is not a date raises ConversionError.
+QString mentionDate(const QString &stored)
+{
+    return trimmed(stored).isEmpty() ? QString()
+                                     : StringToDate(stored).date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// One line of the page for a mention that has a value: the caption, then
+// the escaped value.
+void addMention(QStringList &page, const QString &caption, const QString &value, const QString &end)
+{
+    if (!trimmed(value).isEmpty())
+        page << caption + htmlEscape(trimmed(value)) + end;
+}
+
+// The payment and sale mentions of an invoice, each only when its data is
+// there: a data set that never fills them prints none.
+QStringList invoiceMentions(const Document &document, const Company &company, const Client &client)
+{
+    QStringList mentions;
+    const QString dueDate = mentionDate(document.date_echeance);
+    if (!dueDate.isEmpty()) {
+        mentions << (document.date_echeance == document.date_ ? QStringLiteral("Paiement à réception")
+                                                              : QStringLiteral("Échéance : ") + dueDate);
+    }
+    if (!trimmed(company.penalites_retard).isEmpty())
+        mentions << htmlEscape(trimmed(company.penalites_retard));
+    // The indemnity and the discount terms concern business clients only.
+    if (!dueDate.isEmpty() && client.professionnel == 1)
+        mentions << QStringLiteral("Indemnité forfaitaire pour frais de recouvrement : 40 &euro;");
+    if (!trimmed(company.escompte).isEmpty() && client.professionnel == 1)
+        mentions << htmlEscape(trimmed(company.escompte));
+    if (!trimmed(document.nature).isEmpty())
+        mentions << QStringLiteral("Nature de l'opération : ") + htmlEscape(trimmed(document.nature));
+    if (document.tva_debits == 1)
+        mentions << QStringLiteral("Option pour le paiement de la taxe d'après les débits");
+    return mentions;
+}
+
 // The title, which the converter makes the PDF's title ("Facture 42 – Atelier
 // Dupont"), and the PDF's author and creator.
 QStringList headMetadata(bool quote, int numero, const QString &nom_entreprise)
@@ -224,6 +271,22 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
 
     // A client deleted since reads as code 0 with an empty name and address.
     const Client client = readClient(db, document.client);
+    // What the workspace does not hold of the company: its registrations,
+    // bank account and payment texts.
+    const Company registered = readCompany(db, document.entreprise);
+    const QString dueDate = est_devis == 0 ? mentionDate(document.date_echeance) : QString();
+    const QString deliveryDate
+        = document.date_livraison == document.date_ ? QString() : mentionDate(document.date_livraison);
+    QStringList extraHeaders;
+    QStringList extraValues;
+    if (!dueDate.isEmpty()) {
+        extraHeaders << QStringLiteral("            <td>&Eacute;ch&eacute;ance</td>");
+        extraValues << QStringLiteral("<td>") + dueDate + QStringLiteral("</td>");
+    }
+    if (!deliveryDate.isEmpty()) {
+        extraHeaders << QStringLiteral("            <td>Livraison</td>");
+        extraValues << QStringLiteral("<td>") + deliveryDate + QStringLiteral("</td>");
+    }
     const int numero_client = client.numero;
     const QString &nom_client = client.nom;
     const QString &adresse_client = client.adresse;
@@ -239,63 +302,106 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
     page << multiline(company.adresse_entreprise) + QStringLiteral("<br>");
     page << htmlEscape(company.telephone_entreprise) + QStringLiteral("<br>");
     page << htmlEscape(company.email_entreprise) + QStringLiteral("<br>");
-    page << QStringLiteral("SIRET : ") + htmlEscape(company.SIRET) + QStringLiteral("<br></div>");
-    page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"3\" style=\"text-align : center\">");
+    page << QStringLiteral("SIRET : ") + htmlEscape(company.SIRET) + QStringLiteral("<br>");
+    addMention(page, QStringLiteral("N&deg; TVA intracommunautaire : "), registered.tva_intracommunautaire,
+        QStringLiteral("<br>"));
+    addMention(page, QString(), registered.immatriculation, QStringLiteral("<br>"));
+    page.last() += QStringLiteral("</div>");
+    page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"%1\" style=\"text-align : center\">")
+                .arg(3 + extraHeaders.size());
     page << (est_devis == 1 ? QStringLiteral("Devis") : QStringLiteral("Facture"));
     page << QStringLiteral("</th>");
     appendTemplate(page, memo7);
     page << (est_devis == 1 ? QStringLiteral("            <td>N&deg; de devis</td>")
                             : QStringLiteral("            <td>N&deg; de Facture</td>"));
     appendTemplate(page, memo7Dates);
+    if (!extraHeaders.isEmpty()) {
+        // The dates come after the client code, in cells of the header row
+        // that the template has closed.
+        page.removeLast();
+        page.removeLast();
+        page << extraHeaders << QStringLiteral("        </tr>") << QStringLiteral("        <tr>");
+    }
     page << QStringLiteral("<td>") + QString::number(numero) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + date_fr(date_) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + QString::number(numero_client) + QStringLiteral("</td>");
+    page << extraValues;
     page << QStringLiteral("</tr></table>");
     page << QStringLiteral("<div id=\"client\">");
     page << QStringLiteral("<b>") + htmlEscape(nom_client) + QStringLiteral("</b><br>");
     page << multiline(adresse_client);
+    addMention(page, QStringLiteral("<br>SIREN : "), client.siren, QString());
+    addMention(page, QStringLiteral("<br>N&deg; TVA : "), client.tva_intracommunautaire, QString());
+    if (!trimmed(client.adresse_livraison).isEmpty())
+        page << QStringLiteral("<br><br>Adresse de livraison :<br>")
+                + multiline(trimmed(client.adresse_livraison));
     page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
             + QStringLiteral("</span>");
     page << QStringLiteral("</div>");
-    appendTemplate(page, memo8);
+    const QList<Line> lines = readLines(db, id_facture_devis);
+    std::vector<AmountLine> amounts;
+    for (const Line &line : lines)
+        amounts.push_back({ line.quantite_milliemes, line.prix_unitaire, line.taux_tva });
+    const DocumentTotals totals = documentTotals(amounts, tva == 1);
+    // The rate of each line is printed only when it tells lines apart.
+    const bool rateColumn = tva == 1 && totals.rates.size() > 1;
 
-    // Amounts stay unrounded doubles until printed, the total summed in line
-    // order, so that the printed cents are those of the cut, not of a rounding.
-    double total = 0;
-    for (const Line &line : readLines(db, id_facture_devis)) {
-        const int quantite = line.quantite;
-        const double prix_unitaire = line.prix_unitaire / 100.0;
-        const double montant = quantite * prix_unitaire;
+    appendTemplate(page, memo8);
+    // Before the header of the line total, the template's last four lines.
+    if (rateColumn)
+        page.insert(page.size() - 4, QStringLiteral("                <th>TVA</th>"));
+
+    // Each line's amount is rounded to the cent once; the totals add those.
+    for (const Line &line : lines) {
         page << QStringLiteral("<tr><td class=\"pre-wrap\">");
         page << multiline(line.reference);
         page << QStringLiteral("</td><td class=\"pre-wrap\">");
         page << multiline(line.description);
-        page << QStringLiteral("</td><td>") + QString::number(quantite);
-        page << QStringLiteral("</td><td>") + prixToStr(prix_unitaire);
-        page << QStringLiteral("</td><td>") + prixToStr(montant) + QStringLiteral("</td></tr>");
-        total += montant;
+        page << QStringLiteral("</td><td>") + quantityText(line.quantite_milliemes);
+        page << QStringLiteral("</td><td>") + amountText(line.prix_unitaire);
+        if (rateColumn)
+            page << QStringLiteral("</td><td>") + vatRateText(line.taux_tva);
+        page << QStringLiteral("</td><td>")
+                + amountText(lineAmount(line.quantite_milliemes, line.prix_unitaire))
+                + QStringLiteral("</td></tr>");
     }
-    const double tva_ = tva == 1 ? total * 0.2 : 0;
-    const double total_ttc = total + tva_;
-    const double deja_paye = deja_paye_centimes / 100.0;
 
     page << QStringLiteral("</table>");
     page << QStringLiteral("<div id=\"tva\">") + htmlEscape(mode_tva) + QStringLiteral("</div>");
     page << QStringLiteral("<table id=\"petit_tab\"><tr><th>Total HT</th><td>");
-    page << prixToStr(total);
-    page << QStringLiteral("</td></tr><tr><th>TVA</th><td>");
-    page << prixToStr(tva_);
+    page << amountText(totals.netCents);
+    if (rateColumn) {
+        for (const RateTotal &rate : totals.rates) {
+            page << QStringLiteral("</td></tr><tr><th>TVA ") + vatRateText(rate.vatRate)
+                    + QStringLiteral("</th><td>");
+            page << amountText(rate.vatCents);
+        }
+    } else {
+        page << QStringLiteral("</td></tr><tr><th>TVA</th><td>");
+        page << amountText(totals.vatCents);
+    }
     page << QStringLiteral("</td></tr><tr><th>Total TTC</th><td>");
-    page << prixToStr(total_ttc);
+    page << amountText(totals.grossCents);
     page << QStringLiteral("</td></tr>");
     if (est_devis == 0) {
-        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + prixToStr(deja_paye)
+        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + amountText(deja_paye_centimes)
                 + QStringLiteral("</td></tr>");
-        page << QStringLiteral("<tr><th>&Agrave; payer</th><td>") + prixToStr(total_ttc - deja_paye)
-                + QStringLiteral("</td></tr>");
+        page << QStringLiteral("<tr><th>&Agrave; payer</th><td>")
+                + amountText(totals.grossCents - deja_paye_centimes) + QStringLiteral("</td></tr>");
     }
-    page << QStringLiteral("</table></div><div id=\"bas\">");
+    const QStringList mentions
+        = est_devis == 0 ? invoiceMentions(document, registered, client) : QStringList();
+    if (mentions.isEmpty()) {
+        page << QStringLiteral("</table></div><div id=\"bas\">");
+    } else {
+        page << QStringLiteral("</table>") << QStringLiteral("<div id=\"mentions\">");
+        for (const QString &mention : mentions)
+            page << QStringLiteral("<p>") + mention + QStringLiteral("</p>");
+        page << QStringLiteral("</div></div><div id=\"bas\">");
+    }
     page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
+    addMention(page, QStringLiteral(" - IBAN : "), registered.iban, QString());
+    addMention(page, QStringLiteral(" - BIC : "), registered.bic, QString());
     page << QStringLiteral("</div></body></html>");
 
     const QString crlf = QStringLiteral("\r\n");

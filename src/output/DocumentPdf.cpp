@@ -1,8 +1,8 @@
 #include "output/DocumentPdf.h"
 
-#include "output/EInvoiceData.h"
 #include "output/FacturXPdf.h"
 #include "output/FacturXml.h"
+#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
 #include "storage/Errors.h"
@@ -89,7 +89,7 @@ QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const Company
             QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
 
     if (form == PdfForm::FacturX)
-        finishFacturXPdf(produced, facturXml(readEInvoice(db, id_facture_devis)), produced);
+        finishFacturXPdf(produced, facturXml(readInvoiceRecord(db, id_facture_devis)), produced);
     storePdf(produced, dir, id_facture_devis);
     return pdfPath(dir, id_facture_devis);
 }

@@ -55,6 +55,9 @@ struct EInvoice {
     // Legal form, share capital and RCS or RM registration, as printed;
     // optional.
     QString sellerLegalInformation;
+    // The legal form alone ("SARL au capital de 8 000 €"), which every
+    // printed invoice states.
+    QString sellerLegalForm;
     EInvoiceParty buyer;
     // A professional buyer owes the 40 € recovery indemnity when late.
     bool buyerIsProfessional = true;

@@ -76,60 +76,72 @@ qint64 duePayable(const EInvoice &invoice)
 {
     return eInvoiceTotals(invoice).grossCents - invoice.paidCents;
 }
-} // namespace
 
-QStringList missingForEInvoice(const EInvoice &invoice)
+// The two checks share one list of rules; each rule says which of them it
+// belongs to.
+enum class Check { EInvoice, Mentions };
+
+QStringList missingItems(const EInvoice &invoice, Check check)
 {
+    const bool eInvoice = check == Check::EInvoice;
+    const bool mentions = check == Check::Mentions;
     QStringList missing;
     const EInvoiceParty &seller = invoice.seller;
     if (blank(seller.name))
         missing << QStringLiteral("le nom de l'entreprise");
     if (!validSiren(seller.siren))
         missing << QStringLiteral("le SIREN de l'entreprise (9 chiffres)");
-    if (!compactIdentifier(seller.siret).isEmpty() && !validSiret(seller.siret, seller.siren))
+    if (eInvoice && !compactIdentifier(seller.siret).isEmpty() && !validSiret(seller.siret, seller.siren))
         missing << QStringLiteral("le SIRET de l'entreprise (14 chiffres commençant par le SIREN)");
-    if (!validVatNumber(seller.vatNumber))
+    // The printed invoice needs the number only of a company that charges VAT.
+    if ((eInvoice || invoice.vatApplies) && !validVatNumber(seller.vatNumber))
         missing << QStringLiteral("le numéro de TVA intracommunautaire de l'entreprise");
     if (!hasTown(seller.address))
         missing << QStringLiteral("l'adresse de l'entreprise (code postal et ville)");
-    if (!validEmail(seller.email))
+    if (mentions && blank(invoice.sellerLegalForm))
+        missing << QStringLiteral("la forme juridique de l'entreprise");
+    if (eInvoice && !validEmail(seller.email))
         missing << QStringLiteral("l'adresse e-mail de l'entreprise");
 
     const EInvoiceParty &buyer = invoice.buyer;
     if (blank(buyer.name))
         missing << QStringLiteral("le nom du client");
-    if ((invoice.buyerIsProfessional || !compactIdentifier(buyer.siren).isEmpty())
+    if ((invoice.buyerIsProfessional || (eInvoice && !compactIdentifier(buyer.siren).isEmpty()))
         && !validSiren(buyer.siren))
         missing << QStringLiteral("le SIREN du client (9 chiffres)");
-    if (!compactIdentifier(buyer.siret).isEmpty() && !validSiret(buyer.siret, buyer.siren))
+    if (eInvoice && !compactIdentifier(buyer.siret).isEmpty() && !validSiret(buyer.siret, buyer.siren))
         missing << QStringLiteral("le SIRET du client (14 chiffres commençant par le SIREN)");
-    if (!compactIdentifier(buyer.vatNumber).isEmpty() && !validVatNumber(buyer.vatNumber))
+    if (eInvoice && !compactIdentifier(buyer.vatNumber).isEmpty() && !validVatNumber(buyer.vatNumber))
         missing << QStringLiteral("le numéro de TVA intracommunautaire du client");
     if (!hasTown(buyer.address))
         missing << QStringLiteral("l'adresse du client (code postal et ville)");
-    if (!validEmail(buyer.email))
+    if (eInvoice && !validEmail(buyer.email))
         missing << QStringLiteral("l'adresse e-mail du client");
-    if (!invoice.deliveryAddress.trimmed().isEmpty() && !hasTown(invoice.deliveryAddress))
+    if (eInvoice && !invoice.deliveryAddress.trimmed().isEmpty() && !hasTown(invoice.deliveryAddress))
         missing << QStringLiteral("l'adresse de livraison (code postal et ville)");
 
-    if (!matches(QStringLiteral("[A-Za-z0-9+_/-]{1,35}"), invoice.number.trimmed()))
+    if (eInvoice && !matches(QStringLiteral("[A-Za-z0-9+_/-]{1,35}"), invoice.number.trimmed()))
         missing << QStringLiteral("un numéro de facture d'au plus 35 lettres, chiffres ou signes + - _ /");
-    if (!plausibleDate(invoice.issueDate))
+    if (eInvoice && !plausibleDate(invoice.issueDate))
         missing << QStringLiteral("la date de la facture");
-    if (invoice.dueDate.isValid() && (!plausibleDate(invoice.dueDate) || invoice.dueDate < invoice.issueDate))
+    if (eInvoice && invoice.dueDate.isValid()
+        && (!plausibleDate(invoice.dueDate) || invoice.dueDate < invoice.issueDate))
         missing << QStringLiteral("une date d'échéance qui ne précède pas la date de la facture");
-    if (invoice.deliveryDate.isValid() && !plausibleDate(invoice.deliveryDate))
+    if (eInvoice && invoice.deliveryDate.isValid() && !plausibleDate(invoice.deliveryDate))
         missing << QStringLiteral("la date de livraison");
-    if (!invoice.dueDate.isValid() && blank(invoice.paymentTerms) && duePayable(invoice) > 0)
+    if (eInvoice && !invoice.dueDate.isValid() && blank(invoice.paymentTerms) && duePayable(invoice) > 0)
         missing << QStringLiteral("la date d'échéance ou les conditions de paiement");
-    if (blank(invoice.penaltyText))
+    // Printed, the due date is a mention of its own, whatever is left to pay.
+    if (mentions && !invoice.dueDate.isValid())
+        missing << QStringLiteral("la date d'échéance");
+    if (eInvoice && blank(invoice.penaltyText))
         missing << QStringLiteral("le texte des pénalités de retard");
-    if (blank(invoice.discountText))
+    if (eInvoice && blank(invoice.discountText))
         missing << QStringLiteral("le texte de l'escompte");
 
     if (invoice.lines.empty())
         missing << QStringLiteral("au moins une ligne");
-    for (size_t k = 0; k < invoice.lines.size(); ++k) {
+    for (size_t k = 0; eInvoice && k < invoice.lines.size(); ++k) {
         const EInvoiceLine &line = invoice.lines[k];
         const qsizetype position = qsizetype(k) + 1;
         if (blank(line.description))
@@ -140,4 +152,15 @@ QStringList missingForEInvoice(const EInvoice &invoice)
             missing << QStringLiteral("le taux de TVA de la ligne %1").arg(position);
     }
     return missing;
+}
+} // namespace
+
+QStringList missingForEInvoice(const EInvoice &invoice)
+{
+    return missingItems(invoice, Check::EInvoice);
+}
+
+QStringList missingMentions(const EInvoice &invoice)
+{
+    return missingItems(invoice, Check::Mentions);
 }

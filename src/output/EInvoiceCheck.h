@@ -13,3 +13,10 @@
 // payment terms of an amount left to pay (EN 16931 BR-CO-25), which French
 // law requires too but the compiled rule sets leave out.
 QStringList missingForEInvoice(const EInvoice &invoice);
+
+// What a printed invoice lacks of the mentions French law requires on every
+// invoice, in the same wording: the company's name, SIREN, address and legal
+// form, its VAT number when it charges VAT, the client's name and address,
+// the SIREN of a professional client, the due date and at least one line.
+// Empty when nothing is missing.
+QStringList missingMentions(const EInvoice &invoice);

@@ -8,7 +8,10 @@ const TableColumns<Client> &clients()
 {
     static const TableColumns<Client> table("client", &Client::id,
         { { "identifiant", &Client::identifiant }, { "nom", &Client::nom }, { "adresse", &Client::adresse },
-            { "numero", &Client::numero }, { "entreprise", &Client::entreprise } });
+            { "numero", &Client::numero }, { "entreprise", &Client::entreprise }, { "siren", &Client::siren },
+            { "tva_intracommunautaire", &Client::tva_intracommunautaire },
+            { "adresse_livraison", &Client::adresse_livraison }, { "professionnel", &Client::professionnel },
+            { "email", &Client::email } });
     return table;
 }
 } // namespace

@@ -14,6 +14,12 @@ struct Client {
     QString adresse;
     int numero = 0;
     qint64 entreprise = 0; // the company's id
+    // Initialised here, so that a row listed up to its company is complete.
+    QString siren {};
+    QString tva_intracommunautaire {};
+    QString adresse_livraison {}; // empty when goods go to the address above
+    int professionnel = 0; // 1 for a business, which owes the recovery indemnity
+    QString email {}; // where electronic invoices go
 
     bool operator==(const Client &) const = default;
 };

@@ -10,10 +10,24 @@ const TableColumns<Company> &companies()
         { { "nom", &Company::nom }, { "mode_tva", &Company::mode_tva }, { "tva", &Company::tva },
             { "email", &Company::email }, { "adresse", &Company::adresse },
             { "telephone", &Company::telephone }, { "siret", &Company::siret }, { "siren", &Company::siren },
-            { "forme", &Company::forme }, { "logo", &Company::logo } });
+            { "forme", &Company::forme }, { "logo", &Company::logo },
+            { "tva_intracommunautaire", &Company::tva_intracommunautaire },
+            { "immatriculation", &Company::immatriculation }, { "iban", &Company::iban },
+            { "bic", &Company::bic }, { "delai_paiement", &Company::delai_paiement },
+            { "penalites_retard", &Company::penalites_retard }, { "escompte", &Company::escompte } });
     return table;
 }
 } // namespace
+
+QString defaultPenaltyText()
+{
+    return QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal");
+}
+
+QString defaultDiscountText()
+{
+    return QStringLiteral("Pas d'escompte pour paiement anticipé");
+}
 
 int countCompanies(Database &db)
 {
@@ -49,7 +63,9 @@ bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id)
 
 void insertCompany(Database &db, const QString &nom, const QString &mode_tva)
 {
-    db.exec(QStringLiteral("insert into entreprise (nom, mode_tva) values(:N, :M)"), { nom, mode_tva });
+    db.exec(QStringLiteral("insert into entreprise (nom, mode_tva, penalites_retard, escompte) "
+                           "values(:N, :M, :P, :E)"),
+        { nom, mode_tva, defaultPenaltyText(), defaultDiscountText() });
 }
 
 void renameCompany(Database &db, const QString &oldName, const QString &newName)

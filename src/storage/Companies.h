@@ -19,9 +19,21 @@ struct Company {
     QString siren;
     QString forme;
     QString logo; // the file name in the folder logos, empty without one
+    QString tva_intracommunautaire; // e.g. "FR44732829320"
+    QString immatriculation; // RCS or RM registration, as printed
+    QString iban;
+    QString bic;
+    int delai_paiement = 0; // days from the invoice date to its due date; 0: on receipt
+    QString penalites_retard;
+    QString escompte;
 
     bool operator==(const Company &) const = default;
 };
+
+// The texts a new company starts with, which the details offer to a company
+// that has none.
+QString defaultPenaltyText();
+QString defaultDiscountText();
 
 int countCompanies(Database &db);
 // Every company name, in order. Names equal to those of `known`, in the same
@@ -34,7 +46,8 @@ Company readCompany(Database &db, qint64 id);
 bool companyNameTaken(Database &db, const QString &nom);
 bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id);
 
-// A new company with only its name and its VAT mode.
+// A new company with its name, its VAT mode and the default penalty and
+// discount texts.
 void insertCompany(Database &db, const QString &nom, const QString &mode_tva);
 void renameCompany(Database &db, const QString &oldName, const QString &newName);
 void deleteCompany(Database &db, const QString &nom);

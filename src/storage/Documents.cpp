@@ -12,7 +12,9 @@ const TableColumns<Document> &documents()
             { "mode_tva", &Document::mode_tva }, { "tva", &Document::tva }, { "numero", &Document::numero },
             { "date_", &Document::date_ }, { "client", &Document::client },
             { "infos_complementaires", &Document::infos_complementaires },
-            { "entreprise", &Document::entreprise }, { "deja_paye", &Document::deja_paye } });
+            { "entreprise", &Document::entreprise }, { "deja_paye", &Document::deja_paye },
+            { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
+            { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
     return table;
 }
 } // namespace
@@ -72,6 +74,14 @@ bool documentNameTakenByOther(Database &db, const QString &nom, const QString &k
         > 0;
 }
 
+bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId)
+{
+    return db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis WHERE entreprise = :E AND "
+                                       "numero = :N AND IFNULL(est_devis, 0) <> 1 AND id <> :I"),
+               { entreprise, numero, exceptId })
+        > 0;
+}
+
 void insertDocument(Database &db, const Document &document)
 {
     documents().insert(db, document);
@@ -88,10 +98,11 @@ void deleteDocument(Database &db, qint64 id)
     db.exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { id });
 }
 
-qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom)
+qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom, int numero)
 {
     Document invoice = quote;
     invoice.nom = nom;
+    invoice.numero = numero;
     invoice.est_devis = 0;
     db.transaction();
     try {

@@ -19,9 +19,16 @@ struct Document {
     QString infos_complementaires;
     qint64 entreprise = 0; // the company's id
     int deja_paye = 0; // cents
+    QString date_echeance; // "yyyy-mm-dd", empty without one
+    QString date_livraison; // "yyyy-mm-dd", empty when it is the document's date
+    QString nature; // one of documentNatures, empty when not given
+    int tva_debits = 0; // 1 when the company pays VAT on debits
 
     bool operator==(const Document &) const = default;
 };
+
+// What a document sells, as stored in its column nature.
+inline constexpr const char *documentNatures[] = { "Livraison de biens", "Prestation de services", "Mixte" };
 
 int countDocuments(Database &db, qint64 entreprise);
 // The names of a company's documents, in order; those equal to `known`, in
@@ -45,14 +52,17 @@ bool isQuote(Database &db, const QString &nom);
 bool documentNameTaken(Database &db, const QString &nom);
 bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName);
 
+// Whether an invoice of the company other than exceptId has that number.
+bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId = 0);
+
 void insertDocument(Database &db, const Document &document);
 // Writes everything of the document named oldName but its type and company.
 void updateDocument(Database &db, const Document &document, const QString &oldName);
 // Deletes the document; its lines stay behind.
 void deleteDocument(Database &db, qint64 id);
 
-// Makes an invoice named nom from the quote quoteId, whose row was read
-// before, and copies the quote's lines to it value for value; nothing is paid
-// on the new invoice yet. The invoice and its lines are written together or
+// Makes an invoice named nom and numbered numero from the quote quoteId,
+// whose row was read before, and copies the quote's lines to it value for
+// value; nothing is paid on the new invoice yet. The invoice and its lines are written together or
 // not at all. Gives the invoice's id.
-qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom);
+qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom, int numero);

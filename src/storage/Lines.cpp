@@ -13,7 +13,9 @@ const TableColumns<Line> &lines()
     static const TableColumns<Line> table("ligne_facture_devis", &Line::id,
         { { "facture_devis", &Line::facture_devis }, { "reference", &Line::reference },
             { "description", &Line::description }, { "quantite", &Line::quantite },
-            { "prix_unitaire", &Line::prix_unitaire }, { "ordre", &Line::ordre } });
+            { "prix_unitaire", &Line::prix_unitaire }, { "ordre", &Line::ordre },
+            { "quantite_milliemes", &Line::quantite_milliemes }, { "taux_tva", &Line::taux_tva },
+            { "unite", &Line::unite } });
     return table;
 }
 } // namespace
@@ -32,6 +34,12 @@ void insertEmptyLine(Database &db, qint64 facture_devis)
 void updateLine(Database &db, const Line &line)
 {
     lines().update(db, line, { documentColumn }, QStringLiteral("WHERE id = :cle"), { line.id });
+}
+
+int wholeQuantity(qint64 quantityMilli)
+{
+    const qint64 half = quantityMilli < 0 ? -500 : 500;
+    return int((quantityMilli + half) / 1000);
 }
 
 void deleteLine(Database &db, qint64 id)

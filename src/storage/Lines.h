@@ -14,9 +14,28 @@ struct Line {
     int quantite = 0;
     int prix_unitaire = 0; // cents
     int ordre = 0;
+    // The quantity in thousandths; the writer sets `quantite` to it rounded
+    // (wholeQuantity), for readers of whole quantities.
+    qint64 quantite_milliemes = 0;
+    int taux_tva = 0; // hundredths of a percent
+    QString unite {}; // UN/ECE Recommendation 20 code
 
     bool operator==(const Line &) const = default;
 };
+
+// The units a line may be counted in, with their UN/ECE Recommendation 20
+// codes, the default first.
+struct LineUnit {
+    const char *code;
+    const char *caption;
+};
+inline constexpr LineUnit lineUnits[]
+    = { { "C62", "pièce" }, { "HUR", "heure" }, { "DAY", "jour" }, { "LS", "forfait" }, { "MTR", "m" },
+          { "MTK", "m²" }, { "MTQ", "m³" }, { "KGM", "kg" }, { "LTR", "litre" } };
+
+// A quantity in thousandths as a whole number, halves away from zero: what
+// the column quantite holds beside quantite_milliemes.
+int wholeQuantity(qint64 quantityMilli);
 
 // The lines of a document, in their order.
 QList<Line> readLines(Database &db, qint64 facture_devis);

@@ -87,11 +87,52 @@ void createFirstVersion(Database &db)
         }
     });
 }
+// Version 2: the mentions an invoice must carry, VAT rates per line and
+// decimal quantities. Every default reads as the row did before: no
+// registration, a 30-day delay, professional clients, lines at 20 % counted
+// in pieces. Companies keep empty penalty and discount texts, which the
+// details offer to fill.
+const char *const invoiceMentions[] = {
+    "ALTER TABLE entreprise ADD COLUMN tva_intracommunautaire TEXT",
+    "ALTER TABLE entreprise ADD COLUMN immatriculation TEXT",
+    "ALTER TABLE entreprise ADD COLUMN iban TEXT",
+    "ALTER TABLE entreprise ADD COLUMN bic TEXT",
+    "ALTER TABLE entreprise ADD COLUMN delai_paiement INTEGER DEFAULT 30",
+    "ALTER TABLE entreprise ADD COLUMN penalites_retard TEXT DEFAULT ''",
+    "ALTER TABLE entreprise ADD COLUMN escompte TEXT DEFAULT ''",
+    "ALTER TABLE client ADD COLUMN siren TEXT",
+    "ALTER TABLE client ADD COLUMN tva_intracommunautaire TEXT",
+    "ALTER TABLE client ADD COLUMN adresse_livraison TEXT",
+    "ALTER TABLE client ADD COLUMN professionnel INTEGER DEFAULT 1",
+    "ALTER TABLE client ADD COLUMN email TEXT",
+    "ALTER TABLE facture_devis ADD COLUMN date_echeance TEXT",
+    "ALTER TABLE facture_devis ADD COLUMN date_livraison TEXT",
+    "ALTER TABLE facture_devis ADD COLUMN nature TEXT",
+    "ALTER TABLE facture_devis ADD COLUMN tva_debits INTEGER DEFAULT 0",
+    "ALTER TABLE ligne_facture_devis ADD COLUMN quantite_milliemes INTEGER",
+    "ALTER TABLE ligne_facture_devis ADD COLUMN taux_tva INTEGER DEFAULT 2000",
+    "ALTER TABLE ligne_facture_devis ADD COLUMN unite TEXT DEFAULT 'C62'",
+    "UPDATE ligne_facture_devis SET quantite_milliemes = quantite * 1000 WHERE quantite IS NOT NULL",
+    // A line written with a whole quantity alone, as by a program that knows
+    // only that column, gets the same quantity in thousandths.
+    "CREATE TRIGGER ligne_quantite_ajoutee AFTER INSERT ON ligne_facture_devis "
+    "WHEN NEW.quantite_milliemes IS NULL AND NEW.quantite IS NOT NULL BEGIN "
+    "UPDATE ligne_facture_devis SET quantite_milliemes = NEW.quantite * 1000 WHERE id = NEW.id; END",
+    "CREATE TRIGGER ligne_quantite_changee AFTER UPDATE OF quantite ON ligne_facture_devis "
+    "WHEN NEW.quantite IS NOT OLD.quantite AND NEW.quantite_milliemes IS OLD.quantite_milliemes BEGIN "
+    "UPDATE ligne_facture_devis SET quantite_milliemes = NEW.quantite * 1000 WHERE id = NEW.id; END",
+};
+
+void addInvoiceMentions(Database &db)
+{
+    for (const char *statement : invoiceMentions)
+        db.exec(QString::fromLatin1(statement));
+}
 } // namespace
 
 const QList<SchemaStep> &schemaSteps()
 {
-    static const QList<SchemaStep> steps = {};
+    static const QList<SchemaStep> steps = { addInvoiceMentions };
     return steps;
 }
 

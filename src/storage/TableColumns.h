@@ -26,16 +26,17 @@ public:
             , integer(integer)
         {
         }
-        // A column holding the id of another table's row.
-        Column(const char *name, qint64 Row::*id)
+        Column(const char *name, qint64 Row::*wide)
             : name(QLatin1String(name))
-            , id(id)
+            , wide(wide)
         {
         }
         QString name;
         QString Row::*text = nullptr;
         int Row::*integer = nullptr;
-        qint64 Row::*id = nullptr;
+        // A 64-bit integer (an id, a quantity in thousandths), read as it is
+        // stored: no value or text gives 0.
+        qint64 Row::*wide = nullptr;
     };
 
     // id: the member holding the column id, null for a table without one.
@@ -120,8 +121,8 @@ private:
         for (const Column &column : m_columns) {
             if (column.text)
                 row.*column.text = result.text(column.name);
-            else if (column.id)
-                row.*column.id = result.id(column.name);
+            else if (column.wide)
+                row.*column.wide = result.value(column.name).toLongLong();
             else
                 row.*column.integer = result.integer(column.name);
         }
@@ -137,8 +138,8 @@ private:
                 continue;
             if (column.text)
                 result << row.*column.text;
-            else if (column.id)
-                result << row.*column.id;
+            else if (column.wide)
+                result << row.*column.wide;
             else
                 result << row.*column.integer;
         }

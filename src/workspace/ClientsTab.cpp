@@ -5,6 +5,7 @@
 #include "main/gui/Guard.h"
 #include "storage/Clients.h"
 #include "storage/Text.h"
+#include "workspace/ClientMentions.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -45,6 +46,7 @@ void TForm2::buildClientsTab()
     QWidget::setTabOrder(Memo2, SpinEdit4);
     QWidget::setTabOrder(SpinEdit4, Button3);
     QWidget::setTabOrder(Button3, Edit8);
+    clientAddMentions = std::make_unique<ClientMentions>(addForm, GroupBox2, QStringLiteral("Ajout"));
 
     GroupBox4 = named(new QGroupBox(QStringLiteral("Modification d'un client"), TabSheet2), "GroupBox4");
     auto *modify = new QVBoxLayout(GroupBox4);
@@ -89,6 +91,7 @@ void TForm2::buildClientsTab()
     edit->addRow(Label20, SpinEdit5);
     Button4 = named(new QPushButton(QStringLiteral("Enregistrer"), GroupBox5), "Button4");
     edit->addRow(QString(), Button4);
+    clientEditMentions = std::make_unique<ClientMentions>(edit, GroupBox5, QStringLiteral("Modif"));
     modify->addWidget(GroupBox5);
     Button9 = named(new QPushButton(QStringLiteral("Supprimer le client"), GroupBox4), "Button9");
     modify->addWidget(Button9, 0, Qt::AlignRight);
@@ -136,6 +139,7 @@ void TForm2::rafraichitClients(bool updateCombobox)
     Memo3->setText(client.adresse);
     // Without a row the number reads 0, which the spin edit brings up to 1.
     SpinEdit5->setValue(client.numero);
+    clientEditMentions->show(client);
 }
 
 QString TForm2::getIdentifiantClient(qint64 id)
@@ -175,6 +179,9 @@ void TForm2::Button3Click()
     client.adresse = adresse;
     client.numero = numero;
     client.entreprise = state.id_entreprise;
+    if (!clientAddMentions->acceptable())
+        return;
+    clientAddMentions->readInto(client);
     insertClient(connection(), client);
 
     // The counter only moves forward: a lower number is kept as it is.
@@ -212,6 +219,9 @@ void TForm2::Button4Click()
     client.nom = nom;
     client.adresse = adresse;
     client.numero = numero;
+    if (!clientEditMentions->acceptable())
+        return;
+    clientEditMentions->readInto(client);
     updateClient(db, client);
 
     rafraichitClients(true);

@@ -8,6 +8,7 @@
 #include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
+#include "storage/Identifiers.h"
 #include "storage/Text.h"
 
 #include <QByteArrayList>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -112,8 +114,41 @@ void TForm2::buildDetailsTab()
     Button19 = named(new QPushButton(QStringLiteral("Parcourir ..."), GroupBox11), "Button19");
     Button19->setGeometry(184, 290, 90, 25);
 
+    GroupBoxMentions
+        = named(new QGroupBox(QStringLiteral("Mentions des factures"), TabSheet1), "GroupBoxMentions");
+    auto *mentions = new QFormLayout(GroupBoxMentions);
+    auto mention = [this, mentions](auto *field, const char *fieldName, const QString &caption) {
+        named(field, fieldName);
+        auto *label = new QLabel(caption, GroupBoxMentions);
+        label->setBuddy(field);
+        mentions->addRow(label, field);
+        return field;
+    };
+    EditTvaIntra = mention(
+        new QLineEdit(GroupBoxMentions), "EditTvaIntra", QStringLiteral("N° de TVA intracommunautaire"));
+    EditImmatriculation = mention(new QLineEdit(GroupBoxMentions), "EditImmatriculation",
+        QStringLiteral("Immatriculation (RCS ou RM)"));
+    EditImmatriculation->setPlaceholderText(QStringLiteral("RCS Strasbourg 123 456 789"));
+    EditIban = mention(new QLineEdit(GroupBoxMentions), "EditIban", QStringLiteral("IBAN"));
+    EditBic = mention(new QLineEdit(GroupBoxMentions), "EditBic", QStringLiteral("BIC"));
+    SpinDelaiPaiement = mention(new QSpinBox(GroupBoxMentions), "SpinDelaiPaiement",
+        QStringLiteral("Délai de paiement (jours, 0 = à réception)"));
+    SpinDelaiPaiement->setRange(0, 365);
+    EditPenalites
+        = mention(new QLineEdit(GroupBoxMentions), "EditPenalites", QStringLiteral("Pénalités de retard"));
+    EditEscompte = mention(new QLineEdit(GroupBoxMentions), "EditEscompte", QStringLiteral("Escompte"));
+    EditPenalites->setMinimumWidth(320);
+    QWidget::setTabOrder(CheckBox3, EditTvaIntra);
+    QWidget::setTabOrder(EditTvaIntra, EditImmatriculation);
+    QWidget::setTabOrder(EditImmatriculation, EditIban);
+    QWidget::setTabOrder(EditIban, EditBic);
+    QWidget::setTabOrder(EditBic, SpinDelaiPaiement);
+    QWidget::setTabOrder(SpinDelaiPaiement, EditPenalites);
+    QWidget::setTabOrder(EditPenalites, EditEscompte);
+
     layout->addWidget(GroupBox1, 0, Qt::AlignTop);
     layout->addWidget(GroupBox11, 0, Qt::AlignTop);
+    layout->addWidget(GroupBoxMentions, 0, Qt::AlignTop);
     layout->addStretch(1);
 
     onClick(Button1, this, [this] { Button1Click(); });
@@ -131,6 +166,9 @@ void TForm2::Button1Click()
     const QString forme = trimmed(Edit6->text());
     const QString modeTva = trimmed(Edit17->text());
     const int tva = CheckBox3->isChecked() ? 1 : 0;
+    const QString tvaIntra = trimmed(EditTvaIntra->text());
+    const QString iban = trimmed(EditIban->text());
+    const QString bic = trimmed(EditBic->text());
 
     if (nom.isEmpty() || email.isEmpty() || adresse.isEmpty() || telephone.isEmpty() || siret.isEmpty()
         || siren.isEmpty() || forme.isEmpty() || modeTva.isEmpty()) {
@@ -144,6 +182,20 @@ void TForm2::Button1Click()
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         FormActivate();
         return;
+    }
+    // A wrong identifier is refused, what was typed staying in the fields to
+    // be corrected; an exempt registration may have no SIREN or SIRET of the
+    // usual form, which the user may confirm.
+    for (const QString &problem : { vatNumberProblem(tvaIntra), ibanProblem(iban), bicProblem(bic) }) {
+        if (!problem.isEmpty()) {
+            platform().message(problem);
+            return;
+        }
+    }
+    for (const QString &problem : { sirenProblem(siren), siretProblem(siret) }) {
+        if (!problem.isEmpty()
+            && !platform().confirm(problem + QStringLiteral("\r\nEnregistrer quand même ?")))
+            return;
     }
 
     form1().nom_entreprise = nom;
@@ -167,10 +219,31 @@ void TForm2::Button1Click()
     company.siret = siret;
     company.siren = siren;
     company.forme = forme;
+    company.tva_intracommunautaire = tvaIntra;
+    company.immatriculation = trimmed(EditImmatriculation->text());
+    company.iban = iban;
+    company.bic = bic;
+    company.delai_paiement = SpinDelaiPaiement->value();
+    company.penalites_retard = trimmed(EditPenalites->text());
+    company.escompte = trimmed(EditEscompte->text());
     updateCompanyDetails(connection(), company);
     form1().rafraichitEntreprises();
     platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
     FormActivate();
+}
+
+void TForm2::afficheMentionsEntreprise(const Company &company)
+{
+    EditTvaIntra->setText(company.tva_intracommunautaire);
+    EditImmatriculation->setText(company.immatriculation);
+    EditIban->setText(company.iban);
+    EditBic->setText(company.bic);
+    SpinDelaiPaiement->setValue(company.delai_paiement);
+    // A company from before these texts existed has none: the usual ones are
+    // offered, and kept once the details are saved.
+    EditPenalites->setText(
+        company.penalites_retard.isEmpty() ? defaultPenaltyText() : company.penalites_retard);
+    EditEscompte->setText(company.escompte.isEmpty() ? defaultDiscountText() : company.escompte);
 }
 
 void TForm2::Button19Click()

@@ -7,6 +7,7 @@
 #include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
+#include "workspace/DocumentMentions.h"
 #include "workspace/PriceEntry.h"
 
 #include <QCheckBox>
@@ -147,6 +148,10 @@ void TForm2::buildDocumentsTab()
     addRow(GroupBox6, Label43, "Label43", QStringLiteral("Déjà payé :"), Edit18);
     Button5 = named(new QPushButton(QStringLiteral("Ajouter"), GroupBox6), "Button5");
     add->addRow(QString(), Button5);
+    documentAddMentions = std::make_unique<DocumentMentions>(add, GroupBox6, QStringLiteral("Ajout"));
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        documentAddMentions->followDate(date, state.delai_paiement_entreprise);
+    });
 
     GroupBox7 = named(
         new QGroupBox(QStringLiteral("Modification d'une facture ou un devis"), TabSheet3), "GroupBox7");
@@ -207,6 +212,7 @@ void TForm2::buildDocumentsTab()
     editRow(Label44, "Label44", QStringLiteral("Déjà payé : "), Edit19);
     Button8 = named(new QPushButton(QStringLiteral("Enregistrer"), GroupBox10), "Button8");
     edit->addRow(QString(), Button8);
+    documentEditMentions = std::make_unique<DocumentMentions>(edit, GroupBox10, QStringLiteral("Modif"));
     modify->addWidget(GroupBox10);
 
     layout->addWidget(GroupBox6, 0, Qt::AlignTop);
@@ -290,6 +296,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
         // A client that no longer exists leaves the previous choice showing.
         ComboBox4->selectFirstEqual(getIdentifiantClient(row.client));
         Memo5->setText(row.infos_complementaires);
+        documentEditMentions->show(row);
 
         state.id_facture_devis = documentId(db, loaded);
     }
@@ -311,6 +318,7 @@ void TForm2::rafraichit_champs_ajout_facture()
     Edit11->clear();
     Memo4->setText(QString());
     Edit18->setText(QStringLiteral("0"));
+    documentAddMentions->propose(DateTimePicker1->date(), state.delai_paiement_entreprise);
 }
 
 void TForm2::RadioGroup1Click()
@@ -345,6 +353,12 @@ void TForm2::Button5Click()
         platform().message(QStringLiteral("Une facture ou un devis de ce nom existe déjà !"));
         return;
     }
+    if (!est_devis && invoiceNumberTaken(connection(), state.id_entreprise, numero)) {
+        platform().message(QStringLiteral("Une facture porte déjà ce numéro !"));
+        return;
+    }
+    if (!documentAddMentions->acceptable(DateTimePicker1->date()))
+        return;
 
     Document document;
     document.nom = nom;
@@ -357,6 +371,7 @@ void TForm2::Button5Click()
     document.infos_complementaires = infos;
     document.entreprise = state.id_entreprise;
     document.deja_paye = deja_paye;
+    documentAddMentions->readInto(document);
     insertDocument(connection(), document);
 
     if (est_devis) {
@@ -454,6 +469,17 @@ void TForm2::Button8Click()
         platform().message(QStringLiteral("Le nom et le mode TVA sont obligatoires !"));
         return;
     }
+    const Document stored = readDocument(db, ancien_nom);
+    // A number kept as it was is not refused: a data set may hold invoices
+    // that share one from before numbers were checked, and they must stay
+    // editable.
+    if (!est_devis && numero != stored.numero
+        && invoiceNumberTaken(db, stored.entreprise, numero, stored.id)) {
+        platform().message(QStringLiteral("Une facture porte déjà ce numéro !"));
+        return;
+    }
+    if (!documentEditMentions->acceptable(DateTimePicker2->date()))
+        return;
 
     Document document;
     document.nom = nom;
@@ -464,6 +490,7 @@ void TForm2::Button8Click()
     document.client = client;
     document.infos_complementaires = infos;
     document.deja_paye = deja_paye;
+    documentEditMentions->readInto(document);
     updateDocument(db, document, ancien_nom);
     rafraichitFactureDevis(true, nom);
 

@@ -4,13 +4,16 @@
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "registry/TForm1.h"
+#include "storage/Amounts.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Lines.h"
+#include "storage/Text.h"
 #include "workspace/PriceEntry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 const QString rowPrefix = QStringLiteral("ligne_");
@@ -34,6 +38,9 @@ const QString descriptionPrefix = QStringLiteral("description_");
 const QString quantitePrefix = QStringLiteral("quantite_");
 const QString prixPrefix = QStringLiteral("prix_unitaire_");
 const QString ordrePrefix = QStringLiteral("ordre_");
+const QString quantiteDecimalePrefix = QStringLiteral("quantite_decimale_");
+const QString tauxPrefix = QStringLiteral("taux_tva_");
+const QString unitePrefix = QStringLiteral("unite_");
 
 constexpr int minimumCount = 1;
 constexpr int maximumCount = 1000000;
@@ -53,6 +60,34 @@ QSpinBox *countField(QWidget *row)
     return spin;
 }
 
+QComboBox *rateField(QWidget *row)
+{
+    auto *combo = new QComboBox(row);
+    for (const int rate : vatRates)
+        combo->addItem(vatRateText(rate), rate);
+    return combo;
+}
+
+QComboBox *unitField(QWidget *row)
+{
+    auto *combo = new QComboBox(row);
+    for (const LineUnit &unit : lineUnits)
+        combo->addItem(QString::fromUtf8(unit.caption), QLatin1String(unit.code));
+    return combo;
+}
+
+// Selects the entry holding `value`; a value the list lacks (written by
+// another program) is added, so that saving the line keeps it.
+void selectData(QComboBox *combo, const QVariant &value, const QString &caption)
+{
+    int index = combo->findData(value);
+    if (index < 0) {
+        combo->addItem(caption, value);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
 Memo *textField(QWidget *row)
 {
     auto *memo = new Memo(row);
@@ -60,6 +95,22 @@ Memo *textField(QWidget *row)
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
+}
+
+// The count as typed, even while the field still has the focus: a text that
+// is not a whole number reads as the minimum, any other is clamped.
+int countValue(const QSpinBox *spin)
+{
+    bool ok = false;
+    const qlonglong typed = spin->cleanText().trimmed().toLongLong(&ok);
+    if (!ok)
+        return spin->minimum();
+    return static_cast<int>(std::clamp<qlonglong>(typed, spin->minimum(), spin->maximum()));
+}
+// Whether the count's range holds the quantity, from a thousandth up.
+bool countable(qint64 quantityMilli)
+{
+    return quantityMilli > 0 && quantityMilli <= maximumCount * qint64(1000);
 }
 
 // A memo or a price field the user has not touched shows its text as a new
@@ -102,6 +153,9 @@ public:
         quantite = countField(this);
         prix = new QLineEdit(this);
         ordre = countField(this);
+        quantiteDecimale = new QLineEdit(this);
+        taux = rateField(this);
+        unite = unitField(this);
         // Any change of a field's content, typed or set by a program.
         const auto touched = [this] { m_filled = false; };
         connect(reference->document(), &QTextDocument::contentsChanged, this, touched);
@@ -109,6 +163,9 @@ public:
         connect(quantite, &QSpinBox::textChanged, this, touched);
         connect(prix, &QLineEdit::textChanged, this, touched);
         connect(ordre, &QSpinBox::textChanged, this, touched);
+        connect(quantiteDecimale, &QLineEdit::textChanged, this, touched);
+        connect(taux, &QComboBox::currentIndexChanged, this, touched);
+        connect(unite, &QComboBox::currentIndexChanged, this, touched);
         // Where the cursor, the selection or the scrolling of a field has gone.
         const auto moved = [this] { m_viewMoved = true; };
         for (Memo *memo : { reference, description }) {
@@ -147,13 +204,23 @@ public:
             quantite->setValue(std::clamp(line.quantite, minimumCount, maximumCount));
             prix->setText(numberText(line.prix_unitaire / 100.0));
             ordre->setValue(std::clamp(line.ordre, minimumCount, maximumCount));
+            // A quantity the count cannot hold (none yet, or out of its range)
+            // is shown as the count shows it.
+            m_shownCount = quantite->value();
+            m_shownMilli
+                = countable(line.quantite_milliemes) ? line.quantite_milliemes : m_shownCount * qint64(1000);
+            quantiteDecimale->setText(quantityText(m_shownMilli));
+            selectData(taux, line.taux_tva, vatRateText(line.taux_tva));
+            selectData(unite, line.unite, line.unite);
             const struct {
                 QWidget *field;
                 int left;
-            } smallFields[] = { { quantite, 424 }, { prix, 593 }, { ordre, 760 } };
+                int top;
+            } smallFields[] = { { quantite, 424, 20 }, { prix, 593, 20 }, { ordre, 760, 20 },
+                { quantiteDecimale, 424, 48 }, { taux, 593, 48 }, { unite, 760, 48 } };
             for (const auto &small : smallFields) {
-                small.field->setGeometry(scaled(small.left, ratio), scaled(20, ratio), scaled(121, ratio),
-                    small.field->sizeHint().height());
+                small.field->setGeometry(scaled(small.left, ratio), scaled(small.top, ratio),
+                    scaled(121, ratio), small.field->sizeHint().height());
             }
             m_line = line;
             m_ratio = ratio;
@@ -176,11 +243,38 @@ public:
         m_named = false;
     }
 
+    // The quantity to save in thousandths: the decimal field when the user
+    // changed it, else the whole count when the user changed that; none when
+    // the decimal field holds no quantity the count's range allows, and
+    // *refusal then says why.
+    std::optional<qint64> quantityMilli(QString *refusal) const
+    {
+        const QString text = trimmed(quantiteDecimale->text());
+        const std::optional<qint64> typed = parseQuantity(text);
+        if (!typed) {
+            *refusal = QStringLiteral("La quantité « %1 » n'est pas un nombre d'au plus trois décimales !")
+                           .arg(text);
+            return std::nullopt;
+        }
+        if (!countable(*typed)) {
+            *refusal = QStringLiteral("La quantité « %1 » doit être comprise entre 0,001 et %2 !")
+                           .arg(text, QString::number(maximumCount));
+            return std::nullopt;
+        }
+        if (*typed != m_shownMilli)
+            return typed;
+        const int count = countValue(quantite);
+        return count != m_shownCount ? count * qint64(1000) : typed;
+    }
+
     Memo *reference;
     Memo *description;
     QSpinBox *quantite;
     QLineEdit *prix;
     QSpinBox *ordre;
+    QLineEdit *quantiteDecimale;
+    QComboBox *taux;
+    QComboBox *unite;
 
 private:
     void name(const QString &id_ligne)
@@ -194,10 +288,15 @@ private:
         quantite->setObjectName(named(quantitePrefix));
         prix->setObjectName(named(prixPrefix));
         ordre->setObjectName(named(ordrePrefix));
+        quantiteDecimale->setObjectName(named(quantiteDecimalePrefix));
+        taux->setObjectName(named(tauxPrefix));
+        unite->setObjectName(named(unitePrefix));
         m_named = !id_ligne.isEmpty();
     }
 
     Line m_line;
+    int m_shownCount = 0;
+    qint64 m_shownMilli = 0;
     double m_ratio = 0;
     int m_top = -1;
     qint64 m_tag = -1;
@@ -216,16 +315,6 @@ template <typename T> T *rowField(QWidget *row, const QString &name)
     return field;
 }
 
-// The count as typed, even while the field still has the focus: a text that
-// is not a whole number reads as the minimum, any other is clamped.
-int countValue(const QSpinBox *spin)
-{
-    bool ok = false;
-    const qlonglong typed = spin->cleanText().trimmed().toLongLong(&ok);
-    if (!ok)
-        return spin->minimum();
-    return static_cast<int>(std::clamp<qlonglong>(typed, spin->minimum(), spin->maximum()));
-}
 } // namespace
 
 void TForm2::buildLineEditorTab()
@@ -294,6 +383,9 @@ void TForm2::buildLineEditorTab()
     Label39 = header("Label39", QStringLiteral("Quantité"), 424);
     Label40 = header("Label40", QStringLiteral("Prix unitaire"), 593);
     Ordre_lab = header("Ordre_lab", QStringLiteral("Ordre"), 760);
+    Label46 = header("Label46", QStringLiteral("Quantité (décimales)"), 424);
+    Label47 = header("Label47", QStringLiteral("Taux de TVA"), 593);
+    Label48 = header("Label48", QStringLiteral("Unité"), 760);
     lineArea->resize(881, 50);
     ScrollBox1->setWidget(lineArea);
     layout->addWidget(ScrollBox1, 1);
@@ -346,10 +438,11 @@ void TForm2::rafraichit_lignes()
     const struct {
         QLabel *label;
         int left;
-    } captions[]
-        = { { Label38, 32 }, { Label45, 216 }, { Label39, 424 }, { Label40, 593 }, { Ordre_lab, 760 } };
+        int top;
+    } captions[] = { { Label38, 32, 16 }, { Label45, 216, 16 }, { Label39, 424, 16 }, { Label40, 593, 16 },
+        { Ordre_lab, 760, 16 }, { Label46, 424, 32 }, { Label47, 593, 32 }, { Label48, 760, 32 } };
     for (const auto &caption : captions)
-        caption.label->move(scaled(caption.left, ratio), scaled(16, ratio));
+        caption.label->move(scaled(caption.left, ratio), scaled(caption.top, ratio));
 
     int haut = scaled(50, ratio);
     qsizetype used = 0;
@@ -410,6 +503,14 @@ void TForm2::Button13Click()
         const QString id_ligne = QString::number(storedLine.id);
         try {
             QWidget *row = lineArea->findChild<QWidget *>(rowPrefix + id_ligne, Qt::FindDirectChildrenOnly);
+            rowField<QLineEdit>(row, quantiteDecimalePrefix + id_ligne);
+            QString refusal;
+            const std::optional<qint64> quantity = static_cast<LineRow *>(row)->quantityMilli(&refusal);
+            if (!quantity) {
+                // Never read as some other number: the line keeps what it holds.
+                platform().message(refusal);
+                continue;
+            }
             Line line;
             line.id = storedLine.id;
             line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
@@ -417,6 +518,10 @@ void TForm2::Button13Click()
             line.quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
             line.prix_unitaire = prixSaisi(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
             line.ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
+            line.quantite_milliemes = *quantity;
+            line.quantite = wholeQuantity(*quantity);
+            line.taux_tva = rowField<QComboBox>(row, tauxPrefix + id_ligne)->currentData().toInt();
+            line.unite = rowField<QComboBox>(row, unitePrefix + id_ligne)->currentData().toString();
             updateLine(connection(), line);
         } catch (const DatabaseError &) {
             // The database refuses the write (full disk, read-only file): no

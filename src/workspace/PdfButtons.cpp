@@ -4,8 +4,8 @@
 #include "output/DocumentPdf.h"
 #include "output/DurableCopy.h"
 #include "output/EInvoiceCheck.h"
-#include "output/EInvoiceData.h"
 #include "output/FacturXml.h"
+#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "registry/TForm1.h"
 #include "storage/Documents.h"
@@ -16,10 +16,22 @@
 #include <QScopeGuard>
 
 namespace {
-// "Il manque :" followed by one item a line.
-QString missingItems(const QStringList &missing)
+// One item a line, after "Il manque ...".
+QString itemLines(const QStringList &missing)
 {
-    return QStringLiteral("Il manque :\n- ") + missing.join(QStringLiteral("\n- "));
+    return QStringLiteral("\r\n- ") + missing.join(QStringLiteral("\r\n- "));
+}
+
+// The mentions the law requires first, then what else an electronic invoice
+// needs, each named once.
+QStringList missingForInvoicePdf(const QStringList &mentions, const QStringList &eInvoice)
+{
+    QStringList all = mentions;
+    for (const QString &item : eInvoice) {
+        if (!all.contains(item))
+            all << item;
+    }
+    return all;
 }
 
 void busy(bool running)
@@ -67,19 +79,23 @@ void TForm2::Button18Click()
     generating = true;
     const auto done = qScopeGuard([] { generating = false; });
 
-    // An invoice's PDF is also its electronic invoice, when its data make a
-    // valid one; otherwise the user may still have the printed page.
+    // An invoice's PDF is also its electronic invoice when its data make a
+    // valid one. An invoice that lacks mentions or e-invoice data may still
+    // be wanted (a draft, a paper invoice): the user is told and decides.
     PdfForm form = PdfForm::Plain;
     const Document document = readDocument(connection(), state.id_facture_devis);
-    if (document.id != 0 && document.est_devis == 0) {
-        const QStringList missing = missingForEInvoice(readEInvoice(connection(), document.id));
-        if (missing.isEmpty())
+    if (document.id != 0 && document.est_devis != 1) {
+        const EInvoice invoice = readInvoiceRecord(connection(), document.id);
+        const QStringList eInvoiceMissing = missingForEInvoice(invoice);
+        const QStringList missing = missingForInvoicePdf(missingMentions(invoice), eInvoiceMissing);
+        if (eInvoiceMissing.isEmpty())
             form = PdfForm::FacturX;
-        else if (!platform().confirm(
-                     QStringLiteral("Cette facture ne peut pas être une facture électronique valide. ")
-                     + missingItems(missing)
-                     + QStringLiteral("\n\nGénérer quand même un PDF simple ? Ce PDF ne sera pas une "
-                                      "facture électronique valide.")))
+        if (!missing.isEmpty()
+            && !platform().confirm(QStringLiteral("Il manque sur cette facture :") + itemLines(missing)
+                + QStringLiteral("\r\nGénérer le PDF quand même ?")
+                + (eInvoiceMissing.isEmpty()
+                        ? QString()
+                        : QStringLiteral("\r\nCe PDF ne sera pas une facture électronique valide."))))
             return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
@@ -96,11 +112,12 @@ void TForm2::exportEInvoiceClick()
                                           "d'abord être transformé en facture."));
         return;
     }
-    const EInvoice invoice = readEInvoice(connection(), document.id);
+    const EInvoice invoice = readInvoiceRecord(connection(), document.id);
     const QStringList missing = missingForEInvoice(invoice);
     if (!missing.isEmpty()) {
-        platform().message(QStringLiteral("Cette facture ne peut pas être une facture électronique valide. ")
-            + missingItems(missing));
+        platform().message(
+            QStringLiteral("Cette facture ne peut pas être une facture électronique valide. Il manque :")
+            + itemLines(missing));
         return;
     }
     const QString target = platform().saveFileName(

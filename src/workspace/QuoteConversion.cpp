@@ -34,7 +34,13 @@ void TForm2::Button14Click()
             break;
     }
 
-    convertQuote(db, id_devis, devis, nom);
+    // Invoices follow one unbroken sequence: the new one takes the next
+    // number, never the quote's.
+    const int numero = state.dernier_numero_facture + 1;
+    convertQuote(db, id_devis, devis, nom, numero);
+    state.dernier_numero_facture = numero;
+    enregistre_derniers_numeros(InvoiceCounter, 0);
+    rafraichit_derniers_numeros();
 
     rafraichitFactureDevis(true, ComboBox3->selectedText());
     PageControl1->setCurrentWidget(TabSheet6);

@@ -4,6 +4,8 @@
 #include "output/DataSetLayout.h"
 #include "registry/TForm1.h"
 #include "storage/Companies.h"
+#include "workspace/ClientMentions.h"
+#include "workspace/DocumentMentions.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -109,6 +111,8 @@ void TForm2::FormActivate()
     Edit6->setText(state.forme_entreprise);
     Edit17->setText(state.mode_tva_entreprise);
     CheckBox3->setChecked(state.tva_entreprise);
+    state.delai_paiement_entreprise = company.delai_paiement;
+    afficheMentionsEntreprise(company);
 
     rafraichitClients(true);
     rafraichitFactureDevis(true, QString());

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -17,7 +19,10 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
+class ClientMentions;
 class Database;
+class DocumentMentions;
+struct Company;
 class Memo;
 class PickList;
 class RadioGroup;
@@ -70,6 +75,11 @@ public:
     QGroupBox *GroupBox11;
     QLabel *Image1;
     QPushButton *Button19;
+    // The mentions an invoice carries, saved by Button1 with the details.
+    void afficheMentionsEntreprise(const Company &company);
+    QGroupBox *GroupBoxMentions;
+    QLineEdit *EditTvaIntra, *EditImmatriculation, *EditIban, *EditBic, *EditPenalites, *EditEscompte;
+    QSpinBox *SpinDelaiPaiement;
 
     // --- Numbering counters (CountersTab.cpp)
     enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };
@@ -118,6 +128,9 @@ public:
     QSpinBox *SpinEdit5;
     QPushButton *Button4;
     QPushButton *Button9;
+    // SIREN, VAT number, delivery address and kind of client, after the
+    // fields of each group.
+    std::unique_ptr<ClientMentions> clientAddMentions, clientEditMentions;
 
     // --- Documents (DocumentsTab.cpp)
     void buildDocumentsTab();
@@ -157,6 +170,9 @@ public:
     PickList *ComboBox4;
     Memo *Memo5;
     QPushButton *Button8;
+    // Due date, delivery date, nature and VAT on debits, after the fields of
+    // each group.
+    std::unique_ptr<DocumentMentions> documentAddMentions, documentEditMentions;
     // The document shown in the modify group, which a save acts on.
     QString shownDocumentName;
 
@@ -178,6 +194,7 @@ public:
     QWidget *lineArea; // the scrolled content of ScrollBox1
     QFrame *Panel3;
     QLabel *Label38, *Label45, *Label39, *Label40, *Ordre_lab;
+    QLabel *Label46, *Label47, *Label48;
     QMenu *PopupMenu1;
     QAction *Supprimer1;
     // The row container on which the pop-up menu was opened.

@@ -19,4 +19,6 @@ struct WorkspaceState {
     int dernier_numero_facture = 0;
     int dernier_numero_devis = 0;
     qint64 id_facture_devis = 0;
+    // Days from an invoice's date to its due date; 0: payment on receipt.
+    int delai_paiement_entreprise = 30;
 };

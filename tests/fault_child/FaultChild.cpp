@@ -132,8 +132,8 @@ int main(int argc, char *argv[])
         ui.fileAnswers.enqueue(file);
         f.Button16->click();
     } else if (action == QLatin1String("generate")) {
-        // The data set's invoices make no valid electronic invoice: the
-        // plain PDF is asked for.
+        // The data set's invoices lack mentions of a complete invoice and
+        // make no valid electronic invoice: the PDF is asked for all the same.
         ui.confirmAnswers.enqueue(true);
         f.Button18->click();
     } else if (action == QLatin1String("company")) {
@@ -168,6 +168,9 @@ int main(int argc, char *argv[])
         f.Button13->click();
     } else if (action == QLatin1String("details")) {
         f.Edit2->setText(QStringLiteral("01 02 03 04 05"));
+        // The SIREN and SIRET of the data set are kept as they are.
+        ui.confirmAnswers.enqueue(true);
+        ui.confirmAnswers.enqueue(true);
         f.Button1->click();
     } else {
         std::fprintf(stderr, "unknown action %s\n", argv[1]);

@@ -1,0 +1,70 @@
+#include "workspace/ClientMentions.h"
+
+#include "main/Platform.h"
+#include "main/gui/Controls.h"
+#include "storage/Clients.h"
+#include "storage/Identifiers.h"
+#include "storage/Text.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+template <typename W> W *withName(W *widget, const char *name, const QString &suffix)
+{
+    widget->setObjectName(QLatin1String(name) + suffix);
+    return widget;
+}
+} // namespace
+
+ClientMentions::ClientMentions(QFormLayout *form, QWidget *parent, const QString &suffix)
+    : siren(withName(new QLineEdit(parent), "EditSirenClient", suffix))
+    , tva(withName(new QLineEdit(parent), "EditTvaClient", suffix))
+    , livraison(withName(new Memo(parent), "MemoLivraison", suffix))
+    , email(withName(new QLineEdit(parent), "EditEmailClient", suffix))
+    , professionnel(withName(
+          new QCheckBox(QStringLiteral("Client professionnel"), parent), "CheckBoxProfessionnel", suffix))
+{
+    livraison->setMaximumHeight(70);
+    livraison->setPlaceholderText(QStringLiteral("Si elle diffère de l'adresse du client"));
+    professionnel->setChecked(true);
+    form->addRow(QStringLiteral("SIREN du client :"), siren);
+    form->addRow(QStringLiteral("N° de TVA du client :"), tva);
+    form->addRow(QStringLiteral("Adresse de livraison :"), livraison);
+    form->addRow(QStringLiteral("E-mail du client :"), email);
+    form->addRow(QString(), professionnel);
+}
+
+void ClientMentions::show(const Client &client)
+{
+    siren->setText(client.siren);
+    tva->setText(client.tva_intracommunautaire);
+    livraison->setText(client.adresse_livraison);
+    email->setText(client.email);
+    professionnel->setChecked(client.professionnel == 1);
+}
+
+void ClientMentions::readInto(Client &client) const
+{
+    client.siren = trimmed(siren->text());
+    client.tva_intracommunautaire = trimmed(tva->text());
+    client.adresse_livraison = trimmed(livraison->text());
+    client.email = trimmed(email->text());
+    client.professionnel = professionnel->isChecked() ? 1 : 0;
+}
+
+bool ClientMentions::acceptable() const
+{
+    // A client abroad has a number of its own country's form.
+    const QString number = compactIdentifier(tva->text());
+    const QString tvaProblem = number.startsWith(QLatin1String("FR")) ? vatNumberProblem(number) : QString();
+    if (!tvaProblem.isEmpty()) {
+        platform().message(tvaProblem);
+        return false;
+    }
+    const QString sirenFault = sirenProblem(trimmed(siren->text()));
+    return sirenFault.isEmpty()
+        || platform().confirm(sirenFault + QStringLiteral("\r\nEnregistrer quand même ?"));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class Memo;
+class QCheckBox;
+class QFormLayout;
+class QLineEdit;
+class QWidget;
+struct Client;
+
+// The fields of a client that invoices must state, as a group of rows that
+// the add and the modify groups of the clients tab each append to their form:
+// SIREN, VAT number, delivery address and whether the client is a business.
+// Control names end with `suffix` ("EditSirenClientAjout").
+class ClientMentions {
+public:
+    ClientMentions(QFormLayout *form, QWidget *parent, const QString &suffix);
+
+    void show(const Client &client);
+    // Copies the fields, trimmed, into the client's row.
+    void readInto(Client &client) const;
+    // Whether the fields may be saved: a wrong VAT number is refused with a
+    // message; a SIREN that is not one is saved only when the user confirms,
+    // since some registrations are exempt.
+    bool acceptable() const;
+
+    QLineEdit *siren;
+    QLineEdit *tva;
+    Memo *livraison;
+    QLineEdit *email;
+    QCheckBox *professionnel;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QWidget;
+struct Document;
+
+// The fields of a document that invoices must state, as rows that the add
+// and the modify groups of the documents tab each append to their form: the
+// due date, the date of delivery or service when it differs, the nature of
+// the operation and the option for VAT on debits. A date is given only while
+// its box is ticked. Control names end with `suffix` ("DateEcheanceAjout").
+class DocumentMentions {
+public:
+    DocumentMentions(QFormLayout *form, QWidget *parent, const QString &suffix);
+
+    void show(const Document &document);
+    // What a new invoice dated `date` starts with: due `delay` days later,
+    // delivered on its date, nature not given, no option.
+    void propose(const QDate &date, int delay);
+    // Moves the due date along with the document's date.
+    void followDate(const QDate &date, int delay);
+    void readInto(Document &document) const;
+    // Whether the fields may be saved with a document dated `date`; shows
+    // the reason otherwise.
+    bool acceptable(const QDate &date) const;
+
+    QCheckBox *echeance;
+    QDateEdit *dateEcheance;
+    QCheckBox *livraison;
+    QDateEdit *dateLivraison;
+    QComboBox *nature;
+    QCheckBox *debits;
+};

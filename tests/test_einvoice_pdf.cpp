@@ -1,0 +1,248 @@
+// The invoice PDF as the user gets it: a Factur-X invoice when the data make
+// a valid one, a plain PDF on request when they do not, a quote always plain;
+// and the export of the electronic invoice.
+#include "AppFixture.h"
+#include "TestFiles.h"
+#include "main/gui/Controls.h"
+#include "output/EInvoiceCheck.h"
+#include "output/FacturXml.h"
+#include "output/InvoiceRecord.h"
+#include "output/PdfStore.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120 * 1000) || process.exitStatus() != QProcess::NormalExit)
+        return { -1, program + QStringLiteral(" did not run: ") + process.errorString() };
+    return { process.exitCode(), QString::fromUtf8(process.readAll()) };
+}
+
+// The names of the files embedded in a PDF.
+QStringList attachments(const QString &pdf)
+{
+    const Run list = run(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), pdf });
+    if (list.exitCode != 0)
+        return { QStringLiteral("pdfdetach failed: ") + list.output };
+    QStringList names = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.removeFirst(); // "N embedded files"
+    for (QString &name : names)
+        name = name.section(QStringLiteral(": "), 1);
+    return names;
+}
+
+QByteArray attachedXml(const QString &pdf, const QString &scratch)
+{
+    const QString extracted = scratch + QStringLiteral("extrait.xml");
+    QFile::remove(extracted);
+    const Run save = run(QStringLiteral("pdfdetach"),
+        { QStringLiteral("-savefile"), QStringLiteral("factur-x.xml"), QStringLiteral("-o"), extracted,
+            pdf });
+    return save.exitCode == 0 ? readFile(extracted) : QByteArray();
+}
+
+// A company, a professional client and documents, every mention filled.
+class EInvoiceApp {
+public:
+    EInvoiceApp()
+    {
+        installConverter(app.dir());
+        company = app.addCompany(QStringLiteral("Atelier Dupont"));
+        app.db().exec(
+            QStringLiteral(
+                "UPDATE entreprise SET adresse = :A, telephone = :T, email = :M, siret = :S, "
+                "siren = :N, forme = :F, tva = 1, tva_intracommunautaire = :V, immatriculation = :R, "
+                "iban = :I, bic = :B, penalites_retard = :P, escompte = :E WHERE id = :K"),
+            { QStringLiteral("1 rue du Dôme\r\n67000 Strasbourg"), QStringLiteral("03 88 00 00 00"),
+                QStringLiteral("atelier@dupont.example"), QStringLiteral("73282932000074"),
+                QStringLiteral("732829320"), QStringLiteral("SARL au capital de 10 000 €"),
+                QStringLiteral("FR44732829320"), QStringLiteral("RCS Strasbourg 732 829 320"),
+                QStringLiteral("FR7630006000011234567890189"), QStringLiteral("AGRIFRPP"),
+                QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal"),
+                QStringLiteral("Pas d'escompte pour paiement anticipé"), company });
+        app.db().exec(
+            QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise, siren, "
+                           "professionnel, email) VALUES (:I, :N, :A, 1, :E, :S, 1, :M)"),
+            { QStringLiteral("MARTIN"), QStringLiteral("Martin & Fils <SAS>"),
+                QStringLiteral("3 place Bellecour\r\n69002 Lyon"), company, QStringLiteral("552100554"),
+                QStringLiteral("compta@martin.example") });
+        client = app.db().scalarInt(
+            QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { QStringLiteral("MARTIN") });
+    }
+
+    qint64 addDocument(const QString &nom, int est_devis, int numero)
+    {
+        app.db().exec(
+            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
+                           "client, infos_complementaires, entreprise, deja_paye, date_echeance, "
+                           "nature) VALUES (:N, :Q, :M, 1, :U, :D, :C, '', :E, 0, :H, :T)"),
+            { nom, est_devis, QStringLiteral("TVA 20 %"), numero, QStringLiteral("2026-12-01"), client,
+                company, QStringLiteral("2026-12-31"), QStringLiteral("Prestation de services") });
+        const qint64 id
+            = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
+        app.db().exec(
+            QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
+                           "quantite, prix_unitaire, ordre, quantite_milliemes, taux_tva, unite) "
+                           "VALUES (:F, 'POSE', :D, 3, 3333, 1, 2500, 1000, 'HUR')"),
+            { id, QStringLiteral("Pose d'évier & raccords <inox>") });
+        return id;
+    }
+
+    void openOn(const QString &nom)
+    {
+        app.open(QStringLiteral("Atelier Dupont"));
+        QVERIFY(w().ComboBox5->selectFirstEqual(nom));
+        w().ComboBox5Change();
+        app.ui().reset();
+    }
+
+    TForm2 &w() { return app.form2(); }
+    QString pdf(qint64 id) const { return pdfPath(app.dir(), id); }
+
+    AppFixture app;
+    qint64 company = 0;
+    qint64 client = 0;
+};
+} // namespace
+
+class EInvoicePdfTest : public QObject {
+    Q_OBJECT
+private slots:
+    void completeInvoiceIsFacturX();
+    void quoteStaysPlain();
+    void incompleteInvoiceAsks_data();
+    void incompleteInvoiceAsks();
+    void exportSavesWhereChosen_data();
+    void exportSavesWhereChosen();
+};
+
+void EInvoicePdfTest::completeInvoiceIsFacturX()
+{
+    EInvoiceApp p;
+    const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    QCOMPARE(missingForEInvoice(readInvoiceRecord(p.app.db(), id)), QStringList());
+    p.openOn(QStringLiteral("Facture 12"));
+
+    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().questions, QStringList());
+    QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
+    const Run check = run(QStringLiteral("qpdf"), { QStringLiteral("--check"), p.pdf(id) });
+    QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    QCOMPARE(attachments(p.pdf(id)), QStringList { QStringLiteral("factur-x.xml") });
+    QCOMPARE(attachedXml(p.pdf(id), p.app.dir()), facturXml(readInvoiceRecord(p.app.db(), id)));
+    const QByteArray bytes = readFile(p.pdf(id));
+    for (const QByteArray &xmp : { QByteArray("<pdfaid:part>3</pdfaid:part>"),
+             QByteArray("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>") })
+        QVERIFY2(bytes.contains(xmp), xmp.constData());
+    const Run text = run(QStringLiteral("pdftotext"), { p.pdf(id), QStringLiteral("-") });
+    QVERIFY2(text.output.contains(QStringLiteral("Martin & Fils <SAS>")), qPrintable(text.output));
+}
+
+void EInvoicePdfTest::quoteStaysPlain()
+{
+    EInvoiceApp p;
+    const qint64 id = p.addDocument(QStringLiteral("Devis 3"), 1, 3);
+    p.openOn(QStringLiteral("Devis 3"));
+
+    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().questions, QStringList());
+    QCOMPARE(attachments(p.pdf(id)), QStringList());
+}
+
+void EInvoicePdfTest::incompleteInvoiceAsks_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no: nothing written") << false;
+    QTest::newRow("yes: the plain PDF") << true;
+}
+
+// Without the client's SIREN and e-mail the invoice is no valid e-invoice;
+// the question names both and says what the plain PDF is.
+void EInvoicePdfTest::incompleteInvoiceAsks()
+{
+    QFETCH(bool, answer);
+    EInvoiceApp p;
+    p.app.db().exec(QStringLiteral("UPDATE client SET siren = '', email = '' WHERE id = :I"), { p.client });
+    const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    p.openOn(QStringLiteral("Facture 12"));
+    writeFile(p.pdf(id), "%PDF-1.4 earlier");
+    p.app.ui().confirmAnswers.enqueue(answer);
+
+    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().questions.size(), 1);
+    const QString question = p.app.ui().questions.constFirst();
+    for (const QString &expected :
+        { QStringLiteral("le SIREN du client"), QStringLiteral("l'adresse e-mail du client"),
+            QStringLiteral("Ce PDF ne sera pas une facture électronique valide.") })
+        QVERIFY2(question.contains(expected), qPrintable(question));
+    if (answer) {
+        QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
+        QVERIFY(readFile(p.pdf(id)) != "%PDF-1.4 earlier");
+        QCOMPARE(attachments(p.pdf(id)), QStringList());
+    } else {
+        QCOMPARE(p.app.ui().opened, QStringList());
+        QCOMPARE(readFile(p.pdf(id)), QByteArray("%PDF-1.4 earlier"));
+    }
+}
+
+void EInvoicePdfTest::exportSavesWhereChosen_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: the dialog is cancelled
+    QTest::addColumn<bool>("quote");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("PDF") << QStringLiteral("facture.pdf") << false
+                         << QStringLiteral("Facture électronique enregistrée !");
+    QTest::newRow("XML alone") << QStringLiteral("facture.XML") << false
+                               << QStringLiteral("Facture électronique enregistrée !");
+    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::newRow("a quote") << QStringLiteral("devis.pdf") << true
+                             << QStringLiteral("Seule une facture a une facture électronique : un devis doit "
+                                               "d'abord être transformé en facture.");
+}
+
+void EInvoicePdfTest::exportSavesWhereChosen()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, quote);
+    QFETCH(QString, message);
+    EInvoiceApp p;
+    const qint64 id = p.addDocument(QStringLiteral("Document 12"), quote ? 1 : 0, 12);
+    p.openOn(QStringLiteral("Document 12"));
+    QTemporaryDir elsewhere;
+    const QString target = fileName.isEmpty() ? QString() : elsewhere.filePath(fileName);
+    p.app.ui().fileAnswers.enqueue(target);
+
+    QTest::mouseClick(control<QPushButton>(&p.w(), "exportEInvoiceButton"), Qt::LeftButton);
+
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
+    QCOMPARE(p.app.ui().opened, QStringList());
+    const QByteArray xml = facturXml(readInvoiceRecord(p.app.db(), id));
+    if (quote || fileName.isEmpty())
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
+    else if (fileName.endsWith(QStringLiteral(".XML")))
+        QCOMPARE(readFile(target), xml);
+    else
+        QCOMPARE(attachedXml(target, p.app.dir()), xml);
+}
+
+QTEST_MAIN(EInvoicePdfTest)
+#include "test_einvoice_pdf.moc"
