@@ -123,7 +123,8 @@ void ExchangeTest::exportWritesTheDataSet()
         QStringLiteral("base.db"), QStringLiteral("logos/1.png") };
     QCOMPARE(sortedEntryNames(zipFile), expected);
     QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), expected);
-    QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), readFile(w.path(QStringLiteral("base.db"))));
+    QCOMPARE(databaseContent(w.path(QStringLiteral("EXPORT/base.db"))),
+        databaseContent(w.path(QStringLiteral("base.db"))));
     QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden),
         QStringList { "export.zip" });
     // The connection stays open and usable.
@@ -242,7 +243,8 @@ void ExchangeTest::importFromAnotherInstallation()
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, QStringList { imported });
-    QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), readFile(otherDir + QStringLiteral("base.db")));
+    QCOMPARE(databaseContent(w.path(QStringLiteral("base.db"))),
+        databaseContent(otherDir + QStringLiteral("base.db")));
     QCOMPARE(companies(w.app),
         (QStringList { QStringLiteral("Acme"), QStringLiteral("Bêta"), QStringLiteral("Gamma") }));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));

@@ -110,7 +110,7 @@ QString backupName(const QString &folder)
 
 } // namespace
 
-void exportDataSet(const QString &dir, const QString &zipFile)
+void exportDataSet(Database &connection, const QString &dir, const QString &zipFile)
 {
     refuseTargetInData(dir, zipFile);
     const QString staging = dir + stagingFolder;
@@ -118,10 +118,17 @@ void exportDataSet(const QString &dir, const QString &zipFile)
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
     if (!QDir().mkdir(staging))
         throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(staging)));
-    // No statement is running: every one ends before its handler returns, so
-    // the file on disk is complete.
-    if (exists(dir + databaseName))
-        copyFile(dir + databaseName, staging + QLatin1Char('/') + databaseName);
+    // Read through the engine: the file on disk alone may lack the changes
+    // that a write-ahead log still holds.
+    if (exists(dir + databaseName)) {
+        const QString copy = staging + QLatin1Char('/') + databaseName;
+        try {
+            copyDatabaseInto(connection, copy);
+        } catch (const DatabaseError &error) {
+            throw FileError(QStringLiteral("Impossible de copier %1 vers %2 : %3")
+                                .arg(quoted(dir + databaseName), quoted(copy), error.message()));
+        }
+    }
     for (const QString &folder : { pdfFolder, logoFolder }) {
         if (isFolder(dir + folder))
             copyFolder(dir + folder, staging + QLatin1Char('/') + folder);
@@ -129,11 +136,13 @@ void exportDataSet(const QString &dir, const QString &zipFile)
     ZipFolder(staging, zipFile);
 }
 
-void checkDataSetDatabase(const QString &file, const QString &zipFile)
+// Writes `target` as a database of the program rebuilt from the archive's
+// base.db, or raises FileError naming the archive.
+void rebuildDataSetDatabase(const QString &file, const QString &target, const QString &zipFile)
 {
     QString problem;
     try {
-        problem = prepareDatabaseFile(file);
+        problem = rebuildDatabaseFile(file, target);
     } catch (const NewerSchemaError &error) {
         throw FileError(QStringLiteral("L'archive %1 ne peut pas être importée. %2")
                             .arg(quoted(zipFile), error.message()));
@@ -185,13 +194,13 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
         throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
                                        "(base.db n'est pas un fichier)")
                             .arg(quoted(zipFile)));
-    checkDataSetDatabase(database, zipFile);
 
     // The new items are prepared beside the current ones, in the same folder,
-    // so that putting them in place is a rename.
+    // so that putting them in place is a rename. The database is never taken
+    // as it comes: only its rows reach a file of the program's own making.
     discardPrepared();
     try {
-        copyFile(database, dir + importNewPrefix + databaseName);
+        rebuildDataSetDatabase(database, dir + importNewPrefix + databaseName, zipFile);
         for (const QString &folder : { pdfFolder, logoFolder }) {
             const QString unpacked = staging + QLatin1Char('/') + folder;
             const QString prepared = dir + importNewPrefix + folder;

@@ -31,7 +31,7 @@ void TForm2::Button10Click()
     const QString zipFile = platform().saveFileName(archiveDialog());
     if (zipFile.isEmpty())
         return;
-    exportDataSet(form1().dir, zipFile);
+    exportDataSet(form1().FDConnection1(), form1().dir, zipFile);
     platform().message(QStringLiteral("Base de données exportée !"));
 }
 
