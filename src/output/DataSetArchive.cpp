@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -96,6 +98,23 @@ void refuseTargetInData(const QString &dir, const QString &zipFile)
     }
 }
 
+// Only what makes a data set is unpacked, and never so much that the disk
+// would be left without room for the program's own work.
+UnzipBounds importBounds(const QString &dir, const std::function<void(int, int)> &progress)
+{
+    UnzipBounds bounds;
+    // Entries under a base.db folder are taken too, so that such an archive
+    // is refused for what it is.
+    bounds.wanted = [](const QStringList &parts) {
+        return parts.first() == databaseName || parts.first() == pdfFolder || parts.first() == logoFolder;
+    };
+    constexpr qint64 smallestReserve = 500LL * 1024 * 1024;
+    const QStorageInfo disk(dir);
+    bounds.reserve = quint64(std::max(smallestReserve, disk.bytesTotal() / 10));
+    bounds.progress = progress;
+    return bounds;
+}
+
 // The name of the next archive of the folder "sauvegardes", from the date and
 // time, never one already there.
 QString backupName(const QString &folder)
@@ -153,7 +172,8 @@ void rebuildDataSetDatabase(const QString &file, const QString &target, const QS
                             .arg(quoted(zipFile), problem));
 }
 
-DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
+DataSetImport::DataSetImport(
+    const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress)
     : m_dir(dir)
 {
     // The prepared items of an interrupted swap may be all that is left of
@@ -181,7 +201,7 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
 
     if (!DelDir(staging))
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
-    unZipFolder(staging, archive);
+    unZipFolder(staging, archive, importBounds(dir, progress));
     const QString database = staging + QLatin1Char('/') + databaseName;
     // Without a database, an import would only wipe the PDFs and logos of
     // the current one.

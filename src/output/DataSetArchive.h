@@ -31,9 +31,13 @@ void exportDataSet(Database &connection, const QString &dir, const QString &zipF
 class DataSetImport {
 public:
     // Raises FileError for an archive that cannot be read, that holds no
-    // base.db or whose base.db is not a database of the program, and while
-    // the swap of an interrupted import waits for the next start.
-    DataSetImport(const QString &dir, const QString &zipFile);
+    // base.db or whose base.db is not a database of the program, whose
+    // entries base.db, PDF/... and logos/... (the only ones unpacked) would
+    // leave less free space than the larger of 500 MB and a tenth of the
+    // disk, and while the swap of an interrupted import waits for the next
+    // start. progress is told the files unpacked so far and their number.
+    DataSetImport(
+        const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress = {});
     ~DataSetImport();
     DataSetImport(const DataSetImport &) = delete;
     DataSetImport &operator=(const DataSetImport &) = delete;

@@ -480,7 +480,7 @@ void ZipFolder(const QString &sourceFolder, const QString &zipFile)
     writeArchive(folderEntries(sourceFolder), zipFile);
 }
 
-void unZipFolder(const QString &destFolder, const QString &zipFile)
+void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds)
 {
     int code = 0;
     Archive archive(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code));
@@ -514,7 +514,7 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
             && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unixKindMask) == unixSymbolicLink)
             continue;
         const std::optional<QStringList> parts = safeParts(name);
-        if (!parts || parts->isEmpty())
+        if (!parts || parts->isEmpty() || (bounds.wanted && !bounds.wanted(*parts)))
             continue;
         const bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         const zip_uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
@@ -529,12 +529,20 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
     }
 
     const fs::path root = toPath(destFolder);
-    if (const std::optional<quint64> available = freeSpace(root); available && needed > *available)
+    const quint64 room = needed > std::numeric_limits<quint64>::max() - bounds.reserve
+        ? std::numeric_limits<quint64>::max()
+        : needed + bounds.reserve;
+    if (const std::optional<quint64> available = freeSpace(root); available && room > *available)
         throw FileError(QStringLiteral("Espace disque insuffisant pour décompresser l'archive %1 : "
                                        "%2 octets nécessaires, %3 disponibles")
                             .arg(quoted(zipFile))
-                            .arg(needed)
+                            .arg(room)
                             .arg(*available));
+    const int files
+        = int(std::count_if(plan.cbegin(), plan.cend(), [](const Planned &p) { return !p.folder; }));
+    int done = 0;
+    if (bounds.progress)
+        bounds.progress(done, files);
 
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -591,6 +599,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         out.close();
         if (out.error() != QFileDevice::NoError)
             throw failed(out.errorString());
+        if (bounds.progress)
+            bounds.progress(++done, files);
     }
 }
 

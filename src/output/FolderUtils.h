@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QFileDevice;
 class QIODevice;
@@ -18,12 +21,23 @@ class QIODevice;
 // takes that name at the end, so a failure leaves an earlier zipFile as it was.
 void ZipFolder(const QString &sourceFolder, const QString &zipFile);
 
+// What an unpacking takes from an archive, and what it leaves of the disk.
+struct UnzipBounds {
+    // Whether the entry, named by its parts, is unpacked; all are when unset.
+    std::function<bool(const QStringList &parts)> wanted;
+    // Bytes of the disk that must stay free once the entries are unpacked.
+    quint64 reserve = 0;
+    // Called with the number of files unpacked so far and their total.
+    std::function<void(int done, int total)> progress;
+};
+
 // Unpacks the archive zipFile under destFolder, replacing files of the same
 // name; files the archive does not hold stay. Nothing is written outside
 // destFolder: entries with an absolute name or a ".." part, and symbolic-link
 // entries, are skipped, and an existing symbolic link is never followed. The
-// sizes the archive declares are checked against the free space first.
-void unZipFolder(const QString &destFolder, const QString &zipFile);
+// sizes the archive declares for the entries wanted, with the reserve, are
+// checked against the free space before anything is written.
+void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds = {});
 
 // Deletes the folder Dir with everything in it, for good. True when it is
 // gone, including when it did not exist.

@@ -69,6 +69,12 @@ public:
     QGroupBox *GroupBox11;
     QLabel *Image1;
     QPushButton *Button19;
+    // Says why the stored logo is neither shown nor printed; hidden while
+    // there is nothing to say.
+    QLabel *LabelLogoRefuse;
+    // Shows the stored logo when the logo rule (LogoFile.h) allows it,
+    // and otherwise says why in LabelLogoRefuse.
+    void showStoredLogo();
 
     // --- Numbering counters (CountersTab.cpp)
     enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };
