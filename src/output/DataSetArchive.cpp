@@ -129,7 +129,8 @@ QString backupName(const QString &folder)
 
 } // namespace
 
-void exportDataSet(Database &connection, const QString &dir, const QString &zipFile)
+void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
+    const std::function<void(int, int)> &progress)
 {
     refuseTargetInData(dir, zipFile);
     const QString staging = dir + stagingFolder;
@@ -152,7 +153,7 @@ void exportDataSet(Database &connection, const QString &dir, const QString &zipF
         if (isFolder(dir + folder))
             copyFolder(dir + folder, staging + QLatin1Char('/') + folder);
     }
-    ZipFolder(staging, zipFile);
+    ZipFolder(staging, zipFile, progress);
 }
 
 // Writes `target` as a database of the program rebuilt from the archive's

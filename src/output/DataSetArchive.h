@@ -19,7 +19,9 @@ class Database;
 // that is one of base.db (or a file SQLite keeps beside it), PDF, logos,
 // EXPORT or sauvegardes, or lies inside one of them, raises FileError before
 // anything is written.
-void exportDataSet(Database &connection, const QString &dir, const QString &zipFile);
+// progress is told the files packed so far and their number.
+void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
+    const std::function<void(int, int)> &progress = {});
 
 // An import in two stages, so that an unusable archive changes nothing:
 // construction unpacks the archive into EXPORT, rebuilds its base.db (see

@@ -399,7 +399,8 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
     return entries;
 }
 
-void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing)
+void writeArchive(
+    const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing, const FileProgress &progress)
 {
     // Written under a temporary name beside the target, which it replaces
     // only once complete.
@@ -455,6 +456,22 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
                 || zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         }
+        // The library writes every entry at the close, and tells how far it
+        // is as a fraction of the whole.
+        struct Counting {
+            const FileProgress &progress;
+            int total;
+        } counting { progress, int(entries.size()) };
+        if (progress) {
+            progress(0, counting.total);
+            zip_register_progress_callback_with_state(
+                archive.get(), 0.01,
+                [](zip_t *, double fraction, void *state) {
+                    const auto *c = static_cast<const Counting *>(state);
+                    c->progress(int(fraction * c->total), c->total);
+                },
+                nullptr, &counting);
+        }
         if (zip_close(archive.get()) != 0)
             throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         archive.release();
@@ -472,12 +489,12 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
     syncToDisk(QFileInfo(zipFile).absolutePath());
 }
 
-void ZipFolder(const QString &sourceFolder, const QString &zipFile)
+void ZipFolder(const QString &sourceFolder, const QString &zipFile, const FileProgress &progress)
 {
     std::error_code ec;
     if (!fs::is_directory(toPath(sourceFolder), ec))
         throw FileError(QStringLiteral("Le dossier %1 n'existe pas").arg(quoted(sourceFolder)));
-    writeArchive(folderEntries(sourceFolder), zipFile);
+    writeArchive(folderEntries(sourceFolder), zipFile, Packing::Deflated, progress);
 }
 
 void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds)
