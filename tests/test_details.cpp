@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "main/gui/Controls.h"
+#include "output/DocumentPage.h"
 #include "storage/Companies.h"
 #include "storage/Text.h"
 
@@ -103,6 +104,8 @@ private slots:
     void cancelledDialogChangesNothing();
     void missingLogosFolderIsCreated();
     void failedCopyIsReportedAndKeepsTheStoredLogo();
+    void logoOutsideTheRuleIsNeitherShownNorPrinted_data();
+    void logoOutsideTheRuleIsNeitherShownNorPrinted();
 };
 
 void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack_data()
@@ -520,6 +523,77 @@ void DetailsTest::companyWithoutTextsIsOfferedTheUsualOnes()
     QTest::mouseClick(c.w().Button1, Qt::LeftButton);
     QCOMPARE(readCompany(c.app.db(), c.id).penalites_retard, penalty);
     QCOMPARE(readCompany(c.app.db(), c.id).escompte, discount);
+}
+
+void DetailsTest::logoOutsideTheRuleIsNeitherShownNorPrinted_data()
+{
+    QTest::addColumn<QString>("logo"); // the stored name; @DIR@ is the application folder
+    QTest::addColumn<QString>("file"); // what is put in logos/ under `logo`: png, svg, big, link or nothing
+    QTest::addColumn<bool>("used");
+    QTest::newRow("picture of the folder") << "1.png"
+                                           << "png" << true;
+    QTest::newRow("parent part") << "../dehors.png"
+                                 << "" << false;
+    QTest::newRow("absolute path") << "@DIR@dehors.png"
+                                   << "" << false;
+    QTest::newRow("device") << "/dev/zero"
+                            << "" << false;
+    QTest::newRow("SVG naming an outside file") << "1.svg"
+                                                << "svg" << false;
+    QTest::newRow("SVG under a PNG name") << "1.png"
+                                          << "svg" << false;
+    QTest::newRow("11 MB file") << "1.png"
+                                << "big" << false;
+    QTest::newRow("link to an outside picture") << "1.png"
+                                                << "link" << false;
+    QTest::newRow("missing file") << "1.png"
+                                  << "" << false;
+}
+
+void DetailsTest::logoOutsideTheRuleIsNeitherShownNorPrinted()
+{
+    QFETCH(QString, logo);
+    QFETCH(QString, file);
+    QFETCH(bool, used);
+    OpenCompany c;
+    const QString outside = makePicture(c.app.dir(), QStringLiteral("dehors.png"), 40, 30);
+    logo.replace(QStringLiteral("@DIR@"), c.app.dir());
+    const QString inFolder = c.logoPath(logo);
+    if (file == QLatin1String("png")) {
+        makePicture(c.app.dir() + QStringLiteral("logos"), logo, 40, 30);
+    } else if (file == QLatin1String("svg")) {
+        writeFile(inFolder,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "width=\"40\" height=\"30\"><image xlink:href=\"file://"
+                + QFile::encodeName(outside) + "\" width=\"40\" height=\"30\"/></svg>");
+    } else if (file == QLatin1String("big")) {
+        writeFile(inFolder, readFile(outside) + QByteArray(11 * 1024 * 1024, '\0'));
+    } else if (file == QLatin1String("link")) {
+        QVERIFY(QFile::link(outside, inFolder));
+    }
+    c.app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"), { logo, c.id });
+    c.app.open(QStringLiteral("Acme"));
+
+    QCOMPARE(c.app.ui().errors, QStringList());
+    QCOMPARE(c.w().Image1->isHidden(), !used);
+    QCOMPARE(c.w().LabelLogoRefuse->isHidden(), used);
+    if (!used)
+        QVERIFY2(c.w().LabelLogoRefuse->text().startsWith(QStringLiteral("Logo non affiché ni imprimé : ")),
+            qPrintable(c.w().LabelLogoRefuse->text()));
+
+    c.app.db().exec(
+        QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, date_, client, entreprise) "
+                       "VALUES ('F1', 0, 1, '2024-03-15', 0, :E)"),
+        { c.id });
+    const qint64 document
+        = c.app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'F1'"));
+    QVERIFY(QDir().mkpath(c.app.dir() + QStringLiteral("html2pdf")));
+    CompanyHeading heading;
+    heading.logo = c.w().state.logo;
+    heading.nom_entreprise = QStringLiteral("Acme");
+    writeDocumentPage(c.app.db(), document, heading, c.app.dir());
+    const QByteArray page = readFile(c.app.dir() + QStringLiteral("html2pdf/facture_devis.html"));
+    QCOMPARE(page.contains("<img"), used);
 }
 
 QTEST_MAIN(DetailsTest)

@@ -79,6 +79,49 @@ struct Workspace {
 const QString exported = QStringLiteral("Base de données exportée !");
 const QString imported = QStringLiteral("Base de données importée !");
 
+// The ids of the imported rows and the ids they name, table by table.
+QString idsOf(Database &db)
+{
+    const std::pair<const char *, const char *> tables[]
+        = { { "entreprise", "id" }, { "client", "id, entreprise" },
+              { "facture_devis", "id, client, entreprise" }, { "ligne_facture_devis", "id, facture_devis" } };
+    QStringList parts;
+    for (const auto &[table, columns] : tables) {
+        QStringList rows;
+        const QStringList names = QString::fromLatin1(columns).split(QStringLiteral(", "));
+        ResultSet r = db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
+                                    .arg(QLatin1String(columns), QLatin1String(table)));
+        while (r.next()) {
+            QStringList values;
+            for (const QString &name : names)
+                values << QString::number(r.id(name));
+            rows << values.join(QLatin1Char('/'));
+        }
+        parts << QLatin1String(table) + QLatin1Char(' ') + rows.join(QLatin1Char(','));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+// The schema objects of a database, as "type name".
+QStringList schemaObjects(Database &db)
+{
+    return db.texts(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master ORDER BY 1"));
+}
+
+bool runSql(const QString &file, const QString &sql, bool keepWal = false)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        qWarning("%s", sqlite3_errmsg(db));
+    // Without the checkpoint of the last close, the rows stay in the -wal file.
+    if (keepWal)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 class ExchangeTest : public QObject {
@@ -99,6 +142,9 @@ private slots:
     void archiveInsideTheStagingFolder();
     void failedBackupReplacesNothing();
     void cancelledDialogsChangeNothing();
+    void hostileDatabases_data();
+    void hostileDatabases();
+    void exportReadsTheWriteAheadLog();
 };
 
 void ExchangeTest::exportWritesTheDataSet()
@@ -123,7 +169,8 @@ void ExchangeTest::exportWritesTheDataSet()
         QStringLiteral("base.db"), QStringLiteral("logos/1.png") };
     QCOMPARE(sortedEntryNames(zipFile), expected);
     QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), expected);
-    QCOMPARE(readFile(w.path(QStringLiteral("EXPORT/base.db"))), readFile(w.path(QStringLiteral("base.db"))));
+    QCOMPARE(databaseContent(w.path(QStringLiteral("EXPORT/base.db"))),
+        databaseContent(w.path(QStringLiteral("base.db"))));
     QCOMPARE(QDir(w.path(QStringLiteral("sortie"))).entryList(QDir::Files | QDir::Hidden),
         QStringList { "export.zip" });
     // The connection stays open and usable.
@@ -242,7 +289,8 @@ void ExchangeTest::importFromAnotherInstallation()
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, QStringList { imported });
-    QCOMPARE(readFile(w.path(QStringLiteral("base.db"))), readFile(otherDir + QStringLiteral("base.db")));
+    QCOMPARE(databaseContent(w.path(QStringLiteral("base.db"))),
+        databaseContent(otherDir + QStringLiteral("base.db")));
     QCOMPARE(companies(w.app),
         (QStringList { QStringLiteral("Acme"), QStringLiteral("Bêta"), QStringLiteral("Gamma") }));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
@@ -523,6 +571,171 @@ void ExchangeTest::cancelledDialogsChangeNothing()
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QVERIFY(w.app.db().isOpen());
     QVERIFY(!w.ws().Image1->pixmap().isNull());
+}
+
+void ExchangeTest::hostileDatabases_data()
+{
+    QTest::addColumn<QString>("layout"); // program, old or none
+    QTest::addColumn<QString>("sql"); // run on the archive's base.db
+    QTest::addColumn<bool>("keepWal"); // the archive holds base.db-wal
+    QTest::addColumn<QString>("refusal"); // part of the message; empty when imported
+    QTest::addColumn<QString>("ids"); // what idsOf() reads after the import
+    QTest::addColumn<qint64>("nextCompany"); // the id of the next company added
+
+    const QString acme = QStringLiteral("INSERT INTO entreprise (id, nom) VALUES (1, 'Acme');");
+    QTest::newRow("triggers") << "program"
+                              << acme
+            + "INSERT INTO client (id, identifiant, entreprise) VALUES (1, 'C1', 1);"
+              "CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"
+              "CREATE TRIGGER double AFTER UPDATE ON ligne_facture_devis BEGIN "
+              "UPDATE ligne_facture_devis SET prix_unitaire = prix_unitaire * 2; END;"
+                              << false << ""
+                              << "entreprise 1; client 1/1; facture_devis ; ligne_facture_devis "
+                              << qint64(2);
+    QTest::newRow("view, table and index of its own")
+        << "program"
+        << acme
+            + "CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+              "SELECT n FROM r; CREATE TABLE en_plus (x); CREATE INDEX client_nom ON client (nom);"
+        << false << ""
+        << "entreprise 1; client ; facture_devis ; ligne_facture_devis " << qint64(2);
+    QTest::newRow("index rewritten through writable_schema") << "program"
+                                                             << acme
+            + "INSERT INTO entreprise (id, nom) VALUES (2, 'Bêta');"
+              "INSERT INTO client (id, identifiant, nom, entreprise) VALUES (1, 'C1', 'Un', 2), (2, 'C2', "
+              "'Deux', 1); PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE INDEX "
+              "client_entreprise ON client (nom, identifiant)' WHERE name = 'client_entreprise';"
+                                                             << false << "la base est endommagée"
+                                                             << "" << qint64(0);
+    QTest::newRow("WAL header") << "program"
+                                << "PRAGMA journal_mode = WAL;" + acme << false << "mode WAL"
+                                << "" << qint64(0);
+    QTest::newRow("-wal entry") << "program"
+                                << "PRAGMA journal_mode = WAL;" + acme << true << "mode WAL"
+                                << "" << qint64(0);
+    QTest::newRow("ids near 2^31")
+        << "program"
+        << "INSERT INTO entreprise (id, nom) VALUES (2147483647, 'Acme');"
+           "INSERT INTO client (id, identifiant, entreprise) VALUES (2147483648, 'C1', 2147483647);"
+           "INSERT INTO facture_devis (id, nom, client, entreprise, date_) VALUES (2147483649, 'F1', "
+           "2147483648, "
+           "2147483647, '2024-03-15'); INSERT INTO ligne_facture_devis (id, facture_devis) VALUES "
+           "(2147483650, 2147483649);"
+        << false << ""
+        << "entreprise 2147483647; client 2147483648/2147483647; facture_devis "
+           "2147483649/2147483648/2147483647; ligne_facture_devis 2147483650/2147483649"
+        << qint64(2147483648);
+    QTest::newRow("ids above 2^32, one 32-bit part shared")
+        << "program"
+        << acme
+            + "INSERT INTO facture_devis (id, nom, client, entreprise, date_) VALUES (1, 'A', 0, 1, "
+              "'2024-03-15'), (4294967297, 'B', 0, 1, '2024-03-15'); INSERT INTO ligne_facture_devis (id, "
+              "facture_devis) VALUES (1, 1), (2, "
+              "4294967297);"
+        << false << ""
+        << "entreprise 1; client ; facture_devis 1/0/1,4294967297/0/1; ligne_facture_devis 1/1,2/4294967297"
+        << qint64(2);
+    // Company 3 was deleted; its client stays and must not pass to the next company.
+    QTest::newRow("old format without AUTOINCREMENT")
+        << "old"
+        << "CREATE TABLE entreprise (id INTEGER PRIMARY KEY, nom TEXT, mode_tva TEXT, tva INTEGER, email "
+           "TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, forme TEXT, logo TEXT);"
+           "CREATE TABLE client (id INTEGER PRIMARY KEY, identifiant TEXT, nom TEXT, adresse TEXT, numero "
+           "INTEGER, entreprise INTEGER);"
+           "CREATE TABLE facture_devis (id INTEGER PRIMARY KEY, nom TEXT, est_devis INTEGER, mode_tva TEXT, "
+           "tva INTEGER, numero INTEGER, date_ TEXT, client INTEGER, infos_complementaires TEXT, entreprise "
+           "INTEGER, deja_paye INTEGER);"
+           "CREATE TABLE ligne_facture_devis (id INTEGER PRIMARY KEY, facture_devis INTEGER, reference TEXT, "
+           "description TEXT, quantite INTEGER, prix_unitaire INTEGER, ordre INTEGER);"
+           "CREATE TABLE derniers_numeros (entreprise INTEGER, dernier_client INTEGER, derniere_facture "
+           "INTEGER, dernier_devis INTEGER);"
+           "INSERT INTO entreprise (id, nom) VALUES (1, 'Acme'), (2, 'Bêta');"
+           "INSERT INTO client (id, identifiant, entreprise) VALUES (1, 'C1', 3);"
+        << false << ""
+        << "entreprise 1,2; client 1/3; facture_devis ; ligne_facture_devis " << qint64(4);
+    QTest::newRow("no base.db") << "none"
+                                << "" << false << "ne contient pas de base de données (base.db)"
+                                << "" << qint64(0);
+    QTest::newRow("text id")
+        << "program"
+        << acme + "INSERT INTO facture_devis (id, nom, client, entreprise) VALUES (1, 'F1', 'abc', 1);"
+        << false
+        << "table facture_devis, ligne 1 : la colonne client vaut « abc », qui n'est pas un "
+           "identifiant"
+        << "" << qint64(0);
+    QTest::newRow("negative id") << "program"
+                                 << "INSERT INTO entreprise (id, nom) VALUES (1, 'Acme'), (-3, 'Moins');"
+                                 << false << "table entreprise, ligne 1 : la colonne id vaut « -3 »"
+                                 << "" << qint64(0);
+}
+
+void ExchangeTest::hostileDatabases()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, sql);
+    QFETCH(bool, keepWal);
+    QFETCH(QString, refusal);
+    QFETCH(QString, ids);
+    QFETCH(qint64, nextCompany);
+    Workspace w;
+    QTemporaryDir other;
+    const QString source = other.filePath(QStringLiteral("source/"));
+    writeFile(source + QStringLiteral("PDF/8.pdf"), "%PDF-1.4 huit");
+    if (layout == QLatin1String("program")) {
+        Database db;
+        db.setPath(source + QStringLiteral("base.db"));
+        db.open();
+    }
+    if (layout != QLatin1String("none"))
+        QVERIFY(runSql(source + QStringLiteral("base.db"), sql, keepWal));
+    QCOMPARE(QFileInfo::exists(source + QStringLiteral("base.db-wal")), keepWal);
+    const QString zipFile = other.filePath(QStringLiteral("archive.zip"));
+    ZipFolder(source, zipFile);
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
+    QTemporaryDir fresh;
+    Database program;
+    program.setPath(fresh.filePath(QStringLiteral("base.db")));
+    const QStringList programObjects = schemaObjects(program);
+
+    w.importFrom(zipFile);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(w.app.ui().messages, QStringList());
+        QCOMPARE(w.app.ui().errors.size(), 1);
+        QVERIFY2(w.app.ui().errors[0].contains(refusal), qPrintable(w.app.ui().errors[0]));
+        QCOMPARE(dataSetSnapshot(w.app.dir()), before);
+        QCOMPARE(w.ws().state.id_entreprise, w.acme);
+    } else {
+        QCOMPARE(w.app.ui().errors, QStringList());
+        QCOMPARE(w.app.ui().messages, QStringList { imported });
+        QCOMPARE(schemaObjects(w.app.db()), programObjects);
+        QCOMPARE(idsOf(w.app.db()), ids);
+        QCOMPARE(w.ws().state.id_entreprise,
+            w.app.db().scalarId(QStringLiteral("SELECT id FROM entreprise WHERE nom = 'Acme'")));
+        w.app.db().exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES ('Nouvelle')"));
+        QCOMPARE(w.app.db().scalarId(QStringLiteral("SELECT last_insert_rowid()")), nextCompany);
+    }
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
+}
+
+void ExchangeTest::exportReadsTheWriteAheadLog()
+{
+    Workspace w;
+    // Recent work that only the write-ahead log holds while the program runs.
+    w.app.db().exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    w.app.addCompany(QStringLiteral("Récente"));
+    QVERIFY(QFileInfo(w.path(QStringLiteral("base.db-wal"))).size() > 0);
+    const DataSetSnapshot atExport = dataSetSnapshot(w.app.dir());
+    const QString zipFile = w.path(QStringLiteral("export.zip"));
+    w.exportTo(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList { exported });
+
+    w.app.db().exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :N"), { QStringLiteral("Récente") });
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
+    QCOMPARE(companies(w.app),
+        (QStringList { QStringLiteral("Acme"), QStringLiteral("Récente"), QStringLiteral("Zèbre & fils") }));
 }
 
 QTEST_MAIN(ExchangeTest)

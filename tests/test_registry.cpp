@@ -1,6 +1,8 @@
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include "main/gui/Controls.h"
+#include "output/FolderUtils.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,7 @@ private slots:
     void listsFollowTheDatabaseOrder();
     void pickListsTakeNoTypedText();
     void openShowsTheWorkspaceTitledWithTheName();
+    void restoreBringsBackABackupWithNoCompanyOpen();
 
 private:
     static void add(AppFixture &app, const QString &typed)
@@ -216,6 +219,48 @@ void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
     QCOMPARE(workspaces(), 1);
     QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - Acme"));
     QVERIFY(app.ui().errors.isEmpty());
+}
+
+void RegistryTest::restoreBringsBackABackupWithNoCompanyOpen()
+{
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    app.form1().rafraichitEntreprises();
+    QTemporaryDir other;
+    {
+        Database db;
+        db.setPath(other.filePath(QStringLiteral("base.db")));
+        db.exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES ('Bêta')"));
+    }
+    writeFile(other.filePath(QStringLiteral("PDF/1.pdf")), "%PDF-1.4 un");
+    const QString backup = app.dir() + QStringLiteral("sauvegardes/sauvegarde-2026-01-02-030405.zip");
+    QVERIFY(QDir().mkpath(app.dir() + QStringLiteral("sauvegardes")));
+    ZipFolder(other.path(), backup);
+
+    // Cancelling the list changes nothing.
+    QTest::mouseClick(app.form1().ButtonRestaurer, Qt::LeftButton);
+    QCOMPARE(app.ui().choices.size(), 1);
+    QCOMPARE(app.ui().choices[0].size(), 1);
+    QVERIFY2(app.ui().choices[0][0].startsWith(QStringLiteral("sauvegarde-2026-01-02-030405.zip — ")),
+        qPrintable(app.ui().choices[0][0]));
+    QVERIFY2(app.ui().choices[0][0].endsWith(QStringLiteral(" octets")), qPrintable(app.ui().choices[0][0]));
+    QCOMPARE(names(app), QStringList { QStringLiteral("Acme") });
+
+    app.ui().reset();
+    app.ui().choiceAnswers.enqueue(0);
+    QTest::mouseClick(app.form1().ButtonRestaurer, Qt::LeftButton);
+    QCOMPARE(app.ui().errors, QStringList());
+    QCOMPARE(app.ui().messages.size(), 1);
+    const QStringList shown = app.ui().messages[0].split(QLatin1Char('\n'));
+    QCOMPARE(shown[0], QStringLiteral("Base de données importée !"));
+    QVERIFY2(shown.value(1).startsWith(QStringLiteral("Les données remplacées sont sauvegardées dans « ")
+                 + app.dir() + QStringLiteral("sauvegardes/sauvegarde-")),
+        qPrintable(app.ui().messages[0]));
+    QCOMPARE(app.ui().busyDepth, 0);
+    QVERIFY(!app.ui().busyCounts.isEmpty());
+    QCOMPARE(names(app), QStringList { QStringLiteral("Bêta") });
+    QCOMPARE(filesUnder(app.dir() + QStringLiteral("PDF")), QStringList { QStringLiteral("1.pdf") });
+    QCOMPARE(QDir(app.dir() + QStringLiteral("sauvegardes")).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(RegistryTest)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -567,6 +568,11 @@ void RenderingTest::writesThePageFile()
     old.write(QByteArray(20000, 'x'));
     old.close();
 
+    // The page names only a logo that the folder logos holds.
+    QImage logo(4, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(QDir().mkpath(f.dir() + QStringLiteral("logos")));
+    QVERIFY(logo.save(f.dir() + QStringLiteral("logos/3.png"), "PNG"));
     const int id = f.addDocument({});
     writeDocumentPage(f.db, id, f.company, f.dir());
     QFile written(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,13 @@ public:
     // A modal busy indicator shown while a long task runs on the UI thread.
     virtual void beginBusy(const QString &text) = 0;
     virtual void endBusy() = 0;
+    // Shows in the busy indicator how many of the task's files are done.
+    virtual void busyProgress(int done, int total) = 0;
+    // A list to pick one item from; the index picked, none when the user
+    // cancels.
+    virtual std::optional<int> chooseItem(
+        const QString &caption, const QString &prompt, const QStringList &items)
+        = 0;
 };
 
 Platform &platform();

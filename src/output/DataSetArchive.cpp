@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -96,6 +98,23 @@ void refuseTargetInData(const QString &dir, const QString &zipFile)
     }
 }
 
+// Only what makes a data set is unpacked, and never so much that the disk
+// would be left without room for the program's own work.
+UnzipBounds importBounds(const QString &dir, const std::function<void(int, int)> &progress)
+{
+    UnzipBounds bounds;
+    // Entries under a base.db folder are taken too, so that such an archive
+    // is refused for what it is.
+    bounds.wanted = [](const QStringList &parts) {
+        return parts.first() == databaseName || parts.first() == pdfFolder || parts.first() == logoFolder;
+    };
+    constexpr qint64 smallestReserve = 500LL * 1024 * 1024;
+    const QStorageInfo disk(dir);
+    bounds.reserve = quint64(std::max(smallestReserve, disk.bytesTotal() / 10));
+    bounds.progress = progress;
+    return bounds;
+}
+
 // The name of the next archive of the folder "sauvegardes", from the date and
 // time, never one already there.
 QString backupName(const QString &folder)
@@ -110,7 +129,8 @@ QString backupName(const QString &folder)
 
 } // namespace
 
-void exportDataSet(const QString &dir, const QString &zipFile)
+void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
+    const std::function<void(int, int)> &progress)
 {
     refuseTargetInData(dir, zipFile);
     const QString staging = dir + stagingFolder;
@@ -118,22 +138,31 @@ void exportDataSet(const QString &dir, const QString &zipFile)
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
     if (!QDir().mkdir(staging))
         throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(staging)));
-    // No statement is running: every one ends before its handler returns, so
-    // the file on disk is complete.
-    if (exists(dir + databaseName))
-        copyFile(dir + databaseName, staging + QLatin1Char('/') + databaseName);
+    // Read through the engine: the file on disk alone may lack the changes
+    // that a write-ahead log still holds.
+    if (exists(dir + databaseName)) {
+        const QString copy = staging + QLatin1Char('/') + databaseName;
+        try {
+            copyDatabaseInto(connection, copy);
+        } catch (const DatabaseError &error) {
+            throw FileError(QStringLiteral("Impossible de copier %1 vers %2 : %3")
+                                .arg(quoted(dir + databaseName), quoted(copy), error.message()));
+        }
+    }
     for (const QString &folder : { pdfFolder, logoFolder }) {
         if (isFolder(dir + folder))
             copyFolder(dir + folder, staging + QLatin1Char('/') + folder);
     }
-    ZipFolder(staging, zipFile);
+    ZipFolder(staging, zipFile, progress);
 }
 
-void checkDataSetDatabase(const QString &file, const QString &zipFile)
+// Writes `target` as a database of the program rebuilt from the archive's
+// base.db, or raises FileError naming the archive.
+void rebuildDataSetDatabase(const QString &file, const QString &target, const QString &zipFile)
 {
     QString problem;
     try {
-        problem = prepareDatabaseFile(file);
+        problem = rebuildDatabaseFile(file, target);
     } catch (const NewerSchemaError &error) {
         throw FileError(QStringLiteral("L'archive %1 ne peut pas être importée. %2")
                             .arg(quoted(zipFile), error.message()));
@@ -144,7 +173,8 @@ void checkDataSetDatabase(const QString &file, const QString &zipFile)
                             .arg(quoted(zipFile), problem));
 }
 
-DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
+DataSetImport::DataSetImport(
+    const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress)
     : m_dir(dir)
 {
     // The prepared items of an interrupted swap may be all that is left of
@@ -172,7 +202,7 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
 
     if (!DelDir(staging))
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
-    unZipFolder(staging, archive);
+    unZipFolder(staging, archive, importBounds(dir, progress));
     const QString database = staging + QLatin1Char('/') + databaseName;
     // Without a database, an import would only wipe the PDFs and logos of
     // the current one.
@@ -185,13 +215,13 @@ DataSetImport::DataSetImport(const QString &dir, const QString &zipFile)
         throw FileError(QStringLiteral("L'archive %1 ne contient pas une base de données Korvane valide "
                                        "(base.db n'est pas un fichier)")
                             .arg(quoted(zipFile)));
-    checkDataSetDatabase(database, zipFile);
 
     // The new items are prepared beside the current ones, in the same folder,
-    // so that putting them in place is a rename.
+    // so that putting them in place is a rename. The database is never taken
+    // as it comes: only its rows reach a file of the program's own making.
     discardPrepared();
     try {
-        copyFile(database, dir + importNewPrefix + databaseName);
+        rebuildDataSetDatabase(database, dir + importNewPrefix + databaseName, zipFile);
         for (const QString &folder : { pdfFolder, logoFolder }) {
             const QString unpacked = staging + QLatin1Char('/') + folder;
             const QString prepared = dir + importNewPrefix + folder;

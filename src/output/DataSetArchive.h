@@ -12,30 +12,34 @@ class Database;
 // exported or imported data set. `dir` always ends with a separator.
 
 // Gathers copies of base.db, PDF and logos into EXPORT and packs EXPORT into
-// zipFile (entries base.db, PDF/..., logos/...). A copy or a write that fails
+// zipFile (entries base.db, PDF/..., logos/...). base.db is copied through
+// `connection`, open on it, with every committed change whatever the journal
+// mode. A copy or a write that fails
 // raises FileError, and an earlier zipFile is then left as it was. A zipFile
 // that is one of base.db (or a file SQLite keeps beside it), PDF, logos,
 // EXPORT or sauvegardes, or lies inside one of them, raises FileError before
 // anything is written.
-void exportDataSet(const QString &dir, const QString &zipFile);
-
-// Raises FileError unless `file` is an SQLite database holding the program's
-// five tables, of this program's schema version or an earlier one; brings it
-// to the current version.
-void checkDataSetDatabase(const QString &file, const QString &zipFile);
+// progress is told the files packed so far and their number.
+void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
+    const std::function<void(int, int)> &progress = {});
 
 // An import in two stages, so that an unusable archive changes nothing:
-// construction unpacks the archive into EXPORT, checks its base.db and
-// prepares the new base.db, PDF and logos beside the current ones; replace()
+// construction unpacks the archive into EXPORT, rebuilds its base.db (see
+// rebuildDatabaseFile in DatabaseFile.h) and prepares the new base.db, PDF
+// and logos beside the current ones; replace()
 // then puts them in place. An import dropped before replace() leaves the data
 // set as it was. Construction leaves EXPORT empty whether it succeeds or not
 // (but for an interrupted import's refusal, which touches nothing).
 class DataSetImport {
 public:
     // Raises FileError for an archive that cannot be read, that holds no
-    // base.db or whose base.db is not a database of the program, and while
-    // the swap of an interrupted import waits for the next start.
-    DataSetImport(const QString &dir, const QString &zipFile);
+    // base.db or whose base.db is not a database of the program, whose
+    // entries base.db, PDF/... and logos/... (the only ones unpacked) would
+    // leave less free space than the larger of 500 MB and a tenth of the
+    // disk, and while the swap of an interrupted import waits for the next
+    // start. progress is told the files unpacked so far and their number.
+    DataSetImport(
+        const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress = {});
     ~DataSetImport();
     DataSetImport(const DataSetImport &) = delete;
     DataSetImport &operator=(const DataSetImport &) = delete;

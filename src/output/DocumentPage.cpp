@@ -1,5 +1,7 @@
 #include "output/DocumentPage.h"
 
+#include "output/DataSetLayout.h"
+#include "output/LogoFile.h"
 #include "storage/Amounts.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
@@ -411,7 +413,12 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
 void writeDocumentPage(
     Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir)
 {
-    const QByteArray page = renderDocumentPage(db, id_facture_devis, company);
+    // The converter fetches whatever the page names: a logo that breaks the
+    // rule is left off the page.
+    CompanyHeading printed = company;
+    if (!trimmed(printed.logo).isEmpty() && !logoRefusal(dir + logoFolder, printed.logo).isEmpty())
+        printed.logo.clear();
+    const QByteArray page = renderDocumentPage(db, id_facture_devis, printed);
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())

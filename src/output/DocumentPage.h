@@ -24,7 +24,8 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
 
 // Renders the document and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
-// written. dir ends with a separator.
+// written. dir ends with a separator. The page names the company's logo
+// only when logoRefusal (LogoFile.h) finds nothing against it.
 void writeDocumentPage(
     Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir);
 

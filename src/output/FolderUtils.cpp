@@ -399,7 +399,8 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix)
     return entries;
 }
 
-void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing)
+void writeArchive(
+    const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing, const FileProgress &progress)
 {
     // Written under a temporary name beside the target, which it replaces
     // only once complete.
@@ -455,6 +456,22 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
                 || zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         }
+        // The library writes every entry at the close, and tells how far it
+        // is as a fraction of the whole.
+        struct Counting {
+            const FileProgress &progress;
+            int total;
+        } counting { progress, int(entries.size()) };
+        if (progress) {
+            progress(0, counting.total);
+            zip_register_progress_callback_with_state(
+                archive.get(), 0.01,
+                [](zip_t *, double fraction, void *state) {
+                    const auto *c = static_cast<const Counting *>(state);
+                    c->progress(int(fraction * c->total), c->total);
+                },
+                nullptr, &counting);
+        }
         if (zip_close(archive.get()) != 0)
             throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
         archive.release();
@@ -472,15 +489,15 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile, Pa
     syncToDisk(QFileInfo(zipFile).absolutePath());
 }
 
-void ZipFolder(const QString &sourceFolder, const QString &zipFile)
+void ZipFolder(const QString &sourceFolder, const QString &zipFile, const FileProgress &progress)
 {
     std::error_code ec;
     if (!fs::is_directory(toPath(sourceFolder), ec))
         throw FileError(QStringLiteral("Le dossier %1 n'existe pas").arg(quoted(sourceFolder)));
-    writeArchive(folderEntries(sourceFolder), zipFile);
+    writeArchive(folderEntries(sourceFolder), zipFile, Packing::Deflated, progress);
 }
 
-void unZipFolder(const QString &destFolder, const QString &zipFile)
+void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds)
 {
     int code = 0;
     Archive archive(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code));
@@ -514,7 +531,7 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
             && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unixKindMask) == unixSymbolicLink)
             continue;
         const std::optional<QStringList> parts = safeParts(name);
-        if (!parts || parts->isEmpty())
+        if (!parts || parts->isEmpty() || (bounds.wanted && !bounds.wanted(*parts)))
             continue;
         const bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         const zip_uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
@@ -529,12 +546,20 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
     }
 
     const fs::path root = toPath(destFolder);
-    if (const std::optional<quint64> available = freeSpace(root); available && needed > *available)
+    const quint64 room = needed > std::numeric_limits<quint64>::max() - bounds.reserve
+        ? std::numeric_limits<quint64>::max()
+        : needed + bounds.reserve;
+    if (const std::optional<quint64> available = freeSpace(root); available && room > *available)
         throw FileError(QStringLiteral("Espace disque insuffisant pour décompresser l'archive %1 : "
                                        "%2 octets nécessaires, %3 disponibles")
                             .arg(quoted(zipFile))
-                            .arg(needed)
+                            .arg(room)
                             .arg(*available));
+    const int files
+        = int(std::count_if(plan.cbegin(), plan.cend(), [](const Planned &p) { return !p.folder; }));
+    int done = 0;
+    if (bounds.progress)
+        bounds.progress(done, files);
 
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -591,6 +616,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile)
         out.close();
         if (out.error() != QFileDevice::NoError)
             throw failed(out.errorString());
+        if (bounds.progress)
+            bounds.progress(++done, files);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QFileDevice;
 class QIODevice;
@@ -10,20 +13,34 @@ class QIODevice;
 // message of their own: ZipFolder and unZipFolder raise FileError, DelDir and
 // CopyFolder answer with a boolean.
 
+// Told the number of files written so far and their total.
+using FileProgress = std::function<void(int done, int total)>;
+
 // Packs every file under sourceFolder, at any depth, into the ZIP archive
 // zipFile: one deflated entry per file, named by its path relative to
 // sourceFolder with "/" between the parts, in UTF-8 with the language-encoding
 // flag, with the file's modification time and unix mode; no folder entry, no
 // comment. The archive is written beside zipFile under a temporary name and
 // takes that name at the end, so a failure leaves an earlier zipFile as it was.
-void ZipFolder(const QString &sourceFolder, const QString &zipFile);
+void ZipFolder(const QString &sourceFolder, const QString &zipFile, const FileProgress &progress = {});
+
+// What an unpacking takes from an archive, and what it leaves of the disk.
+struct UnzipBounds {
+    // Whether the entry, named by its parts, is unpacked; all are when unset.
+    std::function<bool(const QStringList &parts)> wanted;
+    // Bytes of the disk that must stay free once the entries are unpacked.
+    quint64 reserve = 0;
+    // Called with the number of files unpacked so far and their total.
+    FileProgress progress;
+};
 
 // Unpacks the archive zipFile under destFolder, replacing files of the same
 // name; files the archive does not hold stay. Nothing is written outside
 // destFolder: entries with an absolute name or a ".." part, and symbolic-link
 // entries, are skipped, and an existing symbolic link is never followed. The
-// sizes the archive declares are checked against the free space first.
-void unZipFolder(const QString &destFolder, const QString &zipFile);
+// sizes the archive declares for the entries wanted, with the reserve, are
+// checked against the free space before anything is written.
+void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds = {});
 
 // Deletes the folder Dir with everything in it, for good. True when it is
 // gone, including when it did not exist.
@@ -52,8 +69,8 @@ enum class Packing { Deflated, Stored };
 
 // Writes the archive zipFile holding the given files, in the form ZipFolder
 // writes, with the same replacement at the end.
-void writeArchive(
-    const QList<ArchiveEntry> &entries, const QString &zipFile, Packing packing = Packing::Deflated);
+void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile,
+    Packing packing = Packing::Deflated, const FileProgress &progress = {});
 
 // Makes what was written to the file or folder `path` durable: a file's
 // content, or a folder's list of names (new, renamed and removed entries).

@@ -3,15 +3,19 @@
 #include "main/AppFolder.h"
 #include "main/Platform.h"
 #include "main/Version.h"
+#include "main/gui/BusyWindow.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/DataSetArchive.h"
 #include "output/DataSetLayout.h"
+#include "output/FilePaths.h"
 #include "output/ImportRecovery.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
 #include "workspace/TForm2.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,6 +103,9 @@ void TForm1::buildControls()
 
     Button5 = named(new QPushButton(QStringLiteral("À propos"), this), "Button5");
     layout->addWidget(Button5, 0, Qt::AlignLeft);
+    ButtonRestaurer
+        = named(new QPushButton(QStringLiteral("Restaurer une sauvegarde…"), this), "ButtonRestaurer");
+    layout->addWidget(ButtonRestaurer, 0, Qt::AlignLeft);
 
     // Until a refresh finds a company, only the add group is of use.
     GroupBox2->hide();
@@ -110,6 +117,7 @@ void TForm1::buildControls()
     onClick(Button3, this, [this] { Button3Click(); });
     onClick(Button4, this, [this] { Button4Click(); });
     onClick(Button5, this, [this] { Button5Click(); });
+    onClick(ButtonRestaurer, this, [this] { ButtonRestaurerClick(); });
     ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
     ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
     ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
@@ -239,4 +247,39 @@ void TForm1::Button5Click()
     platform().message(QStringLiteral("Korvane %1\nDevis et factures des petites entreprises\n\n"
                                       "Dossier des données :\n%2")
                            .arg(QStringLiteral(KORVANE_VERSION), QDir::toNativeSeparators(dir)));
+}
+
+void TForm1::ButtonRestaurerClick()
+{
+    // The newest first: the one an import made by mistake has just saved.
+    const QFileInfoList archives
+        = QDir(dir + backupFolder).entryInfoList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Time);
+    if (archives.isEmpty()) {
+        platform().message(
+            QStringLiteral("Aucune sauvegarde dans le dossier %1.").arg(quoted(dir + backupFolder)));
+        return;
+    }
+    QStringList items;
+    for (const QFileInfo &archive : archives)
+        items.append(QStringLiteral("%1 — %2 — %L3 octets")
+                         .arg(archive.fileName(),
+                             archive.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                         .arg(archive.size()));
+    const std::optional<int> chosen = platform().chooseItem(
+        QStringLiteral("Restaurer une sauvegarde"), QStringLiteral("Sauvegarde à restaurer :"), items);
+    if (!chosen)
+        return;
+    QString safety;
+    {
+        BusyWindow busy(QStringLiteral("Import de la base de données…"));
+        // The same checks as an import from the workspace: an archive that
+        // cannot be used leaves everything as it was.
+        DataSetImport import(dir, archives.at(*chosen).absoluteFilePath(), busy.progress());
+        import.replace(m_connection);
+        safety = import.backupFile();
+    }
+    FormActivate();
+    platform().message(
+        QStringLiteral("Base de données importée !\nLes données remplacées sont sauvegardées dans %1.")
+            .arg(quoted(safety)));
 }

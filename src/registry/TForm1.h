@@ -40,6 +40,9 @@ public:
     void Button4Click();
     // "À propos": the version and the application folder in use.
     void Button5Click();
+    // "Restaurer une sauvegarde…": imports one of the archives of the folder
+    // sauvegardes, with no company open.
+    void ButtonRestaurerClick();
     void ComboBox1KeyPress(QChar &key);
     void ComboBox2KeyPress(QChar &key);
     void ComboBox3KeyPress(QChar &key);
@@ -71,6 +74,7 @@ public:
     PickList *ComboBox3;
     QPushButton *Button4;
     QPushButton *Button5;
+    QPushButton *ButtonRestaurer;
 
 protected:
     void showEvent(QShowEvent *event) override;

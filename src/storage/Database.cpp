@@ -145,9 +145,13 @@ void Database::open()
     sqlite3_busy_timeout(handle, busyTimeoutMs);
     // Extended codes tell a read-only file from a read-only folder.
     sqlite3_extended_result_codes(handle, 1);
+    if (m_mode != Mode::ProgramDatabase) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
     m_handle = handle;
     m_statements = std::make_unique<StatementCache>(handle);
-    if (m_mode == Mode::ReadOnly)
+    if (m_mode != Mode::ProgramDatabase)
         return;
     try {
         prepareSchema(*this);

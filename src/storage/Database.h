@@ -53,8 +53,11 @@ class Database {
 public:
     // How the file is used: the program's own base.db is created when
     // missing and brought to the current schema version (Schema.h); a file
-    // that is only looked at is opened read-only and left as it is.
-    enum class Mode { ProgramDatabase, ReadOnly };
+    // that is only looked at is opened read-only and left as it is; a
+    // private copy of a file from elsewhere is opened for writing with its
+    // schema left as it is. The last two never trust what the file's schema
+    // would run, and refuse to let it be rewritten.
+    enum class Mode { ProgramDatabase, ReadOnly, ForeignCopy };
 
     Database();
     ~Database();

@@ -1,6 +1,7 @@
 #include "workspace/TForm2.h"
 
 #include "main/Platform.h"
+#include "main/gui/BusyWindow.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetArchive.h"
@@ -31,7 +32,10 @@ void TForm2::Button10Click()
     const QString zipFile = platform().saveFileName(archiveDialog());
     if (zipFile.isEmpty())
         return;
-    exportDataSet(form1().dir, zipFile);
+    {
+        BusyWindow busy(QStringLiteral("Export de la base de données…"));
+        exportDataSet(form1().FDConnection1(), form1().dir, zipFile, busy.progress());
+    }
     platform().message(QStringLiteral("Base de données exportée !"));
 }
 
@@ -40,16 +44,19 @@ void TForm2::Button11Click()
     const QString zipFile = platform().openFileName(archiveDialog());
     if (zipFile.isEmpty())
         return;
-    // The archive is unpacked and checked before anything of the data set is
-    // touched: one that cannot be used leaves everything as it was.
-    DataSetImport import(form1().dir, zipFile);
-    // The logo shown goes with the files it was read from.
-    import.replace(form1().FDConnection1(), [this] {
-        Image1->clear();
-    Image1->hide();
-});
-// Reopens the connection on the new base.db and refills the company lists,
-// then reloads the company of the same name.
+    {
+        BusyWindow busy(QStringLiteral("Import de la base de données…"));
+        // The archive is unpacked and checked before anything of the data set
+        // is touched: one that cannot be used leaves everything as it was.
+        DataSetImport import(form1().dir, zipFile, busy.progress());
+        // The logo shown goes with the files it was read from.
+        import.replace(form1().FDConnection1(), [this] {
+            Image1->clear();
+        Image1->hide();
+    });
+}
+// Reopens the connection on the new base.db and refills the company
+// lists, then reloads the company of the same name.
 form1().FormActivate();
 FormActivate();
 platform().message(QStringLiteral("Base de données importée !"));

@@ -5,6 +5,7 @@
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
 #include "output/DurableCopy.h"
+#include "output/LogoFile.h"
 #include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
@@ -113,6 +114,11 @@ void TForm2::buildDetailsTab()
     Image1->hide();
     Button19 = named(new QPushButton(QStringLiteral("Parcourir ..."), GroupBox11), "Button19");
     Button19->setGeometry(184, 290, 90, 25);
+    LabelLogoRefuse = named(new QLabel(GroupBox11), "LabelLogoRefuse");
+    LabelLogoRefuse->setTextFormat(Qt::PlainText);
+    LabelLogoRefuse->setWordWrap(true);
+    LabelLogoRefuse->setGeometry(16, 236, 258, 48);
+    LabelLogoRefuse->hide();
 
     GroupBoxMentions
         = named(new QGroupBox(QStringLiteral("Mentions des factures"), TabSheet1), "GroupBoxMentions");
@@ -255,11 +261,16 @@ void TForm2::Button19Click()
     QString readError;
     if (!affiche_logo(chosen, &readError))
         throw KorvaneError(readError);
+    // Read, but not a picture that the logo rule lets the workspace show
+    // and the page print.
+    if (const QString refusal = pictureRefusal(chosen); !refusal.isEmpty()) {
+        showStoredLogo();
+        throw KorvaneError(QStringLiteral("Ce logo ne peut pas être utilisé : %1.").arg(refusal));
+    }
 
     const QString logosFolder = form1().dir + logoFolder;
     const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
     const QString target = logosFolder + QLatin1Char('/') + name;
-    const QString storedLogo = logosFolder + QLatin1Char('/') + state.logo;
     const bool newFile = !QFileInfo::exists(target);
     try {
         // Re-choosing the stored file itself: copying it onto itself would
@@ -276,11 +287,31 @@ void TForm2::Button19Click()
         if (newFile)
             QFile::remove(target);
         // Keep showing the logo that stays stored.
-        if (state.logo.isEmpty() || !affiche_logo(storedLogo))
-            Image1->hide();
+        showStoredLogo();
         throw;
     }
     state.logo = name;
+    LabelLogoRefuse->hide();
+}
+
+void TForm2::showStoredLogo()
+{
+    LabelLogoRefuse->hide();
+    const QString refusal
+        = state.logo.isEmpty() ? QString() : logoRefusal(form1().dir + logoFolder, state.logo);
+    if (!refusal.isEmpty()) {
+        Image1->hide();
+        LabelLogoRefuse->setText(QStringLiteral("Logo non affiché ni imprimé : %1.").arg(refusal));
+        LabelLogoRefuse->show();
+        return;
+    }
+    try {
+        if (state.logo.isEmpty() || !affiche_logo(form1().dir + logoFolder + QLatin1Char('/') + state.logo))
+            Image1->hide();
+    } catch (...) {
+        // A logo that cannot be read leaves the logo area empty, unreported.
+        Image1->hide();
+    }
 }
 
 bool TForm2::affiche_logo(const QString &path, QString *error)

@@ -116,13 +116,7 @@ void TForm2::FormActivate()
 
     rafraichitClients(true);
     rafraichitFactureDevis(true, QString());
-    try {
-        if (state.logo.isEmpty() || !affiche_logo(m_form1.dir + logoFolder + QLatin1Char('/') + state.logo))
-            Image1->hide();
-    } catch (...) {
-        // A missing or unreadable logo leaves the logo area empty, unreported.
-        Image1->hide();
-    }
+    showStoredLogo();
     rafraichit_derniers_numeros();
     rafraichit_lignes();
     rafraichit_champs_ajout_facture();

@@ -80,6 +80,12 @@ public:
     QGroupBox *GroupBoxMentions;
     QLineEdit *EditTvaIntra, *EditImmatriculation, *EditIban, *EditBic, *EditPenalites, *EditEscompte;
     QSpinBox *SpinDelaiPaiement;
+    // Says why the stored logo is neither shown nor printed; hidden while
+    // there is nothing to say.
+    QLabel *LabelLogoRefuse;
+    // Shows the stored logo when the logo rule (LogoFile.h) allows it,
+    // and otherwise says why in LabelLogoRefuse.
+    void showStoredLogo();
 
     // --- Numbering counters (CountersTab.cpp)
     enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };

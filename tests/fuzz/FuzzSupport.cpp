@@ -29,6 +29,11 @@ public:
     bool openWithDesktop(const QString &) override { return false; }
     void beginBusy(const QString &) override { }
     void endBusy() override { }
+    void busyProgress(int, int) override { }
+    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &) override
+    {
+        return {};
+    }
 };
 } // namespace
 

@@ -5,8 +5,10 @@ Run once when the seeds change; the fuzzer's own finds are merged beside them.
 """
 import io
 import os
+import sqlite3
 import stat
 import struct
+import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,6 +94,65 @@ def archives():
     archive("stored", lambda z: entry(z, "stored.txt", b"no compression", method=zipfile.ZIP_STORED))
 
 
+SCHEMA = """
+CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, tva INTEGER, email TEXT,
+  adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, forme TEXT, logo TEXT);
+CREATE TABLE client (id INTEGER PRIMARY KEY AUTOINCREMENT, identifiant TEXT, nom TEXT, adresse TEXT,
+  numero INTEGER, entreprise INTEGER);
+CREATE TABLE facture_devis (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, est_devis INTEGER, mode_tva TEXT,
+  tva INTEGER, numero INTEGER, date_ TEXT, client INTEGER, infos_complementaires TEXT, entreprise INTEGER,
+  deja_paye INTEGER);
+CREATE TABLE ligne_facture_devis (id INTEGER PRIMARY KEY AUTOINCREMENT, facture_devis INTEGER, reference TEXT,
+  description TEXT, quantite INTEGER, prix_unitaire INTEGER, ordre INTEGER);
+CREATE TABLE derniers_numeros (entreprise INTEGER, dernier_client INTEGER, derniere_facture INTEGER,
+  dernier_devis INTEGER);
+CREATE INDEX client_entreprise ON client (entreprise, identifiant);
+INSERT INTO entreprise (id, nom) VALUES (1, 'Acme');
+"""
+
+
+def hostile_databases():
+    """Archives whose base.db was made to harm the program that adopts it as it is."""
+    def database(sql, old=False, wal=False):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "base.db")
+            db = sqlite3.connect(path, isolation_level=None)
+            if wal:
+                db.execute("PRAGMA journal_mode = WAL")
+            db.executescript((SCHEMA.replace(" AUTOINCREMENT", "") if old else SCHEMA) + sql)
+            db.close()
+            with open(path, "rb") as f:
+                return f.read()
+
+    def archive(name, content, extra=()):
+        data = io.BytesIO()
+        with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+            for entry, value in [("base.db", content), *extra]:
+                info = zipfile.ZipInfo(entry, date_time=(2023, 4, 5, 14, 30, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                z.writestr(info, value)
+        write("fuzz_archive", "db-" + name, data.getvalue())
+
+    archive("trigger", database("CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"))
+    archive("view", database("CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                             "SELECT n FROM r; CREATE TABLE en_plus (x);"))
+    archive("rewritten-index", database(
+        "INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', 'Un', 1); PRAGMA writable_schema = ON; "
+        "UPDATE sqlite_master SET sql = 'CREATE INDEX client_entreprise ON client (nom, identifiant)' "
+        "WHERE name = 'client_entreprise'; PRAGMA writable_schema = OFF;"))
+    archive("wal-header", database("INSERT INTO entreprise (nom) VALUES ('Bêta');", wal=True))
+    archive("wal-entry", database("", wal=True), [("base.db-wal", b"\x37\x7f\x06\x82" + bytes(28))])
+    archive("ids-2-31", database(
+        "INSERT INTO entreprise (id, nom) VALUES (2147483647, 'Grand');"
+        "INSERT INTO client (id, identifiant, entreprise) VALUES (2147483648, 'C1', 2147483647);"))
+    archive("ids-2-32", database(
+        "INSERT INTO facture_devis (id, nom, entreprise) VALUES (4294967297, 'B', 1);"
+        "INSERT INTO ligne_facture_devis (facture_devis) VALUES (4294967297);"))
+    archive("old-format", database("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
+    archive("text-id", database("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
+    archive("negative-id", database("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
+
+
 def facturx():
     # Settings byte: bits 0-1 reading (0 UTF-8, 1 Latin-1, 2 UTF-16), bit 2 VAT
     # applies, bit 3 professional buyer, bits 4-5 nature.
@@ -125,4 +186,5 @@ if __name__ == "__main__":
     dates()
     pages()
     archives()
+    hostile_databases()
     facturx()

@@ -78,6 +78,22 @@ void ScriptedPlatform::endBusy()
     --busyDepth;
 }
 
+std::optional<int> ScriptedPlatform::chooseItem(
+    const QString &, const QString &prompt, const QStringList &items)
+{
+    choices.append(items);
+    if (choiceAnswers.isEmpty()) {
+        unanswered.append(prompt);
+        return std::nullopt;
+    }
+    return choiceAnswers.dequeue();
+}
+
+void ScriptedPlatform::busyProgress(int done, int total)
+{
+    busyCounts.append(QStringLiteral("%1/%2").arg(done).arg(total));
+}
+
 void ScriptedPlatform::reset()
 {
     *this = ScriptedPlatform();

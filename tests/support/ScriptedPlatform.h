@@ -21,12 +21,17 @@ public:
     bool openWithDesktop(const QString &path) override;
     void beginBusy(const QString &text) override;
     void endBusy() override;
+    void busyProgress(int done, int total) override;
+    std::optional<int> chooseItem(
+        const QString &caption, const QString &prompt, const QStringList &items) override;
 
     // Answers, used in order.
     QQueue<bool> confirmAnswers;
     QQueue<std::optional<QString>> textAnswers;
     // File names for the file dialogs; the empty text cancels.
     QQueue<QString> fileAnswers;
+    // Indexes for the lists to pick from; none cancels.
+    QQueue<std::optional<int>> choiceAnswers;
 
     // What was shown.
     QStringList messages;
@@ -36,6 +41,10 @@ public:
     QList<FileDialogOptions> fileDialogs;
     QStringList opened;
     QStringList busyTexts;
+    // Every count of files shown, as "done/total".
+    QStringList busyCounts;
+    // The items of every list offered.
+    QList<QStringList> choices;
     QStringList unanswered;
     int busyDepth = 0;
 

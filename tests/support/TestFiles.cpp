@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 QByteArray readFile(const QString &path)
@@ -91,10 +92,55 @@ void writeRawArchive(const QString &zipFile, const QList<RawEntry> &entries)
     putRawEntries(zipFile, ZIP_CREATE | ZIP_TRUNCATE, entries);
 }
 
+QByteArray databaseContent(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return readFile(file);
+    sqlite3 *db = nullptr;
+    QByteArray content;
+    const auto readAll = [&db, &content](const QByteArray &sql) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        int status;
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            QByteArrayList row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                row.append(text ? QByteArray(text) : QByteArray("<null>"));
+            }
+            content += row.join('|') + '\n';
+        }
+        sqlite3_finalize(statement);
+        return status == SQLITE_DONE;
+    };
+    bool read = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK
+        && readAll("PRAGMA user_version")
+        && readAll("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    if (read) {
+        QByteArrayList tables;
+        const QByteArray listed = content;
+        for (const QByteArray &line : listed.split('\n')) {
+            if (line.startsWith("table|"))
+                tables.append(line.split('|').at(1));
+        }
+        for (const QByteArray &table : tables) {
+            content += "-- " + table + '\n';
+            // The order of the counters is that of the tables' first rows,
+            // which says nothing of the data.
+            const QByteArray order = table == "sqlite_sequence" ? "name" : "rowid";
+            read = read && readAll("SELECT * FROM \"" + table + "\" ORDER BY " + order);
+        }
+    }
+    sqlite3_close(db);
+    return read ? content : readFile(file);
+}
+
 DataSetSnapshot dataSetSnapshot(const QString &dir)
 {
     DataSetSnapshot files;
-    files.insert(QStringLiteral("base.db"), readFile(dir + QStringLiteral("base.db")));
+    files.insert(QStringLiteral("base.db"), databaseContent(dir + QStringLiteral("base.db")));
     for (const QString &folder : { QStringLiteral("PDF"), QStringLiteral("logos") }) {
         if (!QFileInfo(dir + folder).isDir())
             continue;

@@ -46,9 +46,15 @@ void addRawEntries(const QString &zipFile, const QList<RawEntry> &entries);
 // stand for one made elsewhere.
 void writeRawArchive(const QString &zipFile, const QList<RawEntry> &entries);
 
+// What a database holds, as text: its version, its schema and the rows of
+// every table, sqlite_sequence included; two files holding the same read
+// the same whatever their pages. A file that is no database reads as its
+// bytes.
+QByteArray databaseContent(const QString &file);
+
 // The data set of the application folder `dir` (ending with "/") as files
-// and their bytes: base.db, every file of PDF and logos, and a mark for each
-// of the two folders that exists.
+// and their bytes: base.db (as its content), every file of PDF and logos,
+// and a mark for each of the two folders that exists.
 using DataSetSnapshot = QMap<QString, QByteArray>;
 
 DataSetSnapshot dataSetSnapshot(const QString &dir);

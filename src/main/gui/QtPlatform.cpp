@@ -150,10 +150,40 @@ void QtPlatform::beginBusy(const QString &text)
     if (!m_busy)
         m_busy = new BusyDialog(text, activeParent());
     m_busy->setLabelText(text);
+    m_busyText = text;
     m_busy->show();
 }
 
 void QtPlatform::endBusy()
 {
     delete m_busy;
+}
+
+std::optional<int> QtPlatform::chooseItem(
+    const QString &caption, const QString &prompt, const QStringList &items)
+{
+    QInputDialog dialog(activeParent());
+    setPlainWindowTitle(&dialog, caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    const auto labels = dialog.findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int index = int(items.indexOf(dialog.textValue()));
+    return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
+void QtPlatform::busyProgress(int done, int total)
+{
+    if (!m_busy)
+        return;
+    if (m_busyText.isEmpty())
+        m_busyText = m_busy->labelText();
+    m_busy->setRange(0, total);
+    m_busy->setLabelText(QStringLiteral("%1\n%2 fichier(s) sur %3").arg(m_busyText).arg(done).arg(total));
+    // A modal progress window handles the events that repaint it.
+    m_busy->setValue(done);
 }

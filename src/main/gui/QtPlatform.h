@@ -24,9 +24,13 @@ public:
     bool openWithDesktop(const QString &path) override;
     void beginBusy(const QString &text) override;
     void endBusy() override;
+    void busyProgress(int done, int total) override;
+    std::optional<int> chooseItem(
+        const QString &caption, const QString &prompt, const QStringList &items) override;
 
 private:
     QPointer<QProgressDialog> m_busy;
+    QString m_busyText; // the busy text without its count of files
 };
 
 // "Archive ZIP|*.zip" written as Qt writes a name filter: "Archive ZIP (*.zip)".
