@@ -166,6 +166,8 @@ void SchemaTest::failingStepLeavesTheVersionBefore()
     AppFixture app;
     Database &db = app.db();
     fillEveryTable(db);
+    // Both steps are due, whatever version the program's own steps reach.
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));
     const QHash<QString, QStringList> columns = columnsOf(db);
     const QList<QVariantList> before = everyValue(db, columns);
     const QList<SchemaStep> steps

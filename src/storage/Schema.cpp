@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/Payments.h"
 
 #include <QSet>
 
@@ -91,7 +92,7 @@ void createFirstVersion(Database &db)
 
 const QList<SchemaStep> &schemaSteps()
 {
-    static const QList<SchemaStep> steps = {};
+    static const QList<SchemaStep> steps = { createPaymentTable };
     return steps;
 }
 
