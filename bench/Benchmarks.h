@@ -145,6 +145,7 @@ void benchLineRebuild(Report &report, const DataSet &data, BenchApp &app);
 void benchExport(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 void benchImport(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
+void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 
 // Entry points of the child processes (start-up and memory figures).
 int startUpChild(int argc, char *argv[]);
