@@ -14,19 +14,19 @@
 #include <tuple>
 
 namespace {
-void writeJournalFile(const QString &path, const QByteArray &journal)
+// The documents dated in the period, by date, then number.
+std::vector<const FollowUpRow *> ofPeriod(
+    const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to)
 {
-    QSaveFile file(path);
-    const auto failed = [&path](const QString &why) {
-        return FileError(QStringLiteral("Impossible d'écrire le journal %1 : %2")
-                             .arg(QDir::toNativeSeparators(path), why));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
-    if (!writeFully(file, journal) || !file.flush())
-        throw failed(file.errorString());
-    if (!file.commit())
-        throw failed(file.errorString());
+    std::vector<const FollowUpRow *> period;
+    for (const FollowUpRow &document : documents) {
+        if (document.date.isValid() && document.date >= from && document.date <= to)
+            period.push_back(&document);
+    }
+    std::sort(period.begin(), period.end(), [](const FollowUpRow *a, const FollowUpRow *b) {
+        return std::tie(a->date, a->numero, a->id) < std::tie(b->date, b->numero, b->id);
+    });
+    return period;
 }
 } // namespace
 
@@ -41,25 +41,35 @@ QString accountantPdfName(const FollowUpRow &document)
     return name + QStringLiteral(".pdf");
 }
 
-int exportForAccountant(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,
-    const QString &dir, const QString &csvFile, const QString &zipFile)
+void writeAccountantJournal(
+    const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to, const QString &csvFile)
 {
-    std::vector<const FollowUpRow *> period;
-    for (const FollowUpRow &document : documents) {
-        if (document.date.isValid() && document.date >= from && document.date <= to)
-            period.push_back(&document);
-    }
-    std::sort(period.begin(), period.end(), [](const FollowUpRow *a, const FollowUpRow *b) {
-        return std::tie(a->date, a->numero, a->id) < std::tie(b->date, b->numero, b->id);
-    });
-
     std::vector<JournalEntry> entries;
-    QList<ArchiveEntry> pdfs;
-    QSet<QString> names;
-    for (const FollowUpRow *document : period) {
+    for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
         if (!document->isQuote)
             entries.push_back(JournalEntry { document->date, document->numero, document->client,
                 document->totals(), document->paidCents });
+    }
+    const QByteArray journal = accountantJournal(entries);
+    QSaveFile file(csvFile);
+    const auto failed = [&csvFile](const QString &why) {
+        return FileError(QStringLiteral("Impossible d'écrire le journal %1 : %2")
+                             .arg(QDir::toNativeSeparators(csvFile), why));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    if (!writeFully(file, journal) || !file.flush())
+        throw failed(file.errorString());
+    if (!file.commit())
+        throw failed(file.errorString());
+}
+
+int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,
+    const QString &dir, const QString &zipFile)
+{
+    QList<ArchiveEntry> pdfs;
+    QSet<QString> names;
+    for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
         const QString pdf = pdfPath(dir, int(document->id));
         if (!QFileInfo(pdf).isFile())
             continue;
@@ -70,7 +80,6 @@ int exportForAccountant(const std::vector<FollowUpRow> &documents, const QDate &
         names.insert(name);
         pdfs.append(ArchiveEntry { pdf, name });
     }
-    writeJournalFile(csvFile, accountantJournal(entries));
     writeArchive(pdfs, zipFile);
     return int(pdfs.size());
 }

@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -104,8 +103,8 @@ void TForm2::buildFollowUpTab()
         TableSuivi->horizontalHeader()->resizeSection(column, width);
     ChartSuivi = named(new QChartView(splitter), "ChartSuivi");
     ChartSuivi->setRenderHint(QPainter::Antialiasing);
-    ChartSuivi->setMinimumWidth(320);
-    splitter->setStretchFactor(0, 3);
+    ChartSuivi->setMinimumWidth(480);
+    splitter->setStretchFactor(0, 5);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
@@ -177,14 +176,20 @@ void TForm2::showSuiviChart()
     chart->addSeries(series);
     chart->setTitle(QStringLiteral("Facturé et encaissé en %1 (€)").arg(year));
     auto *months = new QBarCategoryAxis;
+    // Numbers: the axis needs twelve different labels, and the narrow names repeat.
     for (int month = 1; month <= 12; ++month)
-        months->append(QLocale(QLocale::French).monthName(month, QLocale::NarrowFormat));
+        months->append(QString::number(month));
     chart->addAxis(months, Qt::AlignBottom);
     series->attachAxis(months);
     auto *amounts = new QValueAxis;
     amounts->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);
+    // From nothing up; a year without amounts still gets an axis of one euro.
+    const qint64 top = std::max(
+        *std::max_element(invoiced.begin(), invoiced.end()), *std::max_element(cashed.begin(), cashed.end()));
+    amounts->setRange(0, std::max<qint64>(top, 100) / 100.0);
+    amounts->applyNiceNumbers();
     chart->legend()->setAlignment(Qt::AlignBottom);
     QChart *previous = ChartSuivi->chart();
     ChartSuivi->setChart(chart);
@@ -265,7 +270,9 @@ void TForm2::ButtonExportComptableClick()
     if (csvFile.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
         csvFile.chop(4);
     csvFile += QStringLiteral(".csv");
-    exportForAccountant(readFollowUp(connection(), state.id_entreprise, QDate::currentDate()), period->from,
-        period->to, form1().dir, csvFile, zipFile);
+    const std::vector<FollowUpRow> documents
+        = readFollowUp(connection(), state.id_entreprise, QDate::currentDate());
+    writeAccountantJournal(documents, period->from, period->to, csvFile);
+    writeAccountantPdfs(documents, period->from, period->to, form1().dir, zipFile);
     platform().message(QStringLiteral("Export pour le comptable terminé !"));
 }
