@@ -7,7 +7,11 @@
 #include "storage/Schema.h"
 #include "workspace/FollowUpModel.h"
 
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBrush>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,8 +268,9 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     TForm2 &w = app.form2();
     showFollowUp(w);
     ScriptedPlatform &ui = app.ui();
+    const QDate march(QDate::currentDate().year(), 3, 2);
     const auto pay = [&](const QString &amount) {
-        ui.paymentAnswers.enqueue(PaymentEntry { QDate(2026, 3, 2), amount, QStringLiteral("chèque") });
+        ui.paymentAnswers.enqueue(PaymentEntry { march, amount, QStringLiteral("chèque") });
         QTest::mouseClick(w.ButtonPaiement, Qt::LeftButton);
     };
 
@@ -310,9 +315,16 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     QCOMPARE(payments.size(), 2);
     QCOMPARE(payments.at(0).montant, qint64(5000));
     QCOMPARE(payments.at(1).montant, qint64(8050));
-    QCOMPARE(payments.at(1).date_, QStringLiteral("2026-03-02"));
+    QCOMPARE(payments.at(1).date_, march.toString(Qt::ISODate));
     QCOMPARE(payments.at(1).moyen, QStringLiteral("chèque"));
     QCOMPARE(paymentSum(app, QStringLiteral("Facture 1")), paidOf(app, QStringLiteral("Facture 1")));
+
+    // The chart of the year: the invoice in its month, both payments in March.
+    const auto *series = qobject_cast<QBarSeries *>(w.ChartSuivi->chart()->series().constFirst());
+    QVERIFY(series);
+    QCOMPARE(series->barSets().at(0)->at(QDate::currentDate().month() - 1), 120.0);
+    QCOMPARE(series->barSets().at(1)->at(2), 130.5);
+    QCOMPARE(series->barSets().at(1)->sum(), 130.5);
 }
 
 void FollowUpTest::paidAmountTypedInTheDocumentGroupsBecomesAPayment()

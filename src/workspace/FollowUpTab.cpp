@@ -112,8 +112,15 @@ void TForm2::buildFollowUpTab()
     LabelSuiviTotaux->setTextFormat(Qt::PlainText);
     layout->addWidget(LabelSuiviTotaux);
 
-    for (QComboBox *list : { ComboBoxSuiviType, ComboBoxSuiviStatut, ComboBoxSuiviAnnee })
+    for (QComboBox *list : { ComboBoxSuiviType, ComboBoxSuiviStatut })
         connect(list, &QComboBox::activated, this, [this] { guarded([this] { SuiviFilterChange(); }); });
+    // The chart shows the year chosen, whatever the other filters.
+    connect(ComboBoxSuiviAnnee, &QComboBox::activated, this, [this] {
+        guarded([this] {
+            SuiviFilterChange();
+            showSuiviChart();
+        });
+    });
     connect(EditSuiviRecherche, &QLineEdit::textChanged, this,
         [this] { guarded([this] { SuiviFilterChange(); }); });
     connect(TableSuivi, &QTableView::doubleClicked, this,
@@ -138,6 +145,7 @@ void TForm2::rafraichitSuivi()
         ComboBoxSuiviAnnee->addItem(QString::number(year), year);
     ComboBoxSuiviAnnee->setCurrentIndex(std::max(0, ComboBoxSuiviAnnee->findData(chosen)));
     SuiviFilterChange();
+    showSuiviChart();
 }
 
 void TForm2::SuiviFilterChange()
@@ -146,7 +154,6 @@ void TForm2::SuiviFilterChange()
         ComboBoxSuiviStatut->currentData().toInt(), ComboBoxSuiviAnnee->currentData().toInt(),
         EditSuiviRecherche->text().trimmed() });
     showSuiviTotals();
-    showSuiviChart();
 }
 
 void TForm2::showSuiviTotals()
