@@ -193,9 +193,13 @@ void FollowUpTest::filtersSortAndTotals()
         QStringLiteral("3 document(s) — Total HT : 137,00 € — Total TTC : 137,00 € — Payé : 10,00 € — "
                        "Reste dû : 120,00 €"));
 
-    // Names sort as a French reader looks them up, numbers as numbers.
+    // Names sort as a French reader looks them up, numbers as numbers; the
+    // chosen document stays chosen.
+    select(w, QStringLiteral("Facture été"));
     w.TableSuivi->sortByColumn(FollowUpModel::Name, Qt::AscendingOrder);
     QCOMPARE(shownNames(w), QStringList({ "Devis école", "Facture été", "facture hiver" }));
+    QCOMPARE(w.TableSuivi->currentIndex().siblingAtColumn(FollowUpModel::Name).data().toString(),
+        QStringLiteral("Facture été"));
     w.TableSuivi->sortByColumn(FollowUpModel::Number, Qt::DescendingOrder);
     QCOMPARE(shownNames(w), QStringList({ "facture hiver", "Facture été", "Devis école" }));
 

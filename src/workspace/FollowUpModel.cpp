@@ -22,10 +22,6 @@ int textOrder(const QString &keyA, const QString &a, const QString &keyB, const 
     return byKey != 0 ? byKey : a.compare(b);
 }
 
-template <typename T> int threeWay(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
 } // namespace
 
 FollowUpModel::FollowUpModel(QObject *parent)
@@ -45,7 +41,8 @@ void FollowUpModel::setRows(std::vector<FollowUpRow> rows)
         m_nameKeys.push_back(frenchSortKey(row.nom));
         m_clientKeys.push_back(frenchSortKey(row.client));
     }
-    applyFilterAndSort();
+    applyFilter();
+    applySort();
     endResetModel();
 }
 
@@ -53,7 +50,8 @@ void FollowUpModel::setFilter(const Filter &filter)
 {
     beginResetModel();
     m_filter = filter;
-    applyFilterAndSort();
+    applyFilter();
+    applySort();
     endResetModel();
 }
 
@@ -111,48 +109,75 @@ bool FollowUpModel::passes(const FollowUpRow &row) const
     return true;
 }
 
-void FollowUpModel::applyFilterAndSort()
+void FollowUpModel::applyFilter()
 {
     m_shown.clear();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (passes(m_rows[i]))
             m_shown.push_back(int(i));
     }
-    auto compare = [this](int ia, int ib) {
-        const FollowUpRow &a = m_rows[size_t(ia)], &b = m_rows[size_t(ib)];
-        switch (m_sortColumn) {
-        case Type:
-            return threeWay(a.isQuote, b.isQuote);
-        case Number:
-            return threeWay(a.numero, b.numero);
-        case Name:
-            return textOrder(m_nameKeys[size_t(ia)], a.nom, m_nameKeys[size_t(ib)], b.nom);
-        case Client:
-            return textOrder(m_clientKeys[size_t(ia)], a.client, m_clientKeys[size_t(ib)], b.client);
-        case Date:
-            return threeWay(a.date, b.date);
-        case Net:
-            return threeWay(a.netCents, b.netCents);
-        case Gross:
-            return threeWay(a.grossCents, b.grossCents);
-        case Paid:
-            return threeWay(a.paidCents, b.paidCents);
-        case Remaining:
-            return threeWay(a.remainingCents(), b.remainingCents());
-        case Status:
-            return threeWay(int(a.status), int(b.status));
-        }
+}
+
+qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
+{
+    switch (m_sortColumn) {
+    case Type:
+        return row.isQuote;
+    case Number:
+        return row.numero;
+    case Date:
+        return row.date.toJulianDay();
+    case Net:
+        return row.netCents;
+    case Gross:
+        return row.grossCents;
+    case Paid:
+        return row.paidCents;
+    case Remaining:
+        return row.remainingCents();
+    case Status:
+        return int(row.status);
+    default:
         return 0;
-    };
-    // Equal keys keep a fixed order, the document's id, so that a re-sort
-    // never shuffles them.
+    }
+}
+
+// Equal keys keep a fixed order, the document's id, so that a re-sort never
+// shuffles them.
+void FollowUpModel::applySort()
+{
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    std::sort(m_shown.begin(), m_shown.end(), [&](int a, int b) {
-        const int order = compare(a, b);
-        if (order != 0)
-            return ascending ? order < 0 : order > 0;
-        return m_rows[size_t(a)].id < m_rows[size_t(b)].id;
+    if (m_sortColumn == Name || m_sortColumn == Client) {
+        const bool byName = m_sortColumn == Name;
+        const std::vector<QString> &keys = byName ? m_nameKeys : m_clientKeys;
+        std::sort(m_shown.begin(), m_shown.end(), [&](int ia, int ib) {
+            const FollowUpRow &a = m_rows[size_t(ia)], &b = m_rows[size_t(ib)];
+            const int order = textOrder(
+                keys[size_t(ia)], byName ? a.nom : a.client, keys[size_t(ib)], byName ? b.nom : b.client);
+            if (order != 0)
+                return ascending ? order < 0 : order > 0;
+            return a.id < b.id;
+        });
+        return;
+    }
+    // The numbers are sorted beside the places of their rows, which the sort
+    // then never has to reach.
+    struct Keyed {
+        qint64 key;
+        qint64 id;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_shown.size());
+    for (const int i : m_shown)
+        keyed.push_back(Keyed { numericKey(m_rows[size_t(i)]), m_rows[size_t(i)].id, i });
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return ascending ? a.key < b.key : a.key > b.key;
+        return a.id < b.id;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_shown[i] = keyed[i].row;
 }
 
 void FollowUpModel::sort(int column, Qt::SortOrder order)
@@ -160,9 +185,23 @@ void FollowUpModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= ColumnCount)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view's current row and selection follow their documents.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> documents;
+    documents.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        documents.push_back(m_shown[size_t(index.row())]);
     m_sortColumn = column;
     m_sortOrder = order;
-    applyFilterAndSort();
+    applySort();
+    std::vector<int> placeOf(m_rows.size());
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        placeOf[size_t(m_shown[i])] = int(i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(placeOf[size_t(documents[size_t(i)])], before[i].column()));
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

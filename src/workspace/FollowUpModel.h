@@ -49,7 +49,10 @@ public:
 
 private:
     bool passes(const FollowUpRow &row) const;
-    void applyFilterAndSort();
+    void applyFilter();
+    void applySort();
+    // What orders the rows by the sort column, for every column but the names.
+    qint64 numericKey(const FollowUpRow &row) const;
 
     std::vector<FollowUpRow> m_rows;
     // The French sort keys of the names and clients, made once per fill:
