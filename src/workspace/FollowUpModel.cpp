@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -33,14 +34,8 @@ void FollowUpModel::setRows(std::vector<FollowUpRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_nameKeys.clear();
-    m_clientKeys.clear();
-    m_nameKeys.reserve(m_rows.size());
-    m_clientKeys.reserve(m_rows.size());
-    for (const FollowUpRow &row : m_rows) {
-        m_nameKeys.push_back(frenchSortKey(row.nom));
-        m_clientKeys.push_back(frenchSortKey(row.client));
-    }
+    m_nameRanks.clear();
+    m_clientRanks.clear();
     applyFilter();
     applySort();
     endResetModel();
@@ -142,26 +137,39 @@ qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
     }
 }
 
+const std::vector<int> &FollowUpModel::textRanks(int column)
+{
+    std::vector<int> &ranks = column == Name ? m_nameRanks : m_clientRanks;
+    if (ranks.size() == m_rows.size())
+        return ranks;
+    const auto text = [column](const FollowUpRow &row) -> const QString & {
+        return column == Name ? row.nom : row.client;
+    };
+    std::vector<QString> keys;
+    keys.reserve(m_rows.size());
+    for (const FollowUpRow &row : m_rows)
+        keys.push_back(frenchSortKey(text(row)));
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const FollowUpRow &ra = m_rows[size_t(a)], &rb = m_rows[size_t(b)];
+        const int byText = textOrder(keys[size_t(a)], text(ra), keys[size_t(b)], text(rb));
+        return byText != 0 ? byText < 0 : ra.id < rb.id;
+    });
+    ranks.assign(m_rows.size(), 0);
+    for (size_t place = 0; place < order.size(); ++place)
+        ranks[size_t(order[place])] = int(place);
+    return ranks;
+}
+
 // Equal keys keep a fixed order, the document's id, so that a re-sort never
-// shuffles them.
+// shuffles them. The keys are sorted beside the places of their rows, which
+// the sort then never has to reach.
 void FollowUpModel::applySort()
 {
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    if (m_sortColumn == Name || m_sortColumn == Client) {
-        const bool byName = m_sortColumn == Name;
-        const std::vector<QString> &keys = byName ? m_nameKeys : m_clientKeys;
-        std::sort(m_shown.begin(), m_shown.end(), [&](int ia, int ib) {
-            const FollowUpRow &a = m_rows[size_t(ia)], &b = m_rows[size_t(ib)];
-            const int order = textOrder(
-                keys[size_t(ia)], byName ? a.nom : a.client, keys[size_t(ib)], byName ? b.nom : b.client);
-            if (order != 0)
-                return ascending ? order < 0 : order > 0;
-            return a.id < b.id;
-        });
-        return;
-    }
-    // The numbers are sorted beside the places of their rows, which the sort
-    // then never has to reach.
+    const bool byText = m_sortColumn == Name || m_sortColumn == Client;
+    const std::vector<int> *ranks = byText ? &textRanks(m_sortColumn) : nullptr;
     struct Keyed {
         qint64 key;
         qint64 id;
@@ -169,8 +177,10 @@ void FollowUpModel::applySort()
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_shown.size());
-    for (const int i : m_shown)
-        keyed.push_back(Keyed { numericKey(m_rows[size_t(i)]), m_rows[size_t(i)].id, i });
+    for (const int i : m_shown) {
+        const FollowUpRow &row = m_rows[size_t(i)];
+        keyed.push_back(Keyed { ranks ? (*ranks)[size_t(i)] : numericKey(row), row.id, i });
+    }
     std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
         if (a.key != b.key)
             return ascending ? a.key < b.key : a.key > b.key;

@@ -51,13 +51,16 @@ private:
     bool passes(const FollowUpRow &row) const;
     void applyFilter();
     void applySort();
-    // What orders the rows by the sort column, for every column but the names.
+    // What orders the rows by the sort column, for every column but the texts.
     qint64 numericKey(const FollowUpRow &row) const;
+    // m_nameRanks or m_clientRanks, made when missing.
+    const std::vector<int> &textRanks(int column);
 
     std::vector<FollowUpRow> m_rows;
-    // The French sort keys of the names and clients, made once per fill:
-    // sorting compares them many times.
-    std::vector<QString> m_nameKeys, m_clientKeys;
+    // The place of each row in the French order of its name or client,
+    // made when first needed after a fill: sorting by text compares many
+    // times, a re-sort then compares numbers.
+    std::vector<int> m_nameRanks, m_clientRanks;
     std::vector<int> m_shown; // indexes into m_rows
     Filter m_filter;
     int m_sortColumn = Date;
