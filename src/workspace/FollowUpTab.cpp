@@ -101,7 +101,30 @@ void TForm2::buildFollowUpTab()
              std::pair { FollowUpModel::Number, 70 }, std::pair { FollowUpModel::Name, 180 },
              std::pair { FollowUpModel::Client, 160 }, std::pair { FollowUpModel::Date, 90 } })
         TableSuivi->horizontalHeader()->resizeSection(column, width);
-    ChartSuivi = named(new QChartView(splitter), "ChartSuivi");
+    // One chart for every company and year: a change shows new values.
+    auto *invoicedSet = new QBarSet(QStringLiteral("Facturé TTC"));
+    auto *cashedSet = new QBarSet(QStringLiteral("Encaissé"));
+    for (int month = 0; month < 12; ++month) {
+        *invoicedSet << 0;
+        *cashedSet << 0;
+    }
+    auto *series = new QBarSeries;
+    series->append(invoicedSet);
+    series->append(cashedSet);
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    auto *months = new QBarCategoryAxis;
+    // Numbers: the axis needs twelve different labels, and the narrow names repeat.
+    for (int month = 1; month <= 12; ++month)
+        months->append(QString::number(month));
+    chart->addAxis(months, Qt::AlignBottom);
+    series->attachAxis(months);
+    auto *amounts = new QValueAxis;
+    amounts->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(amounts, Qt::AlignLeft);
+    series->attachAxis(amounts);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    ChartSuivi = named(new QChartView(chart, splitter), "ChartSuivi");
     ChartSuivi->setRenderHint(QPainter::Antialiasing);
     ChartSuivi->setMinimumWidth(480);
     splitter->setStretchFactor(0, 5);
@@ -170,37 +193,21 @@ void TForm2::showSuiviChart()
     const int year = chosenYear(ComboBoxSuiviAnnee);
     const std::array<qint64, 12> invoiced = suiviModel->invoicedByMonth(year);
     const std::array<qint64, 12> cashed = cashedByMonth(connection(), state.id_entreprise, year);
-    auto *invoicedSet = new QBarSet(QStringLiteral("Facturé TTC"));
-    auto *cashedSet = new QBarSet(QStringLiteral("Encaissé"));
-    for (int month = 0; month < 12; ++month) {
-        *invoicedSet << invoiced[size_t(month)] / 100.0;
-        *cashedSet << cashed[size_t(month)] / 100.0;
-    }
-    auto *series = new QBarSeries;
-    series->append(invoicedSet);
-    series->append(cashedSet);
-    auto *chart = new QChart;
-    chart->addSeries(series);
+    QChart *chart = ChartSuivi->chart();
     chart->setTitle(QStringLiteral("Facturé et encaissé en %1 (€)").arg(year));
-    auto *months = new QBarCategoryAxis;
-    // Numbers: the axis needs twelve different labels, and the narrow names repeat.
-    for (int month = 1; month <= 12; ++month)
-        months->append(QString::number(month));
-    chart->addAxis(months, Qt::AlignBottom);
-    series->attachAxis(months);
-    auto *amounts = new QValueAxis;
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(amounts, Qt::AlignLeft);
-    series->attachAxis(amounts);
+    const auto *series = qobject_cast<QBarSeries *>(chart->series().constFirst());
+    QBarSet *invoicedSet = series->barSets().at(0);
+    QBarSet *cashedSet = series->barSets().at(1);
+    for (int month = 0; month < 12; ++month) {
+        invoicedSet->replace(month, invoiced[size_t(month)] / 100.0);
+        cashedSet->replace(month, cashed[size_t(month)] / 100.0);
+    }
     // From nothing up; a year without amounts still gets an axis of one euro.
     const qint64 top = std::max(
         *std::max_element(invoiced.begin(), invoiced.end()), *std::max_element(cashed.begin(), cashed.end()));
+    auto *amounts = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).constFirst());
     amounts->setRange(0, std::max<qint64>(top, 100) / 100.0);
     amounts->applyNiceNumbers();
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart *previous = ChartSuivi->chart();
-    ChartSuivi->setChart(chart);
-    delete previous;
 }
 
 void TForm2::TableSuiviDoubleClick(const QModelIndex &index)
