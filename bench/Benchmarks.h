@@ -148,6 +148,7 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 // The data set brought from the previous version of the tables to this one.
 void benchMigration(Report &report, const DataSet &data, const QString &scratch);
+void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
 
 // Entry points of the child processes (start-up and memory figures).
 int startUpChild(int argc, char *argv[]);

@@ -16,7 +16,7 @@ void usage()
         "  --data FOLDER  keep the generated data set in FOLDER and reuse it on the next runs\n"
         "                 (the figures change it a little: clients and documents are added)\n"
         "  FIGURE         only these figures: start-up activation lines search handlers memory\n"
-        "                 export import pdf migration (all by default, in this order)\n");
+        "                 suivi export import pdf migration (all by default, in this order)\n");
 }
 } // namespace
 
@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QApplication::arguments().mid(1);
     const QStringList figures = { QStringLiteral("start-up"), QStringLiteral("activation"),
         QStringLiteral("lines"), QStringLiteral("search"), QStringLiteral("handlers"),
-        QStringLiteral("memory"), QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("pdf"),
-        QStringLiteral("migration") };
+        QStringLiteral("memory"), QStringLiteral("suivi"), QStringLiteral("export"), QStringLiteral("import"),
+        QStringLiteral("pdf"), QStringLiteral("migration") };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--data") && i + 1 < arguments.size()) {
             dataDir = QDir(arguments[++i]).absolutePath() + QLatin1Char('/');
@@ -87,6 +87,8 @@ int main(int argc, char *argv[])
             benchHandlers(report, data, app);
         if (wanted("memory"))
             benchMemory(report, data);
+        if (wanted("suivi"))
+            benchFollowUp(report, data, app, scratch);
         // Last: they rewrite the whole data set, or depend on the converter.
         if (wanted("export") || wanted("import"))
             benchExport(report, data, app, scratch);

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
+  qt6-base-dev qt6-charts-dev qt6-translations-l10n qt6-image-formats-plugins
+  # Qt Charts' CMake files need Qt OpenGL's, which its package does not pull in
+  libqt6opengl6-dev
   libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3

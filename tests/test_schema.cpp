@@ -101,6 +101,7 @@ void makeFirstVersion(Database &db)
         db.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
     for (const char *table : tables)
         db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS paiement"));
     db.exec(QStringLiteral(
         "CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, "
         "tva INTEGER, email TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, "
@@ -203,6 +204,8 @@ void SchemaTest::failingStepLeavesTheVersionBefore()
     Database &db = app.db();
     makeFirstVersion(db);
     fillEveryTable(db);
+    // Both steps are due, whatever version the program's own steps reach.
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));
     const QHash<QString, QStringList> columns = columnsOf(db);
     const QList<QVariantList> before = everyValue(db, columns);
     const QList<SchemaStep> steps

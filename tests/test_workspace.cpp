@@ -58,7 +58,7 @@ void WorkspaceTest::justCreatedCompanyShowsNameAndDefaultVatMode()
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme"));
     QCOMPARE(w.Label1->text(), QStringLiteral("Acme"));
-    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet5);
+    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
     QCOMPARE(w.state.id_entreprise, id);
     QCOMPARE(w.Edit1->text(), QStringLiteral("Acme"));
     QCOMPARE(w.Edit17->text(), defaultVatMode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -10,6 +11,20 @@ struct FileDialogOptions {
     QString initialName;
     QString defaultSuffix;
     QString filter;
+};
+
+// A payment as the user enters it: the amount as typed, the means one of
+// those offered.
+struct PaymentEntry {
+    QDate date;
+    QString amount;
+    QString means;
+};
+
+// A period of days, both ends included.
+struct Period {
+    QDate from;
+    QDate to;
 };
 
 // Everything the program asks of the user or of the desktop goes through this
@@ -33,6 +48,13 @@ public:
     virtual QString openFileName(const FileDialogOptions &options) = 0;
     virtual QString saveFileName(const FileDialogOptions &options) = 0;
     virtual QString openPictureName(const QString &nameFilter) = 0;
+    // The payment dialog, its fields filled from `proposal`, the means picked
+    // among `means`; no value when the user cancels.
+    virtual std::optional<PaymentEntry> askPayment(
+        const QString &caption, const PaymentEntry &proposal, const QStringList &means)
+        = 0;
+    // Two dates; no value when the user cancels.
+    virtual std::optional<Period> askPeriod(const QString &caption, const Period &proposal) = 0;
     // Opens a file with the desktop's program for its type.
     virtual bool openWithDesktop(const QString &path) = 0;
     // A modal busy indicator shown while a long task runs on the UI thread.

@@ -2,7 +2,10 @@
 
 #include "storage/Database.h"
 #include "storage/Lines.h"
+#include "storage/Payments.h"
 #include "storage/TableColumns.h"
+
+#include <QDate>
 
 namespace {
 const TableColumns<Document> &documents()
@@ -84,13 +87,33 @@ bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId)
 
 void insertDocument(Database &db, const Document &document)
 {
-    documents().insert(db, document);
+    db.transaction();
+    try {
+        documents().insert(db, document);
+        const qint64 id
+            = db.scalar(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis")).toLongLong();
+        settlePaidAmount(db, id, document.deja_paye, document.date_);
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 void updateDocument(Database &db, const Document &document, const QString &oldName)
 {
-    documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
-        QStringLiteral("WHERE nom = :cle"), { oldName });
+    db.transaction();
+    try {
+        const qint64 id = documentId(db, oldName);
+        documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
+            QStringLiteral("WHERE nom = :cle"), { oldName });
+        if (id != 0)
+            settlePaidAmount(db, id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 void deleteDocument(Database &db, qint64 id)

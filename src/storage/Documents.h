@@ -55,6 +55,9 @@ bool documentNameTakenByOther(Database &db, const QString &nom, const QString &k
 // Whether an invoice of the company other than exceptId has that number.
 bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId = 0);
 
+// Both keep deja_paye the sum of the document's payments: a paid amount that
+// differs from it is recorded as one more payment (Payments.h), dated on the
+// document's date for a new document and on today for a change.
 void insertDocument(Database &db, const Document &document);
 // Writes everything of the document named oldName but its type and company.
 void updateDocument(Database &db, const Document &document, const QString &oldName);

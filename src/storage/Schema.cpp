@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/Payments.h"
 
 #include <QSet>
 
@@ -132,7 +133,7 @@ void addInvoiceMentions(Database &db)
 
 const QList<SchemaStep> &schemaSteps()
 {
-    static const QList<SchemaStep> steps = { addInvoiceMentions };
+    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable };
     return steps;
 }
 

@@ -55,6 +55,7 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent)
     TabSheet5 = addTab("TabSheet5", QStringLiteral("Base de données"));
     TabSheet6 = addTab("TabSheet6", QStringLiteral("Editer une facture ou un devis"));
     TabSheet8 = addTab("TabSheet8", QStringLiteral("Derniers numéros"));
+    TabSheetSuivi = addTab("TabSheetSuivi", QStringLiteral("Suivi"));
 
     buildDetailsTab();
     buildClientsTab();
@@ -62,8 +63,11 @@ TForm2::TForm2(TForm1 &form1, QWidget *parent)
     buildDatabaseTab();
     buildLineEditorTab();
     buildCountersTab();
+    buildFollowUpTab();
 
-    PageControl1->setCurrentWidget(TabSheet5);
+    // The documents are what the user comes for. The window is reused from
+    // one opening to the next, so later openings show the tab left.
+    PageControl1->setCurrentWidget(TabSheet3);
     allowLongTexts(this);
 }
 
@@ -120,4 +124,7 @@ void TForm2::FormActivate()
     rafraichit_derniers_numeros();
     rafraichit_lignes();
     rafraichit_champs_ajout_facture();
+    // The follow-up reads every document: it is filled when it is shown.
+    if (PageControl1->currentWidget() == TabSheetSuivi)
+        rafraichitSuivi();
 }

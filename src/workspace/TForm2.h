@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class QChartView;
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -20,6 +22,9 @@ class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class ClientMentions;
+class QTableView;
+class QModelIndex;
+class FollowUpModel;
 class Database;
 class DocumentMentions;
 struct Company;
@@ -29,7 +34,7 @@ class RadioGroup;
 class TForm1;
 struct CompanyHeading;
 
-// The workspace window: one company in six tabs. Its methods are spread over
+// The workspace window: one company in seven tabs. Its methods are spread over
 // one source file per tab.
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -59,6 +64,7 @@ public:
     QWidget *TabSheet5; // "Base de données"
     QWidget *TabSheet6; // "Editer une facture ou un devis"
     QWidget *TabSheet8; // "Derniers numéros"
+    QWidget *TabSheetSuivi; // "Suivi"
 
     // --- Company details and logo (DetailsTab.cpp)
     void buildDetailsTab();
@@ -223,6 +229,25 @@ public:
     void Button11Click();
     QPushButton *Button10, *Button11;
 
+    // --- Follow-up of documents and payments (FollowUpTab.cpp)
+    void buildFollowUpTab();
+    // Reads the company's documents again into the table, the totals and the chart.
+    void rafraichitSuivi();
+    void SuiviFilterChange();
+    void TableSuiviDoubleClick(const QModelIndex &index);
+    void ButtonPaiementClick();
+    void ButtonExportComptableClick();
+    QComboBox *ComboBoxSuiviType, *ComboBoxSuiviStatut, *ComboBoxSuiviAnnee;
+    QLineEdit *EditSuiviRecherche;
+    QPushButton *ButtonPaiement, *ButtonExportComptable;
+    QTableView *TableSuivi;
+    FollowUpModel *suiviModel;
+    QLabel *LabelSuiviTotaux;
+    QChartView *ChartSuivi;
+
 private:
+    void showSuiviTotals();
+    void showSuiviChart();
+
     TForm1 &m_form1;
 };

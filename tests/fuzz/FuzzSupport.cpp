@@ -26,6 +26,12 @@ public:
     QString openFileName(const FileDialogOptions &) override { return {}; }
     QString saveFileName(const FileDialogOptions &) override { return {}; }
     QString openPictureName(const QString &) override { return {}; }
+    std::optional<PaymentEntry> askPayment(
+        const QString &, const PaymentEntry &, const QStringList &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<Period> askPeriod(const QString &, const Period &) override { return std::nullopt; }
     bool openWithDesktop(const QString &) override { return false; }
     void beginBusy(const QString &) override { }
     void endBusy() override { }

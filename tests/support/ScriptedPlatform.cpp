@@ -61,6 +61,27 @@ QString ScriptedPlatform::openPictureName(const QString &nameFilter)
     return fileAnswers.dequeue();
 }
 
+std::optional<PaymentEntry> ScriptedPlatform::askPayment(
+    const QString &caption, const PaymentEntry &proposal, const QStringList &)
+{
+    paymentProposals.append(proposal);
+    if (paymentAnswers.isEmpty()) {
+        unanswered.append(caption);
+        return std::nullopt;
+    }
+    return paymentAnswers.dequeue();
+}
+
+std::optional<Period> ScriptedPlatform::askPeriod(const QString &caption, const Period &proposal)
+{
+    periodProposals.append(proposal);
+    if (periodAnswers.isEmpty()) {
+        unanswered.append(caption);
+        return std::nullopt;
+    }
+    return periodAnswers.dequeue();
+}
+
 bool ScriptedPlatform::openWithDesktop(const QString &path)
 {
     opened.append(path);

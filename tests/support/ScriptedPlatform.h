@@ -18,6 +18,9 @@ public:
     QString openFileName(const FileDialogOptions &options) override;
     QString saveFileName(const FileDialogOptions &options) override;
     QString openPictureName(const QString &nameFilter) override;
+    std::optional<PaymentEntry> askPayment(
+        const QString &caption, const PaymentEntry &proposal, const QStringList &means) override;
+    std::optional<Period> askPeriod(const QString &caption, const Period &proposal) override;
     bool openWithDesktop(const QString &path) override;
     void beginBusy(const QString &text) override;
     void endBusy() override;
@@ -32,12 +35,18 @@ public:
     QQueue<QString> fileAnswers;
     // Indexes for the lists to pick from; none cancels.
     QQueue<std::optional<int>> choiceAnswers;
+    // Answers of the payment and period dialogs; no value cancels.
+    QQueue<std::optional<PaymentEntry>> paymentAnswers;
+    QQueue<std::optional<Period>> periodAnswers;
 
     // What was shown.
     QStringList messages;
     QStringList errors;
     QStringList questions;
     QStringList textPrompts;
+    // What the payment and period dialogs proposed.
+    QList<PaymentEntry> paymentProposals;
+    QList<Period> periodProposals;
     QList<FileDialogOptions> fileDialogs;
     QStringList opened;
     QStringList busyTexts;

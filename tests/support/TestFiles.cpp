@@ -128,9 +128,11 @@ QByteArray databaseContent(const QString &file)
         for (const QByteArray &table : tables) {
             content += "-- " + table + '\n';
             // The order of the counters is that of the tables' first rows,
-            // which says nothing of the data.
-            const QByteArray order = table == "sqlite_sequence" ? "name" : "rowid";
-            read = read && readAll("SELECT * FROM \"" + table + "\" ORDER BY " + order);
+            // which says nothing of the data; nor does a counter at 0, which
+            // gives the same next id as none.
+            const QByteArray rows
+                = table == "sqlite_sequence" ? "WHERE seq <> 0 ORDER BY name" : "ORDER BY rowid";
+            read = read && readAll("SELECT * FROM \"" + table + "\" " + rows);
         }
     }
     sqlite3_close(db);

@@ -3,15 +3,24 @@
 #include "main/gui/Controls.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // A busy indicator the user cannot dismiss: it stays until the task ends.
@@ -138,6 +147,60 @@ QString QtPlatform::saveFileName(const FileDialogOptions &options)
 QString QtPlatform::openPictureName(const QString &nameFilter)
 {
     return QFileDialog::getOpenFileName(activeParent(), QString(), QString(), nameFilter);
+}
+
+namespace {
+// A dialog of labelled fields with OK and Cancel below them.
+class FormDialog : public QDialog {
+public:
+    FormDialog(const QString &caption, QWidget *parent)
+        : QDialog(parent)
+        , form(new QFormLayout)
+    {
+        setPlainWindowTitle(this, caption);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(form);
+        layout->addWidget(buttons);
+    }
+    QDateEdit *addDate(const QString &label, const QDate &date)
+    {
+        auto *edit = new QDateEdit(date, this);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        form->addRow(label, edit);
+        return edit;
+    }
+    QFormLayout *form;
+};
+} // namespace
+
+std::optional<PaymentEntry> QtPlatform::askPayment(
+    const QString &caption, const PaymentEntry &proposal, const QStringList &means)
+{
+    FormDialog dialog(caption, activeParent());
+    QDateEdit *date = dialog.addDate(QStringLiteral("Date :"), proposal.date);
+    auto *amount = new QLineEdit(proposal.amount, &dialog);
+    dialog.form->addRow(QStringLiteral("Montant :"), amount);
+    auto *meansList = new QComboBox(&dialog);
+    meansList->addItems(means);
+    meansList->setCurrentIndex(std::max(0, int(means.indexOf(proposal.means))));
+    dialog.form->addRow(QStringLiteral("Moyen de paiement :"), meansList);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PaymentEntry { date->date(), amount->text(), meansList->currentText() };
+}
+
+std::optional<Period> QtPlatform::askPeriod(const QString &caption, const Period &proposal)
+{
+    FormDialog dialog(caption, activeParent());
+    QDateEdit *from = dialog.addDate(QStringLiteral("Du :"), proposal.from);
+    QDateEdit *to = dialog.addDate(QStringLiteral("Au :"), proposal.to);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Period { from->date(), to->date() };
 }
 
 bool QtPlatform::openWithDesktop(const QString &path)

@@ -21,6 +21,9 @@ public:
     QString openFileName(const FileDialogOptions &options) override;
     QString saveFileName(const FileDialogOptions &options) override;
     QString openPictureName(const QString &nameFilter) override;
+    std::optional<PaymentEntry> askPayment(
+        const QString &caption, const PaymentEntry &proposal, const QStringList &means) override;
+    std::optional<Period> askPeriod(const QString &caption, const Period &proposal) override;
     bool openWithDesktop(const QString &path) override;
     void beginBusy(const QString &text) override;
     void endBusy() override;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "storage/FollowUp.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+// What the accountant is handed for a period of days (both ends included),
+// from the company's documents as the follow-up reads them. Each file is
+// written under a temporary name and takes its own when whole, so a failure
+// leaves an earlier file as it was. Both raise FileError.
+
+// The sales journal (AccountantJournal.h) of the period's invoices, by date
+// then number.
+void writeAccountantJournal(
+    const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to, const QString &csvFile);
+
+// An archive of the PDFs of the period's invoices and quotes that have one,
+// each named accountantPdfName(). Gives the number of PDFs archived.
+int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,
+    const QString &dir, const QString &zipFile);
+
+// "Facture-12-Dupont SARL.pdf": the type, the number and the client, with
+// every character that a file name cannot hold on some system made "_".
+QString accountantPdfName(const FollowUpRow &document);

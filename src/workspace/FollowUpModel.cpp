@@ -1,0 +1,273 @@
+#include "workspace/FollowUpModel.h"
+
+#include "output/AccountantJournal.h"
+#include "storage/FrenchOrder.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace {
+QString amountText(qint64 cents)
+{
+    return journalAmount(cents) + QStringLiteral(" €");
+}
+
+// Names compare as a French reader looks them up, their own text breaking ties.
+int textOrder(const QString &keyA, const QString &a, const QString &keyB, const QString &b)
+{
+    const int byKey = keyA.compare(keyB);
+    return byKey != 0 ? byKey : a.compare(b);
+}
+
+} // namespace
+
+FollowUpModel::FollowUpModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void FollowUpModel::setRows(std::vector<FollowUpRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_nameRanks.clear();
+    m_clientRanks.clear();
+    applyFilter();
+    applySort();
+    endResetModel();
+}
+
+void FollowUpModel::setFilter(const Filter &filter)
+{
+    beginResetModel();
+    m_filter = filter;
+    applyFilter();
+    applySort();
+    endResetModel();
+}
+
+const FollowUpRow &FollowUpModel::row(int shownRow) const
+{
+    return m_rows[size_t(m_shown[size_t(shownRow)])];
+}
+
+QList<int> FollowUpModel::years() const
+{
+    std::set<int, std::greater<int>> found;
+    for (const FollowUpRow &row : m_rows) {
+        if (row.date.isValid())
+            found.insert(row.date.year());
+    }
+    return QList<int>(found.begin(), found.end());
+}
+
+std::array<qint64, 12> FollowUpModel::invoicedByMonth(int year) const
+{
+    std::array<qint64, 12> months {};
+    for (const FollowUpRow &row : m_rows) {
+        if (!row.isQuote && row.date.year() == year)
+            months[size_t(row.date.month() - 1)] += row.grossCents;
+    }
+    return months;
+}
+
+FollowUpModel::Totals FollowUpModel::shownTotals() const
+{
+    Totals totals;
+    for (const int i : m_shown) {
+        const FollowUpRow &row = m_rows[size_t(i)];
+        ++totals.count;
+        totals.net += row.netCents;
+        totals.gross += row.grossCents;
+        totals.paid += row.paidCents;
+        totals.remaining += row.remainingCents();
+    }
+    return totals;
+}
+
+bool FollowUpModel::passes(const FollowUpRow &row) const
+{
+    if (m_filter.type >= 0 && row.isQuote != (m_filter.type == 1))
+        return false;
+    if (m_filter.status >= 0 && int(row.status) != m_filter.status)
+        return false;
+    if (m_filter.year != 0 && row.date.year() != m_filter.year)
+        return false;
+    if (!m_filter.text.isEmpty() && !row.nom.contains(m_filter.text, Qt::CaseInsensitive)
+        && !row.client.contains(m_filter.text, Qt::CaseInsensitive)
+        && QString::number(row.numero) != m_filter.text)
+        return false;
+    return true;
+}
+
+void FollowUpModel::applyFilter()
+{
+    m_shown.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (passes(m_rows[i]))
+            m_shown.push_back(int(i));
+    }
+}
+
+qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
+{
+    switch (m_sortColumn) {
+    case Type:
+        return row.isQuote;
+    case Number:
+        return row.numero;
+    case Date:
+        return row.date.toJulianDay();
+    case Net:
+        return row.netCents;
+    case Gross:
+        return row.grossCents;
+    case Paid:
+        return row.paidCents;
+    case Remaining:
+        return row.remainingCents();
+    case Status:
+        return int(row.status);
+    default:
+        return 0;
+    }
+}
+
+const std::vector<int> &FollowUpModel::textRanks(int column)
+{
+    std::vector<int> &ranks = column == Name ? m_nameRanks : m_clientRanks;
+    if (ranks.size() == m_rows.size())
+        return ranks;
+    const auto text = [column](const FollowUpRow &row) -> const QString & {
+        return column == Name ? row.nom : row.client;
+    };
+    std::vector<QString> keys;
+    keys.reserve(m_rows.size());
+    for (const FollowUpRow &row : m_rows)
+        keys.push_back(frenchSortKey(text(row)));
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const FollowUpRow &ra = m_rows[size_t(a)], &rb = m_rows[size_t(b)];
+        const int byText = textOrder(keys[size_t(a)], text(ra), keys[size_t(b)], text(rb));
+        return byText != 0 ? byText < 0 : ra.id < rb.id;
+    });
+    ranks.assign(m_rows.size(), 0);
+    for (size_t place = 0; place < order.size(); ++place)
+        ranks[size_t(order[place])] = int(place);
+    return ranks;
+}
+
+// Equal keys keep a fixed order, the document's id, so that a re-sort never
+// shuffles them. The keys are sorted beside the places of their rows, which
+// the sort then never has to reach.
+void FollowUpModel::applySort()
+{
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    const bool byText = m_sortColumn == Name || m_sortColumn == Client;
+    const std::vector<int> *ranks = byText ? &textRanks(m_sortColumn) : nullptr;
+    struct Keyed {
+        qint64 key;
+        qint64 id;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_shown.size());
+    for (const int i : m_shown) {
+        const FollowUpRow &row = m_rows[size_t(i)];
+        keyed.push_back(Keyed { ranks ? (*ranks)[size_t(i)] : numericKey(row), row.id, i });
+    }
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return ascending ? a.key < b.key : a.key > b.key;
+        return a.id < b.id;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_shown[i] = keyed[i].row;
+}
+
+void FollowUpModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view's current row and selection follow their documents.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> documents;
+    documents.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        documents.push_back(m_shown[size_t(index.row())]);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    applySort();
+    std::vector<int> placeOf(m_rows.size());
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        placeOf[size_t(m_shown[i])] = int(i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(placeOf[size_t(documents[size_t(i)])], before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int FollowUpModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int FollowUpModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FollowUpModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_shown.size()))
+        return {};
+    const FollowUpRow &r = row(index.row());
+    if (role == Qt::ForegroundRole && index.column() == Status && r.status == PaymentStatus::Overdue)
+        return QBrush(QColor(Qt::red));
+    if (role == Qt::TextAlignmentRole && index.column() >= Net && index.column() <= Remaining)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case Type:
+        return r.isQuote ? QStringLiteral("Devis") : QStringLiteral("Facture");
+    case Number:
+        return r.numero;
+    case Name:
+        return r.nom;
+    case Client:
+        return r.client;
+    case Date:
+        return r.date.toString(QStringLiteral("dd/MM/yyyy"));
+    case Net:
+        return amountText(r.netCents);
+    case Gross:
+        return amountText(r.grossCents);
+    case Paid:
+        return r.isQuote ? QString() : amountText(r.paidCents);
+    case Remaining:
+        return r.isQuote ? QString() : amountText(r.remainingCents());
+    case Status:
+        return paymentStatusText(r.status);
+    }
+    return {};
+}
+
+QVariant FollowUpModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles { QStringLiteral("Type"), QStringLiteral("Numéro"), QStringLiteral("Nom"),
+        QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Total HT"),
+        QStringLiteral("Total TTC"), QStringLiteral("Payé"), QStringLiteral("Reste dû"),
+        QStringLiteral("Statut") };
+    return titles.value(section);
+}
