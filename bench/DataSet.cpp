@@ -166,6 +166,8 @@ void fillInvoiceMentions(const QString &file)
     createSchema(file);
     sqlite3 *db = nullptr;
     check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), "open");
+    // Where electronic invoices go; a column that came after the others.
+    exec(db, "UPDATE client SET email = 'compta' || id || '@client.example' WHERE email IS NULL");
     if (scalar(db, "SELECT count(*) FROM ligne_facture_devis WHERE taux_tva <> 2000") > 0) {
         sqlite3_close(db);
         return;
