@@ -3,37 +3,22 @@
 // and the export of the electronic invoice.
 #include "AppFixture.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "main/gui/Controls.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
 #include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120 * 1000) || process.exitStatus() != QProcess::NormalExit)
-        return { -1, program + QStringLiteral(" did not run: ") + process.errorString() };
-    return { process.exitCode(), QString::fromUtf8(process.readAll()) };
-}
-
 // The names of the files embedded in a PDF.
 QStringList attachments(const QString &pdf)
 {
-    const Run list = run(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), pdf });
+    const ToolRun list = runTool(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), pdf });
     if (list.exitCode != 0)
         return { QStringLiteral("pdfdetach failed: ") + list.output };
     QStringList names = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -47,7 +32,7 @@ QByteArray attachedXml(const QString &pdf, const QString &scratch)
 {
     const QString extracted = scratch + QStringLiteral("extrait.xml");
     QFile::remove(extracted);
-    const Run save = run(QStringLiteral("pdfdetach"),
+    const ToolRun save = runTool(QStringLiteral("pdfdetach"),
         { QStringLiteral("-savefile"), QStringLiteral("factur-x.xml"), QStringLiteral("-o"), extracted,
             pdf });
     return save.exitCode == 0 ? readFile(extracted) : QByteArray();
@@ -140,7 +125,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().questions, QStringList());
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
-    const Run check = run(QStringLiteral("qpdf"), { QStringLiteral("--check"), p.pdf(id) });
+    const ToolRun check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), p.pdf(id) });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     QCOMPARE(attachments(p.pdf(id)), QStringList { QStringLiteral("factur-x.xml") });
     QCOMPARE(attachedXml(p.pdf(id), p.app.dir()), facturXml(readInvoiceRecord(p.app.db(), id)));
@@ -148,7 +133,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
     for (const QByteArray &xmp : { QByteArray("<pdfaid:part>3</pdfaid:part>"),
              QByteArray("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>") })
         QVERIFY2(bytes.contains(xmp), xmp.constData());
-    const Run text = run(QStringLiteral("pdftotext"), { p.pdf(id), QStringLiteral("-") });
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), { p.pdf(id), QStringLiteral("-") });
     QVERIFY2(text.output.contains(QStringLiteral("Martin & Fils <SAS>")), qPrintable(text.output));
 }
 

@@ -1,10 +1,10 @@
 #include "TestFiles.h"
+#include "ToolRun.h"
 
 #include "output/FacturXPdf.h"
 #include "storage/Errors.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -33,21 +33,6 @@ const QByteArray invoiceXml
       "</rsm:CrossIndustryInvoice>\n";
 
 const QString pageTitle = QStringLiteral("Facture F-2024-031 – Acme & Cie");
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120 * 1000) || process.exitStatus() != QProcess::NormalExit)
-        return { -1, program + QStringLiteral(" did not run: ") + process.errorString() };
-    return { process.exitCode(), QString::fromUtf8(process.readAll()) };
-}
 
 QString pdfInfoText(QPDFObjectHandle info, const char *key)
 {
@@ -141,7 +126,7 @@ void FacturXPdfTest::initTestCase()
             + "</title><meta name=\"author\" content=\"Acme Plomberie\"></head>"
               "<body><h1>Facture F-2024-031</h1><p>Total à payer : 120,00 €</p></body></html>");
     m_page = path(QStringLiteral("page.pdf"));
-    const Run weasyprint = run(QStringLiteral("weasyprint"),
+    const ToolRun weasyprint = runTool(QStringLiteral("weasyprint"),
         { QStringLiteral("--quiet"), QStringLiteral("--pdf-variant"), QStringLiteral("pdf/a-3b"),
             path(QStringLiteral("page.html")), m_page });
     QVERIFY2(weasyprint.exitCode == 0, qPrintable(weasyprint.output));
@@ -152,7 +137,7 @@ void FacturXPdfTest::initTestCase()
 
 void FacturXPdfTest::passesQpdfCheck()
 {
-    const Run check = run(QStringLiteral("qpdf"), { QStringLiteral("--check"), m_finished });
+    const ToolRun check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), m_finished });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     QVERIFY2(check.output.contains(QStringLiteral("No syntax or stream encoding errors")),
         qPrintable(check.output));
@@ -160,12 +145,12 @@ void FacturXPdfTest::passesQpdfCheck()
 
 void FacturXPdfTest::attachmentExtractedByteForByte()
 {
-    const Run list = run(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), m_finished });
+    const ToolRun list = runTool(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), m_finished });
     QCOMPARE(list.exitCode, 0);
     QCOMPARE(list.output, QStringLiteral("1 embedded files\n1: factur-x.xml\n"));
 
     const QString extracted = path(QStringLiteral("extrait.xml"));
-    const Run save = run(QStringLiteral("pdfdetach"),
+    const ToolRun save = runTool(QStringLiteral("pdfdetach"),
         { QStringLiteral("-savefile"), QStringLiteral("factur-x.xml"), QStringLiteral("-o"), extracted,
             m_finished });
     QVERIFY2(save.exitCode == 0, qPrintable(save.output));
@@ -304,7 +289,7 @@ void FacturXPdfTest::creationDateKept()
 
 void FacturXPdfTest::pageTextKept()
 {
-    const Run text = run(QStringLiteral("pdftotext"), { m_finished, QStringLiteral("-") });
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), { m_finished, QStringLiteral("-") });
     QCOMPARE(text.exitCode, 0);
     QVERIFY2(text.output.contains(QStringLiteral("Facture F-2024-031")), qPrintable(text.output));
     QVERIFY2(text.output.contains(QStringLiteral("Total à payer : 120,00 €")), qPrintable(text.output));
@@ -317,9 +302,9 @@ void FacturXPdfTest::finishingAgainReplacesTheAttachment()
     const QByteArray otherXml = invoiceXml + "<!-- corrigée -->\n";
     finishFacturXPdf(again, otherXml, again);
 
-    const Run check = run(QStringLiteral("qpdf"), { QStringLiteral("--check"), again });
+    const ToolRun check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), again });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
-    const Run list = run(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), again });
+    const ToolRun list = runTool(QStringLiteral("pdfdetach"), { QStringLiteral("-list"), again });
     QCOMPARE(list.output, QStringLiteral("1 embedded files\n1: factur-x.xml\n"));
     QPDF pdf;
     pdf.processFile(again.toStdString().c_str());
