@@ -5,6 +5,7 @@
 // The rule sets run in Saxon, whose start costs seconds: the whole table is
 // written and checked once, in initTestCase, one Java process per rule set,
 // and each row then reads its own verdicts.
+#include "XmlTexts.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
 #include "output/PostalAddress.h"
@@ -292,30 +293,6 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode)
     return QString::fromUtf8(process.readAll());
 }
 
-// Every text of the XML by the path of its element's local names,
-// "SupplyChainTradeTransaction/.../GrandTotalAmount", in document order.
-QMultiHash<QString, QString> textsByPath(const QByteArray &xmlBytes)
-{
-    QMultiHash<QString, QString> texts;
-    QXmlStreamReader xml(xmlBytes);
-    QStringList path;
-    QString text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            path << xml.name().toString();
-            text.clear();
-        } else if (xml.isCharacters()) {
-            text += xml.text();
-        } else if (xml.isEndElement()) {
-            texts.insert(path.mid(1).join(QLatin1Char('/')), text);
-            text.clear();
-            path.removeLast();
-        }
-    }
-    return texts;
-}
-
 QStringList values(const QMultiHash<QString, QString> &texts, const QString &path)
 {
     QStringList found = texts.values(path);
@@ -498,7 +475,7 @@ void TestFacturXml::statesThePageAmounts()
     QFETCH(EInvoice, invoice);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, rates);
-    const QMultiHash<QString, QString> texts = textsByPath(facturXml(invoice));
+    const QMultiHash<QString, QString> texts = xmlTextsByPath(facturXml(invoice));
     const QStringList totals { "TaxBasisTotalAmount", "TaxTotalAmount", "GrandTotalAmount",
         "TotalPrepaidAmount", "DuePayableAmount" };
     for (qsizetype k = 0; k < totals.size(); ++k)
@@ -519,7 +496,7 @@ void TestFacturXml::statesThePageAmounts()
 void TestFacturXml::writesTheFrenchMentions()
 {
     EInvoice invoice = baseInvoice();
-    QMultiHash<QString, QString> texts = textsByPath(facturXml(invoice));
+    QMultiHash<QString, QString> texts = xmlTextsByPath(facturXml(invoice));
     QCOMPARE(values(texts, notes + QStringLiteral("SubjectCode")), (QStringList { "PMD", "PMT", "AAB" }));
     QCOMPARE(values(texts, notes + QStringLiteral("Content")),
         (QStringList { invoice.penaltyText,
@@ -536,7 +513,7 @@ void TestFacturXml::writesTheFrenchMentions()
     invoice.buyerIsProfessional = false;
     invoice.nature = OperationNature::Goods;
     invoice.vatApplies = false;
-    texts = textsByPath(facturXml(invoice));
+    texts = xmlTextsByPath(facturXml(invoice));
     QVERIFY(!values(texts, notes + QStringLiteral("Content")).at(1).contains(QStringLiteral("40 €")));
     QCOMPARE(
         values(texts,
@@ -567,7 +544,7 @@ void TestFacturXml::keepsTextsAndDropsForbiddenCharacters()
         reader.readNext();
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(
-        values(textsByPath(bytes),
+        values(xmlTextsByPath(bytes),
             QStringLiteral(
                 "SupplyChainTradeTransaction/IncludedSupplyChainTradeLineItem/SpecifiedTradeProduct/Name")),
         QStringList { allowed });

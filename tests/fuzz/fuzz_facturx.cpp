@@ -11,12 +11,12 @@
 // payment terms, invoice number) reads back exactly as typed less the
 // characters that XML 1.0 forbids: nothing else dropped, added or changed,
 // carriage returns and every markup character included.
+#include "../support/XmlTexts.h"
 #include "FuzzSupport.h"
 
 #include "output/FacturXml.h"
 
 #include <QMultiHash>
-#include <QXmlStreamReader>
 
 #include <array>
 
@@ -63,28 +63,12 @@ QString allowedOnly(const QString &text)
     return kept;
 }
 
-// Every text of the document by the path of its element's local names below
-// the root, in document order; fails on XML that is not well-formed.
+// Every text of the document by its path; fails on XML that is not well-formed.
 QMultiHash<QString, QString> readBack(const QByteArray &bytes)
 {
-    QMultiHash<QString, QString> texts;
-    QXmlStreamReader xml(bytes);
-    QStringList path;
-    QString text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            path << xml.name().toString();
-            text.clear();
-        } else if (xml.isCharacters()) {
-            text += xml.text();
-        } else if (xml.isEndElement()) {
-            texts.insert(path.mid(1).join(QLatin1Char('/')), text);
-            text.clear();
-            path.removeLast();
-        }
-    }
-    FUZZ_CHECK(!xml.hasError(), xml.errorString() + QStringLiteral("\n") + QString::fromUtf8(bytes));
+    QString error;
+    const QMultiHash<QString, QString> texts = xmlTextsByPath(bytes, &error);
+    FUZZ_CHECK(error.isEmpty(), error + QStringLiteral("\n") + QString::fromUtf8(bytes));
     return texts;
 }
 
