@@ -14,14 +14,17 @@
 
 namespace {
 // The statements the program's reading of the documents cannot do without:
-// their number, then the documents with the sums of their lines.
+// their number, then the documents with the sums of their lines per VAT rate.
 void documentReads(RawDatabase &raw, int company)
 {
     raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
-    raw.run("SELECT d.id, d.est_devis, d.numero, d.nom, c.nom AS client_nom, d.date_, d.tva, d.deja_paye, "
-            "(SELECT TOTAL(l.quantite * l.prix_unitaire) FROM ligne_facture_devis l "
-            "WHERE l.facture_devis = d.id) AS net "
-            "FROM facture_devis d LEFT JOIN client c ON c.id = d.client WHERE d.entreprise = ?",
+    raw.run("SELECT d.id, d.est_devis, d.numero, d.nom, c.nom AS client_nom, d.date_, d.date_echeance, "
+            "d.tva, d.deja_paye, l.taux_tva, SUM(CASE WHEN l.quantite_milliemes * l.prix_unitaire < 0 "
+            "THEN (l.quantite_milliemes * l.prix_unitaire - 500) / 1000 "
+            "ELSE (l.quantite_milliemes * l.prix_unitaire + 500) / 1000 END) AS base "
+            "FROM facture_devis d LEFT JOIN client c ON c.id = d.client "
+            "LEFT JOIN ligne_facture_devis l ON l.facture_devis = d.id "
+            "WHERE d.entreprise = ? GROUP BY d.id, l.taux_tva",
         { company });
 }
 

@@ -119,6 +119,7 @@ class FollowUpTest : public QObject {
 private slots:
     void statusOfEachDocument_data();
     void statusOfEachDocument();
+    void amountsAreThoseOfThePage();
     void filtersSortAndTotals();
     void doubleClickShowsTheDocumentInTheEditor();
     void paymentsSumIntoThePaidAmount();
@@ -132,17 +133,25 @@ void FollowUpTest::statusOfEachDocument_data()
     QTest::addColumn<bool>("quote");
     QTest::addColumn<int>("daysAgo");
     QTest::addColumn<int>("paid");
+    QTest::addColumn<QVariant>("dueIn"); // days from today; none: thirty days after the date
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("remaining");
-    // One line of 100,00 with VAT: 120,00 to pay; due thirty days after the date.
-    QTest::newRow("paid") << false << 90 << 12000 << "Payée"
+    const QVariant none;
+    // One line of 100,00 with VAT: 120,00 to pay.
+    QTest::newRow("paid") << false << 90 << 12000 << none << "Payée"
                           << "0,00 €";
-    QTest::newRow("partly paid, overdue") << false << 31 << 2000 << "En retard"
+    QTest::newRow("partly paid, overdue") << false << 31 << 2000 << none << "En retard"
                                           << "100,00 €";
-    QTest::newRow("due today") << false << 30 << 0 << "À échoir"
+    QTest::newRow("due today") << false << 30 << 0 << none << "À échoir"
                                << "120,00 €";
-    QTest::newRow("quote, even old") << true << 300 << 0 << "Devis"
+    QTest::newRow("quote, even old") << true << 300 << 0 << none << "Devis"
                                      << "";
+    QTest::newRow("old, due date agreed later") << false << 90 << 0 << QVariant(10) << "À échoir"
+                                                << "120,00 €";
+    QTest::newRow("recent, due date passed") << false << 2 << 0 << QVariant(-1) << "En retard"
+                                             << "120,00 €";
+    QTest::newRow("due on its own date, today") << false << 0 << 0 << QVariant(0) << "À échoir"
+                                                << "120,00 €";
 }
 
 void FollowUpTest::statusOfEachDocument()
@@ -150,13 +159,17 @@ void FollowUpTest::statusOfEachDocument()
     QFETCH(bool, quote);
     QFETCH(int, daysAgo);
     QFETCH(int, paid);
+    QFETCH(QVariant, dueIn);
     QFETCH(QString, status);
     QFETCH(QString, remaining);
     AppFixture app;
     const int company = app.addCompany(QStringLiteral("Acme"));
     const int client = addClient(app, company, QStringLiteral("Dupont"));
-    addDocument(app, company, QStringLiteral("D"), quote, 1, QDate::currentDate().addDays(-daysAgo), client,
-        true, paid, { { 1, 10000 } });
+    const int id = addDocument(app, company, QStringLiteral("D"), quote, 1,
+        QDate::currentDate().addDays(-daysAgo), client, true, paid, { { 1, 10000 } });
+    if (dueIn.isValid())
+        app.db().exec(QStringLiteral("UPDATE facture_devis SET date_echeance = :D WHERE id = :I"),
+            { QDate::currentDate().addDays(dueIn.toInt()).toString(Qt::ISODate), id });
     app.open(QStringLiteral("Acme"));
     TForm2 &w = app.form2();
     showFollowUp(w);
@@ -167,6 +180,35 @@ void FollowUpTest::statusOfEachDocument()
     const QVariant colour = w.TableSuivi->model()->index(0, FollowUpModel::Status).data(Qt::ForegroundRole);
     QCOMPARE(
         colour.isValid() && colour.value<QBrush>().color() == Qt::red, status == QStringLiteral("En retard"));
+}
+
+// The table's amounts are the printed page's: each line rounded to the cent,
+// halves away from zero, decimal quantities, VAT per rate on each rate's sum.
+void FollowUpTest::amountsAreThoseOfThePage()
+{
+    AppFixture app;
+    const int company = app.addCompany(QStringLiteral("Acme"));
+    const int id = addDocument(
+        app, company, QStringLiteral("D"), false, 1, QDate::currentDate(), 0, true, 0, { { 1, 3333 } });
+    const auto setLine = [&](int ordre, qint64 milli, int prix, int taux) {
+        app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, quantite_milliemes, "
+                                     "prix_unitaire, taux_tva, ordre) VALUES (:D, :Q, :P, :T, :O)"),
+            { id, milli, prix, taux, ordre });
+    };
+    app.db().exec(
+        QStringLiteral("UPDATE ligne_facture_devis SET quantite_milliemes = 2500 WHERE facture_devis = :D"),
+        { id });
+    setLine(2, 3000, 999, 550);
+    setLine(3, 1000, 99, 550);
+    setLine(4, -1500, 1, 550);
+    app.open(QStringLiteral("Acme"));
+    TForm2 &w = app.form2();
+    showFollowUp(w);
+
+    // 20 %: 2,5 × 33,33 = 83,325 → 83,33, VAT 16,666 → 16,67.
+    // 5,5 %: 29,97 + 0,99 − 0,015 → −0,02 = 30,94, VAT 1,7017 → 1,70.
+    QCOMPARE(cell(w, QStringLiteral("D"), FollowUpModel::Net), QStringLiteral("114,27 €"));
+    QCOMPARE(cell(w, QStringLiteral("D"), FollowUpModel::Gross), QStringLiteral("132,64 €"));
 }
 
 void FollowUpTest::filtersSortAndTotals()

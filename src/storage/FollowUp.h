@@ -18,7 +18,10 @@ struct FollowUpRow {
     QString nom;
     QString client; // the client's name; empty when the client is gone
     QDate date; // invalid when the stored date is not "yyyy-mm-dd"
+    QDate dueDate; // invalid when the document has none
     bool vatApplies = false;
+    // The sum of the line amounts of each VAT rate the lines carry.
+    std::vector<RateTotal> bases;
     qint64 netCents = 0;
     qint64 grossCents = 0;
     qint64 paidCents = 0; // deja_paye, the sum of the payments
@@ -29,6 +32,7 @@ struct FollowUpRow {
     DocumentTotals totals() const;
 };
 
-// Every document of the company with its totals, read by one statement;
-// the status is where each stands on `today`. In no particular order.
+// Every document of the company with its totals, computed as its printed page
+// computes them, read by one statement; the status is where each stands on
+// `today`. In no particular order.
 std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today);

@@ -122,6 +122,8 @@ qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
         return row.numero;
     case Date:
         return row.date.toJulianDay();
+    case DueDate:
+        return row.dueDate.toJulianDay();
     case Net:
         return row.netCents;
     case Gross:
@@ -247,6 +249,8 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return r.client;
     case Date:
         return r.date.toString(QStringLiteral("dd/MM/yyyy"));
+    case DueDate:
+        return r.isQuote ? QString() : r.dueDate.toString(QStringLiteral("dd/MM/yyyy"));
     case Net:
         return amountText(r.netCents);
     case Gross:
@@ -266,8 +270,8 @@ QVariant FollowUpModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const QStringList titles { QStringLiteral("Type"), QStringLiteral("Numéro"), QStringLiteral("Nom"),
-        QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Total HT"),
-        QStringLiteral("Total TTC"), QStringLiteral("Payé"), QStringLiteral("Reste dû"),
-        QStringLiteral("Statut") };
+        QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Échéance"),
+        QStringLiteral("Total HT"), QStringLiteral("Total TTC"), QStringLiteral("Payé"),
+        QStringLiteral("Reste dû"), QStringLiteral("Statut") };
     return titles.value(section);
 }

@@ -12,7 +12,20 @@
 class FollowUpModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Type, Number, Name, Client, Date, Net, Gross, Paid, Remaining, Status, ColumnCount };
+    enum Column {
+        Type,
+        Number,
+        Name,
+        Client,
+        Date,
+        DueDate,
+        Net,
+        Gross,
+        Paid,
+        Remaining,
+        Status,
+        ColumnCount
+    };
 
     // What a row must match to be shown; an empty or zero field matches all.
     struct Filter {
