@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "ScriptedPlatform.h"
 #include "main/gui/Controls.h"
+#include "storage/FrenchOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,6 +107,15 @@ RawDatabase::RawDatabase(const QString &file, bool create)
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
         qFatal("cannot open %s: %s", qPrintable(file), sqlite3_errmsg(m_db));
+    // Lists of names come in French order: the floors sort with the same
+    // comparison as the program, through the engine.
+    sqlite3_create_collation_v2(
+        m_db, frenchCollation, SQLITE_UTF8, nullptr,
+        [](void *, int aLength, const void *a, int bLength, const void *b) {
+            return frenchCompareUtf8(
+                static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+        },
+        nullptr);
 }
 
 RawDatabase::~RawDatabase()

@@ -41,19 +41,24 @@ std::function<void()> activationReads(RawDatabase &raw, const DataSet &data)
     const qint64 company = data.largestId;
     const QByteArray name = utf8(data.largestName);
     const QByteArray firstClient = raw.text(
-        "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant LIMIT 1", { company });
-    const qint64 documentClient
-        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
-              .toLongLong();
+        "SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant COLLATE francais LIMIT 1",
+        { company });
+    const qint64 documentClient = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY "
+                                           "nom COLLATE francais LIMIT 1",
+                                         { company })
+                                      .toLongLong();
     const QByteArray documentName = utf8(data.firstDocumentName);
     return [&raw, company, name, firstClient, documentClient, documentName, document = data.firstDocument] {
         raw.run("SELECT * FROM entreprise WHERE nom = ?", { name });
         raw.run("select COUNT (*)  from client WHERE entreprise = ?", { company });
-        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant", { company });
+        raw.run("SELECT identifiant FROM client WHERE entreprise = ? ORDER BY identifiant COLLATE francais",
+            { company });
         raw.run("SELECT * FROM client WHERE identifiant = ?", { firstClient });
-        raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+        raw.run(
+            "SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom COLLATE francais", { company });
         raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
-        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company });
+        raw.run("SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom COLLATE francais LIMIT 1",
+            { company });
         raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
         raw.run("select id  from facture_devis  WHERE nom = ?", { documentName });
         raw.run("SELECT * FROM derniers_numeros WHERE entreprise = ?", { company });
@@ -68,7 +73,7 @@ void documentRefreshReads(RawDatabase &raw, const DataSet &data, qint64 document
     const SqlValue &shownValue)
 {
     const qint64 company = data.largestId;
-    raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom", { company });
+    raw.run("SELECT nom FROM facture_devis WHERE entreprise = ? ORDER BY nom COLLATE francais", { company });
     raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
     raw.run(shown, { shownValue });
     raw.run("SELECT identifiant FROM client WHERE id = ?", { documentClient });
@@ -141,9 +146,10 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                           .arg(handler.figure / writes, 0, 'f', 2);
         report.add(figure);
     };
-    const qint64 documentClient
-        = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", { company })
-              .toLongLong();
+    const qint64 documentClient = raw.text("SELECT client FROM facture_devis WHERE entreprise = ? ORDER BY "
+                                           "nom COLLATE francais LIMIT 1",
+                                         { company })
+                                      .toLongLong();
     // Each round commits, and a commit's flush to the disk varies with what
     // else the machine writes: more rounds keep the medians steady.
     constexpr int rounds = 15;
@@ -210,7 +216,8 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             [&] {
                 writes();
                 documentRefreshReads(raw, data, documentClient,
-                    "SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom LIMIT 1", company);
+                    "SELECT * FROM facture_devis WHERE entreprise = ? ORDER BY nom COLLATE francais LIMIT 1",
+                    company);
             },
             [&] {
                 ui.reset();

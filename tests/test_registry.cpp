@@ -22,7 +22,7 @@ private slots:
     void renameChecksInOrder();
     void deleteAnsweredNoChangesNothing();
     void deletingTheOnlyCompanyHidesTheGroups();
-    void listsFollowTheDatabaseOrder();
+    void listsFollowTheFrenchOrder();
     void pickListsTakeNoTypedText();
     void openShowsTheWorkspaceTitledWithTheName();
     void restoreBringsBackABackupWithNoCompanyOpen();
@@ -167,14 +167,14 @@ void RegistryTest::deletingTheOnlyCompanyHidesTheGroups()
     QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client")), 1);
 }
 
-void RegistryTest::listsFollowTheDatabaseOrder()
+void RegistryTest::listsFollowTheFrenchOrder()
 {
     AppFixture app;
-    for (const char *name : { "abc", "Zèbre", "Zoo", "Acme" })
+    for (const char *name : { "Zoo", "zèbre", "Élodie", "abc", "Acme" })
         app.addCompany(QString::fromUtf8(name));
     app.form1().rafraichitEntreprises();
-    const QStringList expected { QStringLiteral("Acme"), QStringLiteral("Zoo"), QStringLiteral("Zèbre"),
-        QStringLiteral("abc") };
+    const QStringList expected { QStringLiteral("abc"), QStringLiteral("Acme"), QStringLiteral("Élodie"),
+        QStringLiteral("zèbre"), QStringLiteral("Zoo") };
     for (PickList *list : { app.form1().ComboBox1, app.form1().ComboBox2, app.form1().ComboBox3 }) {
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)

@@ -25,7 +25,8 @@ int countClients(Database &db, qint64 entreprise)
 QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known)
 {
     return db.texts(
-        QStringLiteral("SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant"),
+        QStringLiteral(
+            "SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant COLLATE francais"),
         { entreprise }, known);
 }
 
@@ -64,7 +65,8 @@ QStringList searchClients(Database &db, const QString &pattern)
     QStringList hits;
     ResultSet rows = db.select(
         QStringLiteral(
-            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P"),
+            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P "
+            "ORDER BY identifiant COLLATE francais"),
         { pattern });
     while (rows.next())
         hits << rows.text(QStringLiteral("identifiant"));

@@ -25,7 +25,7 @@ struct Client {
 };
 
 int countClients(Database &db, qint64 entreprise);
-// The identifiants of a company's clients, in order; those equal to `known`,
+// The identifiants of a company's clients, in French order; those equal to `known`,
 // in the same order, are handed back as the very same strings.
 QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known = {});
 // The client of that id or identifiant, whatever its company; an empty row
@@ -39,7 +39,7 @@ qint64 clientId(Database &db, const QString &identifiant);
 bool clientIdentifiantTaken(Database &db, const QString &identifiant);
 bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, const QString &keptIdentifiant);
 // The identifiants of every client, of any company, with the pattern (LIKE)
-// in its identifiant, name or address.
+// in its identifiant, name or address, in French order.
 QStringList searchClients(Database &db, const QString &pattern);
 
 void insertClient(Database &db, const Client &client);

@@ -36,7 +36,7 @@ int countCompanies(Database &db)
 
 QStringList companyNames(Database &db, const QStringList &known)
 {
-    return db.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom"), {}, known);
+    return db.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom COLLATE francais"), {}, known);
 }
 
 Company readCompany(Database &db, const QString &nom)

@@ -36,7 +36,7 @@ QString defaultPenaltyText();
 QString defaultDiscountText();
 
 int countCompanies(Database &db);
-// Every company name, in order. Names equal to those of `known`, in the same
+// Every company name, in French order (FrenchOrder.h). Names equal to those of `known`, in the same
 // order, are handed back as the very same strings.
 QStringList companyNames(Database &db, const QStringList &known = {});
 // The company of that name or id; an empty row when there is none.

@@ -2,6 +2,7 @@
 
 #include "storage/DatabaseFailure.h"
 #include "storage/Errors.h"
+#include "storage/FrenchOrder.h"
 #include "storage/Schema.h"
 #include "storage/SqliteValues.h"
 #include "storage/StatementCache.h"
@@ -17,6 +18,11 @@ using db_detail::StatementCache;
 namespace {
 // How long a statement waits for a lock held by another connection.
 constexpr int busyTimeoutMs = 5000;
+
+int frenchCollationCallback(void *, int aLength, const void *a, int bLength, const void *b)
+{
+    return frenchCompareUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+}
 
 QString engineMessage(sqlite3 *connection)
 {
@@ -145,6 +151,9 @@ void Database::open()
     sqlite3_busy_timeout(handle, busyTimeoutMs);
     // Extended codes tell a read-only file from a read-only folder.
     sqlite3_extended_result_codes(handle, 1);
+    // Lists of names are read in the order a French reader expects.
+    sqlite3_create_collation_v2(
+        handle, frenchCollation, SQLITE_UTF8, nullptr, frenchCollationCallback, nullptr);
     if (m_mode != Mode::ProgramDatabase) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

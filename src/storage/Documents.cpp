@@ -30,13 +30,16 @@ int countDocuments(Database &db, qint64 entreprise)
 
 QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known)
 {
-    return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom"),
+    return db.texts(
+        QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom COLLATE francais"),
         { entreprise }, known);
 }
 
 QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known)
 {
-    return db.texts(QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P"), { pattern }, known);
+    return db.texts(
+        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P ORDER BY nom COLLATE francais"),
+        { pattern }, known);
 }
 
 Document readDocument(Database &db, qint64 id)
@@ -52,7 +55,7 @@ Document readDocument(Database &db, const QString &nom)
 Document readFirstDocument(Database &db, qint64 entreprise)
 {
     return documents().first(
-        db, QStringLiteral("WHERE entreprise = :E ORDER BY nom LIMIT 1"), { entreprise });
+        db, QStringLiteral("WHERE entreprise = :E ORDER BY nom COLLATE francais LIMIT 1"), { entreprise });
 }
 
 qint64 documentId(Database &db, const QString &nom)

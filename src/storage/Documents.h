@@ -31,14 +31,14 @@ struct Document {
 inline constexpr const char *documentNatures[] = { "Livraison de biens", "Prestation de services", "Mixte" };
 
 int countDocuments(Database &db, qint64 entreprise);
-// The names of a company's documents, in order; those equal to `known`, in
+// The names of a company's documents, in French order (FrenchOrder.h); those equal to `known`, in
 // the same order, are handed back as the very same strings.
 QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known = {});
 // The names of the documents of every company that match the pattern (LIKE),
-// handed back as texts() does against `known`.
+// in French order, handed back as texts() does against `known`.
 QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known = {});
 
-// The document of that id or name; the company's first by name. An empty row
+// The document of that id or name; the company's first in French order. An empty row
 // when there is none.
 Document readDocument(Database &db, qint64 id);
 Document readDocument(Database &db, const QString &nom);

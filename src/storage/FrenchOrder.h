@@ -12,3 +12,11 @@ QString frenchSortKey(const QString &name);
 
 // Negative, zero or positive as a comes before, with or after b.
 int frenchCompare(const QString &a, const QString &b);
+
+// frenchCompare on two UTF-8 texts, as SQLite hands them to a collation.
+// Names in plain ASCII, the usual case, are compared without conversion.
+int frenchCompareUtf8(const char *a, int aLength, const char *b, int bLength);
+
+// The collation the program registers on each of its connections, so that
+// "ORDER BY nom COLLATE francais" lists names in this order.
+inline constexpr char frenchCollation[] = "francais";
