@@ -219,7 +219,10 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
                     QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"),
                     QStringLiteral("--"), converter + QStringLiteral("facture_devis.html"), out });
         },
-        [&] { ui.reset(); });
+        [&] { ui.reset(); },
+        // One conversion takes seconds and its time swings by a tenth with
+        // whatever else the machine runs: more rounds keep the median steady.
+        9);
     expectNoError(ui, "PDF generation");
     if (ui.opened.size() != 1 || !ui.questions.isEmpty())
         qFatal("the Factur-X PDF was not made without a question");
@@ -230,7 +233,8 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
 
     Figure figure { QStringLiteral("Factur-X PDF of a 200-line invoice (click to PDF stored)"), pdf.figure,
         pdf.floor, 1.05 };
-    figure.note = QStringLiteral("PDF of %1 KB; the finishing step alone (XML attached, XMP written): %2 ms")
+    figure.note = QStringLiteral(
+        "9 rounds; PDF of %1 KB; the finishing step alone (XML attached, XMP written): %2 ms")
                       .arg(QFileInfo(finished).size() / 1024)
                       .arg(finishing, 0, 'f', 1);
     report.add(figure);
