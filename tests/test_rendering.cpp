@@ -721,8 +721,9 @@ void RenderingTest::filledInvoiceShowsEveryMention()
         QStringLiteral("<p>Pas d'escompte &amp; rien</p>"),
         QStringLiteral("<p>Nature de l'opération : Prestation de services</p>"),
         QStringLiteral("<p>Option pour le paiement de la taxe d'après les débits</p>"),
-        QStringLiteral(
-            "SARL - SIREN : 123456789\r\n - IBAN : FR7630006000011234567890189\r\n - BIC : BNPAFRPP"),
+        QStringLiteral("SARL - SIREN : 123456789\r\n - <span style=\"white-space: nowrap\">IBAN : "
+                       "FR7630006000011234567890189</span>\r\n - <span style=\"white-space: nowrap\">BIC : "
+                       "BNPAFRPP</span>"),
     };
     for (const QString &mention : expected)
         QVERIFY2(page.contains(mention), qPrintable(mention));

@@ -402,8 +402,13 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
         page << QStringLiteral("</div></div><div id=\"bas\">");
     }
     page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
-    addMention(page, QStringLiteral(" - IBAN : "), registered.iban, QString());
-    addMention(page, QStringLiteral(" - BIC : "), registered.bic, QString());
+    // The band may wrap between two mentions, never inside one: an IBAN cut
+    // in two, or a line starting with ": BNPAFRPP", would be misread.
+    const QString whole = QStringLiteral("<span style=\"white-space: nowrap\">");
+    addMention(page, QStringLiteral(" - ") + whole + QStringLiteral("IBAN : "), registered.iban,
+        QStringLiteral("</span>"));
+    addMention(page, QStringLiteral(" - ") + whole + QStringLiteral("BIC : "), registered.bic,
+        QStringLiteral("</span>"));
     page << QStringLiteral("</div></body></html>");
 
     const QString crlf = QStringLiteral("\r\n");
