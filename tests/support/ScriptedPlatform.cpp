@@ -21,9 +21,10 @@ bool ScriptedPlatform::confirm(const QString &question)
 }
 
 std::optional<QString> ScriptedPlatform::askText(
-    const QString &caption, const QString &prompt, const QString &)
+    const QString &caption, const QString &prompt, const QString &defaultText)
 {
     textPrompts.append(caption + QLatin1Char('|') + prompt);
+    textDefaults.append(defaultText);
     if (textAnswers.isEmpty()) {
         unanswered.append(prompt);
         return std::nullopt;

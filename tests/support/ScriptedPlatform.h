@@ -44,6 +44,8 @@ public:
     QStringList errors;
     QStringList questions;
     QStringList textPrompts;
+    // The text each text-input box started with.
+    QStringList textDefaults;
     // What the payment and period dialogs proposed.
     QList<PaymentEntry> paymentProposals;
     QList<Period> periodProposals;
