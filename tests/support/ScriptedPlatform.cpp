@@ -86,7 +86,7 @@ std::optional<Period> ScriptedPlatform::askPeriod(const QString &caption, const 
 bool ScriptedPlatform::openWithDesktop(const QString &path)
 {
     opened.append(path);
-    return true;
+    return desktopOpens;
 }
 
 void ScriptedPlatform::beginBusy(const QString &text)

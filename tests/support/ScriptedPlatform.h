@@ -38,6 +38,8 @@ public:
     // Answers of the payment and period dialogs; no value cancels.
     QQueue<std::optional<PaymentEntry>> paymentAnswers;
     QQueue<std::optional<Period>> periodAnswers;
+    // Whether the desktop has a program to open files with.
+    bool desktopOpens = true;
 
     // What was shown.
     QStringList messages;
