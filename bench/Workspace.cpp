@@ -222,6 +222,8 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             [&] {
                 ui.reset();
                 f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
+                // Each add leaves the group without a client: the user picks it.
+                f.ComboBox2->selectFirstEqual(QString::fromUtf8(clientName));
                 f.RadioGroup1->item(1)->click();
                 // An invoice number is used once: past every one the floor's
                 // inserts and earlier runs left.

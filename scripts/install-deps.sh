@@ -11,6 +11,8 @@ packages=(
   libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
   weasyprint fonts-dejavu-core
   poppler-utils zip unzip python3
+  # opening PDFs with the desktop's viewer, and knowing when none can
+  xdg-utils
   qpdf libqpdf-dev
   clang libclang-rt-14-dev clang-format
   # the Debian package: its icons, its dependencies and its checks

@@ -148,6 +148,8 @@ private slots:
     void firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique();
     void addChecksInOrder_data();
     void addChecksInOrder();
+    void addEmptiesTheGroupOnlyWhenTheClientIsAdded_data();
+    void addEmptiesTheGroupOnlyWhenTheClientIsAdded();
     void addMovesTheClientCounterOnlyForward_data();
     void addMovesTheClientCounterOnlyForward();
     void modifyRenamesAndKeepsTheClientChosen();
@@ -192,9 +194,10 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     QCOMPARE(w.Edit9->text(), QStringLiteral("C12"));
     QCOMPARE(w.Edit10->text(), QStringLiteral("Dupont"));
     QCOMPARE(w.Memo3->text(), QStringLiteral("12 rue Haute\r\nParis"));
-    // The add group keeps what was typed.
-    QCOMPARE(w.Edit8->text(), QStringLiteral("  C12 \t"));
-    QCOMPARE(w.Edit7->text(), QStringLiteral(" Dupont "));
+    // The add group is emptied for the next client.
+    QCOMPARE(w.Edit8->text(), QString());
+    QCOMPARE(w.Edit7->text(), QString());
+    QCOMPARE(w.Memo2->text(), QString());
 
     app.ui().reset();
     app.open(QStringLiteral("Zoo"));
@@ -255,6 +258,87 @@ void ClientsTest::addChecksInOrder()
         QCOMPARE(w.Edit8->text(), identifiant);
         QCOMPARE(w.Edit7->text(), nom);
     }
+}
+
+void ClientsTest::addEmptiesTheGroupOnlyWhenTheClientIsAdded_data()
+{
+    QTest::addColumn<QString>("identifiant");
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("siren");
+    QTest::addColumn<QString>("tva");
+    QTest::addColumn<QString>("message"); // none when the user said No
+    const QString wrongVat = QStringLiteral(
+        "Le numéro de TVA FR04552100554 n'est pas valable : sa clé ne correspond pas au SIREN.");
+    QTest::newRow("added") << "C2"
+                           << "1 rue"
+                           << "552100554"
+                           << "FR96552100554" << added;
+    QTest::newRow("no identifiant") << ""
+                                    << "1 rue"
+                                    << "552100554"
+                                    << "FR96552100554" << emptyIdentifiant;
+    QTest::newRow("identifiant taken") << "C1"
+                                       << "1 rue"
+                                       << "552100554"
+                                       << "FR96552100554" << duplicate;
+    QTest::newRow("no address") << "C2"
+                                << ""
+                                << "552100554"
+                                << "FR96552100554" << emptyNameOrAddress;
+    QTest::newRow("wrong VAT number") << "C2"
+                                      << "1 rue"
+                                      << "552100554"
+                                      << "FR04552100554" << wrongVat;
+    QTest::newRow("wrong SIREN kept back") << "C2"
+                                           << "1 rue"
+                                           << "552100555"
+                                           << "" << QString();
+}
+
+// Nothing of one client slips into the next; a refused add keeps everything
+// typed, for the user to correct it.
+void ClientsTest::addEmptiesTheGroupOnlyWhenTheClientIsAdded()
+{
+    QFETCH(QString, identifiant);
+    QFETCH(QString, adresse);
+    QFETCH(QString, siren);
+    QFETCH(QString, tva);
+    QFETCH(QString, message);
+
+    AppFixture app;
+    const int company = app.addCompany(QStringLiteral("Acme"));
+    insertClient(app, company, QStringLiteral("C1"));
+    insertCounters(app, company, 10, 0, 0);
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    ClientMentions &mentions = *w.clientAddMentions;
+    const auto group = [&w, &mentions] {
+        return QStringList { w.Edit8->text(), w.Edit7->text(), w.Memo2->text(),
+            QString::number(w.SpinEdit4->value()), mentions.siren->text(), mentions.tva->text(),
+            mentions.livraison->text(), mentions.email->text(),
+            mentions.professionnel->isChecked() ? QStringLiteral("pro") : QStringLiteral("particulier") };
+    };
+    mentions.siren->setText(siren);
+    mentions.tva->setText(tva);
+    mentions.livraison->setText(QStringLiteral("Chantier\r\nStrasbourg"));
+    mentions.email->setText(QStringLiteral("compta@dupont.example"));
+    mentions.professionnel->setChecked(false);
+    w.Edit8->setText(identifiant);
+    w.Edit7->setText(QStringLiteral("Dupont"));
+    w.Memo2->setText(adresse);
+    w.SpinEdit4->setValue(12);
+    const QStringList typed = group();
+    app.ui().confirmAnswers.enqueue(false);
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+
+    QCOMPARE(app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
+    if (message != added) {
+        QCOMPARE(group(), typed);
+        return;
+    }
+    // The number proposed follows the client just added.
+    QCOMPARE(group(),
+        (QStringList { QString(), QString(), QString(), QStringLiteral("13"), QString(), QString(), QString(),
+            QString(), QStringLiteral("pro") }));
 }
 
 void ClientsTest::addMovesTheClientCounterOnlyForward_data()

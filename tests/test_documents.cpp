@@ -182,6 +182,8 @@ private slots:
     void addChecksInOrder_data();
     void addChecksInOrder();
     void addStoresTheDocumentAndResetsTheGroup();
+    void addEmptiesTheGroupOnlyWhenTheDocumentIsAdded_data();
+    void addEmptiesTheGroupOnlyWhenTheDocumentIsAdded();
     void countersFollowTheDocuments_data();
     void countersFollowTheDocuments();
     void modifyChecksInOrder_data();
@@ -438,15 +440,96 @@ void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
     QCOMPARE(t.entries(f.ComboBox3), (QStringList { QStringLiteral("A first"), QStringLiteral("L'offre") }));
     QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
 
-    // The add group is reset; date, client and type stay.
+    // The add group is emptied: the company's VAT back, dated today, no
+    // client chosen; the type stays.
     QCOMPARE(f.Edit11->text(), QString());
     QCOMPARE(f.Memo4->text(), QString());
     QCOMPARE(f.Edit18->text(), QStringLiteral("0"));
     QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
     QVERIFY(f.CheckBox1->isChecked());
-    QCOMPARE(f.DateTimePicker1->date(), QDate(2024, 2, 29));
-    QCOMPARE(f.ComboBox2->selectedText(), QStringLiteral("C1"));
+    QCOMPARE(f.DateTimePicker1->date(), QDate::currentDate());
+    QCOMPARE(f.ComboBox2->currentIndex(), -1);
+    QCOMPARE(f.ComboBox2->selectedText(), QString());
     QCOMPARE(f.RadioGroup1->itemIndex(), 0);
+}
+
+void DocumentsTest::addEmptiesTheGroupOnlyWhenTheDocumentIsAdded_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<int>("dueAfter"); // days from the document's date
+    QTest::addColumn<QString>("message");
+
+    // Acme holds the invoice "Pris", numbered 3.
+    QTest::newRow("added") << "Nouvelle" << 8 << 10 << facture;
+    QTest::newRow("no name") << "" << 8 << 10 << emptyFields;
+    QTest::newRow("name taken") << "Pris" << 8 << 10 << taken;
+    QTest::newRow("number taken") << "Nouvelle" << 3 << 10
+                                  << QStringLiteral("Une facture porte déjà ce numéro !");
+    QTest::newRow("due before the date")
+        << "Nouvelle" << 8 << -1
+        << QStringLiteral("La date d'échéance ne peut pas précéder la date du document !");
+}
+
+// Nothing of one document slips into the next; a refused add keeps
+// everything typed, for the user to correct it.
+void DocumentsTest::addEmptiesTheGroupOnlyWhenTheDocumentIsAdded()
+{
+    QFETCH(QString, nom);
+    QFETCH(int, numero);
+    QFETCH(int, dueAfter);
+    QFETCH(QString, message);
+
+    Docs t;
+    t.app.db().exec(
+        QStringLiteral("UPDATE entreprise SET tva = 1, mode_tva = 'TVA 20 %', delai_paiement = 30 "
+                       "WHERE id = :E"),
+        { t.acme });
+    t.addDocument(t.acme, { QStringLiteral("Pris"), 0, 0, 3, 0, t.acmeClient });
+    t.open();
+    TForm2 &f = t.f();
+    DocumentMentions &mentions = *f.documentAddMentions;
+    const auto group = [&f, &mentions] {
+        return QStringList { f.Edit11->text(), f.Edit12->text(),
+            f.CheckBox1->isChecked() ? "TVA" : "sans TVA", QString::number(f.SpinEdit6->value()),
+            f.DateTimePicker1->date().toString(Qt::ISODate), f.ComboBox2->selectedText(), f.Memo4->text(),
+            QString::number(f.RadioGroup1->itemIndex()), f.Edit18->text(),
+            mentions.echeance->isChecked() ? "échéance" : "sans échéance",
+            mentions.dateEcheance->date().toString(Qt::ISODate),
+            mentions.livraison->isChecked() ? "livraison" : "sans livraison",
+            mentions.dateLivraison->date().toString(Qt::ISODate), mentions.nature->currentText(),
+            mentions.debits->isChecked() ? "débits" : "encaissements" };
+    };
+    const QDate date(2026, 11, 2);
+    f.Edit11->setText(nom);
+    f.Edit12->setText(QStringLiteral("Exonéré"));
+    f.CheckBox1->setChecked(false);
+    f.SpinEdit6->setValue(numero);
+    f.DateTimePicker1->setDate(date);
+    QVERIFY(f.ComboBox2->selectFirstEqual(QStringLiteral("C1")));
+    f.Memo4->setText(QStringLiteral("Chantier\r\nrue Pasteur"));
+    f.Edit18->setText(QStringLiteral("12,5"));
+    mentions.dateEcheance->setDate(date.addDays(dueAfter));
+    mentions.livraison->setChecked(true);
+    mentions.dateLivraison->setDate(date.addDays(-5));
+    mentions.nature->setCurrentIndex(mentions.nature->findText(QStringLiteral("Prestation de services")));
+    mentions.debits->setChecked(true);
+    const QStringList typed = group();
+    QTest::mouseClick(f.Button5, Qt::LeftButton);
+
+    QCOMPARE(t.app.ui().messages, QStringList { message });
+    if (message != facture) {
+        QCOMPARE(group(), typed);
+        return;
+    }
+    // What a fresh window shows, with the number after the invoice added.
+    const QDate today = QDate::currentDate();
+    QCOMPARE(group(),
+        (QStringList { QString(), QStringLiteral("TVA 20 %"), QStringLiteral("TVA"), QStringLiteral("9"),
+            today.toString(Qt::ISODate), QString(), QString(), QStringLiteral("1"), QStringLiteral("0"),
+            QStringLiteral("échéance"), today.addDays(30).toString(Qt::ISODate),
+            QStringLiteral("sans livraison"), today.toString(Qt::ISODate), QString(),
+            QStringLiteral("encaissements") }));
 }
 
 void DocumentsTest::countersFollowTheDocuments_data()

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include "main/gui/Controls.h"
+#include "main/gui/DesktopOpen.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
 #include "storage/Conversions.h"
@@ -162,6 +163,10 @@ private slots:
     void attach_data();
     void attach();
     void openPdf();
+    void openFailureSaysWhereTheFileIs_data();
+    void openFailureSaysWhereTheFileIs();
+    void desktopOpenTellsWhetherAProgramTookTheFile_data();
+    void desktopOpenTellsWhetherAProgramTookTheFile();
     void programGetsItsArgumentsAsTheyAre();
     void missingProgramIsNotStarted();
     void incompleteInvoiceAsksFirst_data();
@@ -457,6 +462,72 @@ void PdfTest::openPdf()
     p.click(p.w().Button17);
     QCOMPARE(p.app.ui().messages, QStringList());
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
+}
+
+void PdfTest::openFailureSaysWhereTheFileIs_data()
+{
+    QTest::addColumn<bool>("generate"); // else the PDF in place is opened
+    QTest::addColumn<bool>("viewer");
+    QTest::newRow("open, viewer") << false << true;
+    QTest::newRow("open, no viewer") << false << false;
+    QTest::newRow("generate, viewer") << true << true;
+    QTest::newRow("generate, no viewer") << true << false;
+}
+
+void PdfTest::openFailureSaysWhereTheFileIs()
+{
+    QFETCH(bool, generate);
+    QFETCH(bool, viewer);
+    PdfApp p;
+    const int id = p.addInvoice(QStringLiteral("F1"), {});
+    p.openOn(QStringLiteral("F1"));
+    if (generate)
+        writeFakeConverter(p.app.dir());
+    else
+        writeFile(p.pdf(id), "%PDF-1.4 mine");
+    p.app.ui().desktopOpens = viewer;
+
+    p.click(generate ? p.w().Button18 : p.w().Button17);
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
+    const QString failure = QStringLiteral("Impossible d'ouvrir le PDF : aucun programme n'est installé pour "
+                                           "afficher les fichiers PDF.\r\nLe fichier est ici : ")
+        + QDir::toNativeSeparators(p.pdf(id));
+    QCOMPARE(p.app.ui().messages, viewer ? QStringList() : QStringList { failure });
+}
+
+void PdfTest::desktopOpenTellsWhetherAProgramTookTheFile_data()
+{
+    QTest::addColumn<QByteArray>("launcher"); // what the stand-in for xdg-open does
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("opened") << QByteArray("exit 0") << true;
+    QTest::newRow("no program for the type") << QByteArray("exit 3") << false;
+    QTest::newRow("program failed") << QByteArray("exit 4") << false;
+    QTest::newRow("killed") << QByteArray("kill -9 $$") << false;
+    // The viewer runs in the launcher's foreground until it is closed.
+    QTest::newRow("viewer in the foreground") << QByteArray("sleep 2") << true;
+}
+
+void PdfTest::desktopOpenTellsWhetherAProgramTookTheFile()
+{
+    QFETCH(QByteArray, launcher);
+    QFETCH(bool, taken);
+    using namespace std::chrono_literals;
+
+    QTemporaryDir bin;
+    const QString arguments = bin.path() + QStringLiteral("/arguments");
+    const QString stand_in = bin.path() + QStringLiteral("/xdg-open");
+    writeFile(stand_in, "#!/bin/sh\nprintf '[%s]' \"$@\" > '" + arguments.toUtf8() + "'\n" + launcher + "\n");
+    QFile::setPermissions(stand_in, QFile::permissions(stand_in) | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+    const QString pdf = bin.path() + QStringLiteral("/un dossier/l'offre \"2\" à Noël.pdf");
+    QCOMPARE(openOnDesktop(pdf, 500ms), taken);
+    QCOMPARE(readFile(arguments), '[' + pdf.toUtf8() + ']');
+    // The launcher is reaped once it ends, however long it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess *>().isEmpty(), 10 * 1000);
 }
 
 // The program and its arguments reach it as they are, whatever quotes and

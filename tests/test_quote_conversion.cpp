@@ -9,10 +9,13 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 const QString emptyName = QStringLiteral("Veuillez préciser un nom pour la facture !");
 const QString nameTaken
     = QStringLiteral("Une facture ou un devis de ce nom existe déjà !\rVeuillez choisir un autre nom !");
+const QString created = QStringLiteral("Facture créée !");
 // Stands for a cancelled name dialog in the data tables.
 const QString cancel = QStringLiteral("<annuler>");
 
@@ -110,6 +113,29 @@ struct Conversion {
         return all;
     }
 
+    // The ids of the lines the editor shows.
+    QList<int> editorLines()
+    {
+        QList<int> ids;
+        for (QObject *child : f().lineArea->children()) {
+            if (child->objectName().startsWith(QLatin1String("ligne_")))
+                ids.append(child->property("tag").toInt());
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    QList<int> lineIds(int document)
+    {
+        QList<int> ids;
+        ResultSet rows = app.db().select(
+            QStringLiteral("SELECT id FROM ligne_facture_devis WHERE facture_devis = :F ORDER BY id"),
+            { document });
+        while (rows.next())
+            ids.append(int(rows.integer(QStringLiteral("id"))));
+        return ids;
+    }
+
     int documentNumber(int document)
     {
         return app.db().scalarInt(
@@ -131,6 +157,8 @@ class QuoteConversionTest : public QObject {
     Q_OBJECT
 private slots:
     void theInvoiceCopiesTheQuoteAndItsLines();
+    void theNameProposedComesFromTheQuotes_data();
+    void theNameProposedComesFromTheQuotes();
     void aQuoteWithoutLinesGivesAnInvoiceWithoutLines();
     void theNameIsAskedUntilItIsNewAndNotEmpty();
     void cancellingWritesNothing_data();
@@ -151,7 +179,7 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
 
     c.convert({ QStringLiteral("  Facture 7 ") });
     QCOMPARE(c.app.ui().textPrompts, QStringList { QStringLiteral("Nom de la facture|Nom de la facture") });
-    QCOMPARE(c.app.ui().messages, QStringList());
+    QCOMPARE(c.app.ui().messages, QStringList { created });
     QCOMPARE(c.app.ui().errors, QStringList());
 
     const int invoice = c.documentId(QStringLiteral("Facture 7"));
@@ -180,16 +208,73 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     QCOMPARE(c.f().SpinEdit2->value(), 4);
     QCOMPARE(c.f().state.dernier_numero_devis, dernierNumeroDevis);
 
-    // The editor is brought forward, still on the quote, and lists the invoice.
+    // The invoice is current, shown in the editor with its own lines, and
+    // in the modify group with nothing paid yet.
     QCOMPARE(c.f().PageControl1->currentWidget(), c.f().TabSheet6);
-    QCOMPARE(c.f().state.id_facture_devis, c.quote);
-    QVERIFY(c.f().ComboBox5->findText(QStringLiteral("Facture 7")) >= 0);
-    QVERIFY(c.f().ComboBox3->findText(QStringLiteral("Facture 7")) >= 0);
-
-    // Loaded in the modify group, the invoice shows nothing paid yet.
-    c.f().rafraichitFactureDevis(false, QStringLiteral("Facture 7"));
+    QCOMPARE(c.f().state.id_facture_devis, invoice);
+    QCOMPARE(c.f().ComboBox5->selectedText(), QStringLiteral("Facture 7"));
+    QCOMPARE(c.f().ComboBox3->selectedText(), QStringLiteral("Facture 7"));
+    QCOMPARE(c.f().Label42->text(), QStringLiteral("FACTURE"));
+    QVERIFY(c.f().Button14->isHidden());
+    QCOMPARE(c.editorLines(), c.lineIds(invoice));
+    QCOMPARE(c.editorLines().size(), 3);
+    QCOMPARE(c.f().Edit15->text(), QStringLiteral("Facture 7"));
     QCOMPARE(c.f().Edit19->text(), QStringLiteral("0"));
     QCOMPARE(c.f().Label41->text(), QStringLiteral("FACTURE"));
+}
+
+void QuoteConversionTest::theNameProposedComesFromTheQuotes_data()
+{
+    QTest::addColumn<QString>("quote");
+    QTest::addColumn<QString>("proposal");
+
+    QTest::newRow("number") << "Devis 12"
+                            << "Facture 12";
+    QTest::newRow("alone") << "Devis"
+                           << "Facture";
+    QTest::newRow("small letters") << "devis du 12 mars"
+                                   << "facture du 12 mars";
+    QTest::newRow("capitals") << "DEVIS 12"
+                              << "FACTURE 12";
+    QTest::newRow("mixed case") << "dEVis 12"
+                                << "Facture 12";
+    QTest::newRow("inside the name") << "Réf. devis 12"
+                                     << "Réf. facture 12";
+    QTest::newRow("next to a sign") << "Devis-12"
+                                    << "Facture-12";
+    QTest::newRow("next to a digit") << "Devis12"
+                                     << "Facture12";
+    QTest::newRow("first one only") << "Devis 12 suite au devis 9"
+                                    << "Facture 12 suite au devis 9";
+    QTest::newRow("within a word") << "Prédevis 3"
+                                   << "Facture Prédevis 3";
+    QTest::newRow("no Devis") << "Chantier Dupont"
+                              << "Facture Chantier Dupont";
+}
+
+// The user takes the name proposed; one already used is shown again to be
+// edited.
+void QuoteConversionTest::theNameProposedComesFromTheQuotes()
+{
+    QFETCH(QString, quote);
+    QFETCH(QString, proposal);
+
+    Conversion c;
+    c.app.db().exec(QStringLiteral("UPDATE facture_devis SET nom = :N WHERE id = :I"), { quote, c.quote });
+    c.convert({ proposal });
+    QCOMPARE(c.app.ui().textDefaults, QStringList { proposal });
+    QCOMPARE(c.app.ui().messages, QStringList { created });
+    QVERIFY(c.documentId(proposal) > 0);
+
+    // Converted again, the proposal is taken. The dialog then shows the name
+    // refused last, or the proposal after an empty one.
+    c.app.ui().reset();
+    const QString edited = proposal + QStringLiteral(" bis");
+    c.convert({ proposal, QStringLiteral(" Chez autre "), QStringLiteral("  "), edited });
+    QCOMPARE(c.app.ui().textDefaults,
+        (QStringList { proposal, proposal, QStringLiteral("Chez autre"), proposal }));
+    QCOMPARE(c.app.ui().messages, (QStringList { nameTaken, nameTaken, emptyName, created }));
+    QCOMPARE(c.f().state.id_facture_devis, c.documentId(edited));
 }
 
 void QuoteConversionTest::aQuoteWithoutLinesGivesAnInvoiceWithoutLines()
@@ -200,7 +285,9 @@ void QuoteConversionTest::aQuoteWithoutLinesGivesAnInvoiceWithoutLines()
     QVERIFY(invoice > 0);
     QCOMPARE(c.lines(invoice), QStringList());
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 0);
-    QCOMPARE(c.app.ui().messages, QStringList());
+    QCOMPARE(c.app.ui().messages, QStringList { created });
+    QCOMPARE(c.f().state.id_facture_devis, invoice);
+    QCOMPARE(c.editorLines(), QList<int>());
 }
 
 void QuoteConversionTest::theNameIsAskedUntilItIsNewAndNotEmpty()
@@ -210,7 +297,7 @@ void QuoteConversionTest::theNameIsAskedUntilItIsNewAndNotEmpty()
     // then a new name.
     c.convert({ QStringLiteral("   "), QStringLiteral("Devis 7"), QStringLiteral(" Chez autre"),
         QStringLiteral("Facture 7") });
-    QCOMPARE(c.app.ui().messages, (QStringList { emptyName, nameTaken, nameTaken }));
+    QCOMPARE(c.app.ui().messages, (QStringList { emptyName, nameTaken, nameTaken, created }));
     QCOMPARE(c.app.ui().textPrompts.size(), 4);
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 3);
     QVERIFY(c.documentId(QStringLiteral("Facture 7")) > 0);
@@ -247,7 +334,7 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
     const QStringList quoteLines = c.lines(c.quote);
     c.convert({ QStringLiteral("Facture A") });
     c.convert({ QStringLiteral("Facture B") });
-    QCOMPARE(c.app.ui().messages, QStringList());
+    QCOMPARE(c.app.ui().messages, (QStringList { created, created }));
 
     const int a = c.documentId(QStringLiteral("Facture A"));
     const int b = c.documentId(QStringLiteral("Facture B"));

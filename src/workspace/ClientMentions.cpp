@@ -29,7 +29,7 @@ ClientMentions::ClientMentions(QFormLayout *form, QWidget *parent, const QString
 {
     livraison->setMaximumHeight(70);
     livraison->setPlaceholderText(QStringLiteral("Si elle diffère de l'adresse du client"));
-    professionnel->setChecked(true);
+    clear();
     form->addRow(QStringLiteral("SIREN du client :"), siren);
     form->addRow(QStringLiteral("N° de TVA du client :"), tva);
     form->addRow(QStringLiteral("Adresse de livraison :"), livraison);
@@ -44,6 +44,15 @@ void ClientMentions::show(const Client &client)
     livraison->setText(client.adresse_livraison);
     email->setText(client.email);
     professionnel->setChecked(client.professionnel == 1);
+}
+
+void ClientMentions::clear()
+{
+    siren->clear();
+    tva->clear();
+    livraison->setText(QString());
+    email->clear();
+    professionnel->setChecked(true);
 }
 
 void ClientMentions::readInto(Client &client) const

@@ -18,6 +18,8 @@ public:
     ClientMentions(QFormLayout *form, QWidget *parent, const QString &suffix);
 
     void show(const Client &client);
+    // Back to what a new client starts with: no texts, a business.
+    void clear();
     // Copies the fields, trimmed, into the client's row.
     void readInto(Client &client) const;
     // Whether the fields may be saved: a wrong VAT number is refused with a

@@ -193,8 +193,18 @@ void TForm2::Button3Click()
     // The full reload also proposes the next client number and shows the
     // groups that need at least one client.
     FormActivate();
+    videGroupeAjoutClient();
     PageControl1->setCurrentWidget(TabSheet2);
     platform().message(QStringLiteral("Client ajouté !"));
+}
+
+void TForm2::videGroupeAjoutClient()
+{
+    // Nothing of the client just added may slip into the next one.
+    Edit8->clear();
+    Edit7->clear();
+    Memo2->setText(QString());
+    clientAddMentions->clear();
 }
 
 void TForm2::Button4Click()

@@ -321,6 +321,15 @@ void TForm2::rafraichit_champs_ajout_facture()
     documentAddMentions->propose(DateTimePicker1->date(), state.delai_paiement_entreprise);
 }
 
+void TForm2::videGroupeAjoutFacture()
+{
+    // The next document is for a client the user chooses, not silently the
+    // previous one's.
+    ComboBox2->setCurrentIndex(-1);
+    DateTimePicker1->setDate(QDate::currentDate());
+    rafraichit_champs_ajout_facture();
+}
+
 void TForm2::RadioGroup1Click()
 {
     // The amount stays in the hidden field: the add reads it for a quote too.
@@ -382,7 +391,7 @@ void TForm2::Button5Click()
         }
         rafraichit_derniers_numeros();
         rafraichitFactureDevis(true, QString());
-        rafraichit_champs_ajout_facture();
+        videGroupeAjoutFacture();
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Devis ajouté !"));
         rafraichit_derniers_numeros();
@@ -391,7 +400,7 @@ void TForm2::Button5Click()
         state.dernier_numero_facture = numero;
         enregistre_derniers_numeros(InvoiceCounter, 0);
         rafraichitFactureDevis(true, QString());
-        rafraichit_champs_ajout_facture();
+        videGroupeAjoutFacture();
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Facture ajoutée !"));
         rafraichit_derniers_numeros();

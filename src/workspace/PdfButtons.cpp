@@ -34,6 +34,16 @@ QStringList missingForInvoicePdf(const QStringList &mentions, const QStringList 
     return all;
 }
 
+// Opens a PDF in the desktop's viewer; when no program could show it, the
+// user is told where the file is, to open it another way.
+void showPdf(const QString &pdf)
+{
+    if (!platform().openWithDesktop(pdf))
+        platform().message(QStringLiteral("Impossible d'ouvrir le PDF : aucun programme n'est installé pour "
+                                          "afficher les fichiers PDF.\r\nLe fichier est ici : ")
+            + QDir::toNativeSeparators(pdf));
+}
+
 void busy(bool running)
 {
     if (running)
@@ -66,7 +76,7 @@ void TForm2::Button17Click()
         platform().message(QStringLiteral("Aucun PDF pour ce document !"));
         return;
     }
-    platform().openWithDesktop(pdf);
+    showPdf(pdf);
 }
 
 void TForm2::Button18Click()
@@ -101,7 +111,7 @@ void TForm2::Button18Click()
     // The busy indicator stays up exactly as long as the converter runs.
     const QString pdf = generateDocumentPdf(
         connection(), state.id_facture_devis, companyHeading(), form1().dir, busy, form);
-    platform().openWithDesktop(pdf);
+    showPdf(pdf);
 }
 
 void TForm2::exportEInvoiceClick()

@@ -5,7 +5,29 @@
 #include "storage/Documents.h"
 #include "storage/Text.h"
 
+#include <QRegularExpression>
 #include <QTabWidget>
+
+namespace {
+// The invoice's name as first proposed: the quote's, with its first "Devis"
+// made "Facture" in the same case ("DEVIS" gives "FACTURE"), or with
+// "Facture " before it when it has none. A later "Devis" may name another
+// quote ("Devis 12 suite au devis 9"), and one inside a longer word
+// ("Prédevis") is no word of its own: both stay.
+QString proposedInvoiceName(const QString &quoteName)
+{
+    static const QRegularExpression word(QStringLiteral("(?<!\\p{L})devis(?!\\p{L})"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = word.match(quoteName);
+    if (!match.hasMatch())
+        return QStringLiteral("Facture ") + quoteName;
+    const QString found = match.captured();
+    const QString replacement = found == QLatin1String("DEVIS") ? QStringLiteral("FACTURE")
+        : found == QLatin1String("devis")                       ? QStringLiteral("facture")
+                                                                : QStringLiteral("Facture");
+    return QString(quoteName).replace(match.capturedStart(), match.capturedLength(), replacement);
+}
+} // namespace
 
 void TForm2::Button14Click()
 {
@@ -15,10 +37,12 @@ void TForm2::Button14Click()
     // The quote is read at once: no result set stays open over the dialog.
     const Document devis = readDocument(db, id_devis);
 
+    const QString proposal = proposedInvoiceName(devis.nom);
+    QString shown = proposal;
     QString nom;
     for (;;) {
         const std::optional<QString> answer = platform().askText(
-            QStringLiteral("Nom de la facture"), QStringLiteral("Nom de la facture"), QString());
+            QStringLiteral("Nom de la facture"), QStringLiteral("Nom de la facture"), shown);
         // Cancelling the dialog gives up the conversion: nothing is written.
         if (!answer)
             return;
@@ -32,6 +56,8 @@ void TForm2::Button14Click()
             platform().message(QStringLiteral("Veuillez préciser un nom pour la facture !"));
         if (!taken && !nom.isEmpty())
             break;
+        // A name refused is shown again for the user to edit it.
+        shown = nom.isEmpty() ? proposal : nom;
     }
 
     // Invoices follow one unbroken sequence: the new one takes the next
@@ -42,6 +68,9 @@ void TForm2::Button14Click()
     enregistre_derniers_numeros(InvoiceCounter, 0);
     rafraichit_derniers_numeros();
 
-    rafraichitFactureDevis(true, ComboBox3->selectedText());
+    // The user goes on with the invoice: it is made current and shown in
+    // the editor.
+    rafraichitFactureDevis(true, nom);
     PageControl1->setCurrentWidget(TabSheet6);
+    platform().message(QStringLiteral("Facture créée !"));
 }

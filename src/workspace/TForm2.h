@@ -119,6 +119,9 @@ public:
     void Button9Click();
     void ComboBox1KeyPress(QChar &key);
     void ComboBox2KeyPress(QChar &key);
+    // Empties the add group after a client is added; the number is the
+    // counters' to propose.
+    void videGroupeAjoutClient();
     QGroupBox *GroupBox2;
     QLabel *Label15, *label9, *Label13, *Label14;
     QLineEdit *Edit8, *Edit7;
@@ -148,6 +151,9 @@ public:
     void buildDocumentsTab();
     void rafraichitFactureDevis(bool updateCombobox, const QString &nom);
     void rafraichit_champs_ajout_facture();
+    // Empties the add group after a document is added: the date back to
+    // today, no client chosen, then the reset above. The type stays.
+    void videGroupeAjoutFacture();
     void RadioGroup1Click();
     void Button5Click();
     void Button7Click();

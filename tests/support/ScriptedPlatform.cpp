@@ -21,9 +21,10 @@ bool ScriptedPlatform::confirm(const QString &question)
 }
 
 std::optional<QString> ScriptedPlatform::askText(
-    const QString &caption, const QString &prompt, const QString &)
+    const QString &caption, const QString &prompt, const QString &defaultText)
 {
     textPrompts.append(caption + QLatin1Char('|') + prompt);
+    textDefaults.append(defaultText);
     if (textAnswers.isEmpty()) {
         unanswered.append(prompt);
         return std::nullopt;
@@ -85,7 +86,7 @@ std::optional<Period> ScriptedPlatform::askPeriod(const QString &caption, const 
 bool ScriptedPlatform::openWithDesktop(const QString &path)
 {
     opened.append(path);
-    return true;
+    return desktopOpens;
 }
 
 void ScriptedPlatform::beginBusy(const QString &text)

@@ -38,12 +38,16 @@ public:
     // Answers of the payment and period dialogs; no value cancels.
     QQueue<std::optional<PaymentEntry>> paymentAnswers;
     QQueue<std::optional<Period>> periodAnswers;
+    // Whether the desktop has a program to open files with.
+    bool desktopOpens = true;
 
     // What was shown.
     QStringList messages;
     QStringList errors;
     QStringList questions;
     QStringList textPrompts;
+    // The text each text-input box started with.
+    QStringList textDefaults;
     // What the payment and period dialogs proposed.
     QList<PaymentEntry> paymentProposals;
     QList<Period> periodProposals;

@@ -1,11 +1,11 @@
 #include "main/gui/QtPlatform.h"
 
 #include "main/gui/Controls.h"
+#include "main/gui/DesktopOpen.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -205,7 +204,10 @@ std::optional<Period> QtPlatform::askPeriod(const QString &caption, const Period
 
 bool QtPlatform::openWithDesktop(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Long enough for xdg-open to try every way it knows and fail, short
+    // enough not to hold the window long when it runs the viewer itself.
+    using namespace std::chrono_literals;
+    return openOnDesktop(path, 3s);
 }
 
 void QtPlatform::beginBusy(const QString &text)
