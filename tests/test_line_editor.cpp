@@ -412,9 +412,12 @@ void LineEditorTest::choosingADocumentShowsItsLinesAndType()
     PickList *chooser = e.f().ComboBox5;
     QCOMPARE(chooser->count(), 2);
 
+    // Edits left unsaved are forgotten when the user says so.
     e.reference(quoteLine)->setText(QStringLiteral("perdu"));
+    e.app.ui().yesNoCancelAnswers.enqueue(Platform::Answer::No);
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("B facture")));
     emit chooser->activated(chooser->currentIndex());
+    QCOMPARE(e.app.ui().questions, QStringList { QStringLiteral("Enregistrer les modifications ?") });
     QCOMPARE(e.f().state.id_facture_devis, invoice);
     QCOMPARE(e.rows(), QList<int> { invoiceLine });
     QCOMPARE(e.f().Label42->text(), QStringLiteral("FACTURE"));
