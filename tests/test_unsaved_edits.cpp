@@ -257,12 +257,22 @@ void UnsavedEditsTest::noEditAsksNothing()
 void UnsavedEditsTest::aRefusedSaveStays_data()
 {
     QTest::addColumn<Place>("place");
-    QTest::newRow("editor chooser") << Place::EditorChooser;
-    QTest::newRow("documents chooser") << Place::DocumentsChooser;
-    QTest::newRow("search hit") << Place::SearchHit;
-    QTest::newRow("follow-up") << Place::FollowUp;
-    QTest::newRow("close") << Place::Close;
-    QTest::newRow("PDF") << Place::Pdf;
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+
+    const QString quantity = QStringLiteral("quantite_decimale_");
+    const QString refused
+        = QStringLiteral("La quantité « deux » n'est pas un nombre d'au plus trois décimales !");
+    QTest::newRow("editor chooser") << Place::EditorChooser << quantity << "deux" << refused;
+    QTest::newRow("documents chooser") << Place::DocumentsChooser << quantity << "deux" << refused;
+    QTest::newRow("search hit") << Place::SearchHit << quantity << "deux" << refused;
+    QTest::newRow("follow-up") << Place::FollowUp << quantity << "deux" << refused;
+    QTest::newRow("close") << Place::Close << quantity << "deux" << refused;
+    QTest::newRow("PDF") << Place::Pdf << quantity << "deux" << refused;
+    // Saved as 0, which is not the price shown.
+    QTest::newRow("PDF, price in letters")
+        << Place::Pdf << QStringLiteral("prix_unitaire_") << "dix" << QStringLiteral("Prix incorrect");
 }
 
 // Oui saves as "Enregistrer" does; a line it refuses keeps the user where
@@ -270,16 +280,17 @@ void UnsavedEditsTest::aRefusedSaveStays_data()
 void UnsavedEditsTest::aRefusedSaveStays()
 {
     QFETCH(Place, place);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
 
     Workspace w;
-    w.quantiteDecimale()->setText(QStringLiteral("deux"));
+    w.field<QLineEdit>(qPrintable(field))->setText(typed);
     w.app.ui().yesNoCancelAnswers.enqueue(Platform::Answer::Yes);
     w.act(place);
 
     QCOMPARE(w.app.ui().questions, QStringList { question });
-    QCOMPARE(w.app.ui().messages,
-        QStringList {
-            QStringLiteral("La quantité « deux » n'est pas un nombre d'au plus trois décimales !") });
+    QCOMPARE(w.app.ui().messages, QStringList { message });
     QCOMPARE(w.current(), QStringLiteral("A"));
     QCOMPARE(w.f().ComboBox5->selectedText(), QStringLiteral("A"));
     QVERIFY(w.f().isVisible());
