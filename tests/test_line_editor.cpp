@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "main/gui/Controls.h"
+#include "output/DocumentPage.h"
 #include "storage/Conversions.h"
 
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -82,6 +85,7 @@ struct Editor {
     QLineEdit *quantiteDecimale(int line) { return field<QLineEdit>("quantite_decimale_", line); }
     QComboBox *taux(int line) { return field<QComboBox>("taux_tva_", line); }
     QComboBox *unite(int line) { return field<QComboBox>("unite_", line); }
+    QLabel *montant(int line) { return field<QLabel>("montant_", line); }
 
     // The line ids of the rows, top to bottom.
     QList<int> rows()
@@ -150,6 +154,10 @@ private slots:
     void decimalQuantities_data();
     void decimalQuantities();
     void rateAndUnitAreSavedAsCodes();
+    void liveTotalsAreThoseOfThePage_data();
+    void liveTotalsAreThoseOfThePage();
+    void anUnreadableLineShowsNoFigure_data();
+    void anUnreadableLineShowsNoFigure();
 };
 
 void LineEditorTest::rowsShowTheStoredLinesInOrder()
@@ -412,9 +420,12 @@ void LineEditorTest::choosingADocumentShowsItsLinesAndType()
     PickList *chooser = e.f().ComboBox5;
     QCOMPARE(chooser->count(), 2);
 
+    // Edits left unsaved are forgotten when the user says so.
     e.reference(quoteLine)->setText(QStringLiteral("perdu"));
+    e.app.ui().yesNoCancelAnswers.enqueue(Platform::Answer::No);
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("B facture")));
     emit chooser->activated(chooser->currentIndex());
+    QCOMPARE(e.app.ui().questions, QStringList { QStringLiteral("Enregistrer les modifications ?") });
     QCOMPARE(e.f().state.id_facture_devis, invoice);
     QCOMPARE(e.rows(), QList<int> { invoiceLine });
     QCOMPARE(e.f().Label42->text(), QStringLiteral("FACTURE"));
@@ -635,6 +646,130 @@ void LineEditorTest::rateAndUnitAreSavedAsCodes()
     e.save();
     QCOMPARE(e.stored(line, "unite").toString(), QStringLiteral("XYZ"));
     QCOMPARE(e.stored(line, "taux_tva").toInt(), 850);
+}
+
+void LineEditorTest::liveTotalsAreThoseOfThePage_data()
+{
+    QTest::addColumn<int>("tva");
+    QTest::addColumn<QString>("vat");
+    QTest::addColumn<QString>("gross");
+
+    // 20 %: 49,975 rounds to 49,98, plus 0,33; its VAT 10,062 rounds to
+    // 10,06. 5,5 %: 22,05, VAT 1,21275 rounds to 1,21.
+    QTest::newRow("VAT") << 1 << QStringLiteral("TVA : 11,27 € (20 % : 10,06 € ; 5,5 % : 1,21 €)")
+                         << QStringLiteral("Total TTC : 83,63 €");
+    QTest::newRow("no VAT") << 0 << QStringLiteral("TVA : 0,00 €") << QStringLiteral("Total TTC : 72,36 €");
+}
+
+// The figures follow the typing, before any save, and are those the page
+// then prints from the saved lines.
+void LineEditorTest::liveTotalsAreThoseOfThePage()
+{
+    QFETCH(int, tva);
+    QFETCH(QString, vat);
+    QFETCH(QString, gross);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    e.app.db().exec(QStringLiteral("UPDATE facture_devis SET tva = :T WHERE id = :I"), { tva, doc });
+    const int hours = e.addLine(doc, QStringLiteral("Pose"), 1, 100, 1);
+    const int parts = e.addLine(doc, QStringLiteral("Pièces"), 1, 100, 2);
+    const int screw = e.addLine(doc, QStringLiteral("Vis"), 1, 100, 3);
+    e.open();
+    e.show(doc);
+    QCOMPARE(e.f().LabelTotalHT->text(), QStringLiteral("Total HT : 3,00 €"));
+
+    e.quantiteDecimale(hours)->setText(QStringLiteral("2,5"));
+    e.prix(hours)->setText(QStringLiteral("19,99"));
+    typeCount(e.quantite(parts), QStringLiteral("3"));
+    e.prix(parts)->setText(QStringLiteral("7,35"));
+    e.taux(parts)->setCurrentIndex(e.taux(parts)->findData(550));
+    e.prix(screw)->setText(QStringLiteral("0,33"));
+
+    const QStringList amounts
+        = { e.montant(hours)->text(), e.montant(parts)->text(), e.montant(screw)->text() };
+    QCOMPARE(amounts,
+        QStringList({ QStringLiteral("Montant HT : 49,98 €"), QStringLiteral("Montant HT : 22,05 €"),
+            QStringLiteral("Montant HT : 0,33 €") }));
+    const QStringList totals
+        = { e.f().LabelTotalHT->text(), e.f().LabelTotalTVA->text(), e.f().LabelTotalTTC->text() };
+    QCOMPARE(totals, QStringList({ QStringLiteral("Total HT : 72,36 €"), vat, gross }));
+
+    e.save();
+    QCOMPARE(e.app.ui().messages, QStringList());
+    QCOMPARE(
+        QStringList({ e.f().LabelTotalHT->text(), e.f().LabelTotalTVA->text(), e.f().LabelTotalTTC->text() }),
+        totals);
+    const QString page = QString::fromUtf8(renderDocumentPage(e.app.db(), doc, e.f().companyHeading()))
+                             .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
+    // The line amounts close each row of the lines' table.
+    QStringList printedAmounts;
+    auto rows = QRegularExpression(QStringLiteral("<td>([-0-9,]+ €)</td></tr>")).globalMatch(page);
+    while (rows.hasNext() && printedAmounts.size() < 3)
+        printedAmounts << QStringLiteral("Montant HT : ") + rows.next().captured(1);
+    QCOMPARE(printedAmounts, amounts);
+    // Each total of the page, its caption then its figure on the next line.
+    int printed = 0;
+    auto figures
+        = QRegularExpression(QStringLiteral("<th>([^<]+)</th><td>\r\n([-0-9,]+ €)")).globalMatch(page);
+    while (figures.hasNext()) {
+        const QRegularExpressionMatch figure = figures.next();
+        const QString caption = figure.captured(1);
+        const QString amount = figure.captured(2);
+        ++printed;
+        if (caption == QStringLiteral("Total HT"))
+            QCOMPARE(totals.at(0), caption + QStringLiteral(" : ") + amount);
+        else if (caption == QStringLiteral("TVA"))
+            QCOMPARE(totals.at(1), caption + QStringLiteral(" : ") + amount);
+        else if (caption.startsWith(QStringLiteral("TVA ")))
+            QVERIFY2(
+                totals.at(1).contains(caption.mid(4) + QStringLiteral(" : ") + amount), qPrintable(caption));
+        else if (caption == QStringLiteral("Total TTC"))
+            QCOMPARE(totals.at(2), caption + QStringLiteral(" : ") + amount);
+        else
+            --printed;
+    }
+    QCOMPARE(printed, tva == 1 ? 4 : 3);
+}
+
+void LineEditorTest::anUnreadableLineShowsNoFigure_data()
+{
+    QTest::addColumn<bool>("price"); // else the decimal quantity
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("quantity in letters") << false << QStringLiteral("deux");
+    QTest::newRow("quantity of four decimals") << false << QStringLiteral("2,5001");
+    QTest::newRow("quantity out of range") << false << QStringLiteral("0");
+    QTest::newRow("price in letters") << true << QStringLiteral("abc");
+    QTest::newRow("price without whole part") << true << QStringLiteral(",5");
+    QTest::newRow("price beyond 32 bits of cents") << true << QStringLiteral("99999999999");
+}
+
+void LineEditorTest::anUnreadableLineShowsNoFigure()
+{
+    QFETCH(bool, price);
+    QFETCH(QString, typed);
+
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int bad = e.addLine(doc, QStringLiteral("Pose"), 2, 1000, 1);
+    const int good = e.addLine(doc, QStringLiteral("Vis"), 1, 50, 2);
+    e.open();
+    e.show(doc);
+    QLineEdit *field = price ? e.prix(bad) : e.quantiteDecimale(bad);
+    const QString before = field->text();
+
+    field->setText(typed);
+    QCOMPARE(e.montant(bad)->text(), QStringLiteral("Montant HT : illisible"));
+    QCOMPARE(e.montant(good)->text(), QStringLiteral("Montant HT : 0,50 €"));
+    for (QLabel *total : { e.f().LabelTotalHT, e.f().LabelTotalTVA, e.f().LabelTotalTTC }) {
+        QVERIFY2(total->text().contains(QStringLiteral("non calculé")), qPrintable(total->text()));
+        QVERIFY2(!total->text().contains(QStringLiteral("€")), qPrintable(total->text()));
+    }
+
+    field->setText(before);
+    QCOMPARE(e.montant(bad)->text(), QStringLiteral("Montant HT : 20,00 €"));
+    QCOMPARE(e.f().LabelTotalTTC->text(), QStringLiteral("Total TTC : 20,50 €"));
 }
 
 QTEST_MAIN(LineEditorTest)

@@ -40,6 +40,9 @@ public:
     virtual void errorMessage(const QString &text) = 0;
     // A Yes/No question; true only for Yes.
     virtual bool confirm(const QString &question) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // A question answered "Oui", "Non" or "Annuler"; closing the box cancels.
+    virtual Answer askYesNoCancel(const QString &question) = 0;
     // A text-input box; no value when the user cancels.
     virtual std::optional<QString> askText(
         const QString &caption, const QString &prompt, const QString &defaultText)

@@ -254,6 +254,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     GroupBox7->setVisible(hasDocuments);
     Panel2->setVisible(hasDocuments);
     ScrollBox1->setVisible(hasDocuments);
+    PanelTotaux->setVisible(hasDocuments);
 
     QString nameToSelect = nom;
     QString unreadableDate;
@@ -436,6 +437,8 @@ void TForm2::ListBox2Click()
 {
     const int row = selectedRow(ListBox2);
     const QString nom = row < 0 ? QString() : ListBox2->item(row)->text();
+    if (!enregistreOuOublieLignes())
+        return;
     ComboBox3->selectFirstEqual(nom);
     rafraichitFactureDevis(false, nom);
 }
@@ -443,6 +446,10 @@ void TForm2::ListBox2Click()
 void TForm2::ComboBox3Change()
 {
     const QString nom = ComboBox3->selectedText();
+    if (!enregistreOuOublieLignes()) {
+        ComboBox3->selectFirstEqual(shownDocumentName);
+        return;
+    }
     rafraichitFactureDevis(false, nom);
     ComboBox5->selectFirstEqual(nom);
     PageControl1->setCurrentWidget(TabSheet3);

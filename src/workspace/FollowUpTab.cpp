@@ -213,7 +213,7 @@ void TForm2::showSuiviChart()
 
 void TForm2::TableSuiviDoubleClick(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || !enregistreOuOublieLignes())
         return;
     rafraichitFactureDevis(false, suiviModel->row(index.row()).nom);
     PageControl1->setCurrentWidget(TabSheet6);

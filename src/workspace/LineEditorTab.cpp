@@ -3,6 +3,7 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
+#include "output/AccountantJournal.h"
 #include "registry/TForm1.h"
 #include "storage/Amounts.h"
 #include "storage/Conversions.h"
@@ -29,7 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 const QString rowPrefix = QStringLiteral("ligne_");
@@ -41,9 +44,15 @@ const QString ordrePrefix = QStringLiteral("ordre_");
 const QString quantiteDecimalePrefix = QStringLiteral("quantite_decimale_");
 const QString tauxPrefix = QStringLiteral("taux_tva_");
 const QString unitePrefix = QStringLiteral("unite_");
+const QString montantPrefix = QStringLiteral("montant_");
 
 constexpr int minimumCount = 1;
 constexpr int maximumCount = 1000000;
+
+QString euros(qint64 cents)
+{
+    return journalAmount(cents) + QStringLiteral(" €");
+}
 
 // Row geometry is laid out for 96 dots per inch and scaled to the screen;
 // halves go to the even number, as the default rounding mode does.
@@ -136,6 +145,21 @@ void putBack(QLineEdit *edit)
         edit->setCursorPosition(end);
 }
 
+// What a row's fields show, compared with what they were filled with to
+// tell an edit from a value typed and typed back.
+struct FieldValues {
+    QString reference;
+    QString description;
+    QString quantite;
+    QString prix;
+    QString ordre;
+    QString quantiteDecimale;
+    int taux = -1;
+    int unite = -1;
+
+    bool operator==(const FieldValues &) const = default;
+};
+
 // One row of the line area. Rows are kept from one rebuild to the next and
 // refilled, which gives what new rows would show; a row whose fields nobody
 // has touched since it was filled, showing a line that has not changed,
@@ -156,6 +180,9 @@ public:
         quantiteDecimale = new QLineEdit(this);
         taux = rateField(this);
         unite = unitField(this);
+        montant = new QLabel(this);
+        montant->setTextFormat(Qt::PlainText);
+        montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Any change of a field's content, typed or set by a program.
         const auto touched = [this] { m_filled = false; };
         connect(reference->document(), &QTextDocument::contentsChanged, this, touched);
@@ -176,6 +203,18 @@ public:
         }
         connect(prix, &QLineEdit::cursorPositionChanged, this, moved);
         connect(prix, &QLineEdit::selectionChanged, this, moved);
+        // The amount follows what is typed; a fill computes it once, at its end.
+        const auto amountInputChanged = [this] {
+            if (m_filling)
+                return;
+            showAmount();
+            if (onAmountChanged)
+                onAmountChanged();
+        };
+        connect(quantite, &QSpinBox::textChanged, this, amountInputChanged);
+        connect(prix, &QLineEdit::textChanged, this, amountInputChanged);
+        connect(quantiteDecimale, &QLineEdit::textChanged, this, amountInputChanged);
+        connect(taux, &QComboBox::currentIndexChanged, this, amountInputChanged);
     }
 
     void fill(const Line &line, double ratio, int top)
@@ -194,6 +233,7 @@ public:
                 putBack(prix);
             }
         } else {
+            m_filling = true;
             setGeometry(0, top, scaled(881, ratio), scaled(75, ratio));
             reference->setText(line.reference);
             reference->setGeometry(
@@ -222,6 +262,12 @@ public:
                 small.field->setGeometry(scaled(small.left, ratio), scaled(small.top, ratio),
                     scaled(121, ratio), small.field->sizeHint().height());
             }
+            // Above the small fields, up to the row's right edge.
+            montant->setGeometry(scaled(424, ratio), scaled(2, ratio), scaled(881 - 424 - 8, ratio),
+                scaled(20, ratio) - scaled(2, ratio));
+            m_filling = false;
+            showAmount();
+            m_loaded = fieldValues();
             m_line = line;
             m_ratio = ratio;
             m_top = top;
@@ -242,6 +288,19 @@ public:
         m_tag = -1;
         m_named = false;
     }
+
+    // Whether the row shows a line of the last rebuild.
+    bool inUse() const { return m_named; }
+
+    // Whether a field differs from what the last fill put into it.
+    bool edited() const { return m_named && fieldValues() != m_loaded; }
+
+    // The line's figures as typed; none when its quantity or price cannot be
+    // read, as the save would refuse or not store them.
+    const std::optional<AmountLine> &amountLine() const { return m_amountLine; }
+
+    // Called when a typed quantity, price or rate changes the line's amount.
+    std::function<void()> onAmountChanged;
 
     // The quantity to save in thousandths: the decimal field when the user
     // changed it, else the whole count when the user changed that; none when
@@ -275,8 +334,42 @@ public:
     QLineEdit *quantiteDecimale;
     QComboBox *taux;
     QComboBox *unite;
+    QLabel *montant;
 
 private:
+    FieldValues fieldValues() const
+    {
+        return { reference->text(), description->text(), quantite->text(), prix->text(), ordre->text(),
+            quantiteDecimale->text(), taux->currentIndex(), unite->currentIndex() };
+    }
+
+    std::optional<AmountLine> typedAmountLine() const
+    {
+        QString refusal;
+        const std::optional<qint64> quantity = quantityMilli(&refusal);
+        if (!quantity)
+            return std::nullopt;
+        std::optional<int> cents;
+        try {
+            cents = correctPrix(prix->text());
+        } catch (const ConversionError &) {
+            // Out of range: the save refuses the line.
+        }
+        if (!cents)
+            return std::nullopt;
+        return AmountLine { *quantity, *cents, taux->currentData().toInt() };
+    }
+
+    void showAmount()
+    {
+        m_amountLine = typedAmountLine();
+        const QString text = QStringLiteral("Montant HT : ")
+            + (m_amountLine ? euros(lineAmount(m_amountLine->quantityMilli, m_amountLine->unitPriceCents))
+                            : QStringLiteral("illisible"));
+        if (montant->text() != text)
+            montant->setText(text);
+    }
+
     void name(const QString &id_ligne)
     {
         const auto named = [&id_ligne](const QString &prefix) {
@@ -291,10 +384,13 @@ private:
         quantiteDecimale->setObjectName(named(quantiteDecimalePrefix));
         taux->setObjectName(named(tauxPrefix));
         unite->setObjectName(named(unitePrefix));
+        montant->setObjectName(named(montantPrefix));
         m_named = !id_ligne.isEmpty();
     }
 
     Line m_line;
+    FieldValues m_loaded;
+    std::optional<AmountLine> m_amountLine;
     int m_shownCount = 0;
     qint64 m_shownMilli = 0;
     double m_ratio = 0;
@@ -303,7 +399,20 @@ private:
     bool m_named = false;
     bool m_filled = false;
     bool m_viewMoved = false;
+    bool m_filling = false;
 };
+
+// The rows showing the lines of the last rebuild.
+QList<LineRow *> rowsInUse(QWidget *lineArea)
+{
+    QList<LineRow *> rows;
+    for (QObject *child : lineArea->children()) {
+        auto *row = dynamic_cast<LineRow *>(child);
+        if (row && row->inUse())
+            rows.append(row);
+    }
+    return rows;
+}
 
 // A field of a row, found again by its name; a row the rebuild did not make
 // (a line added since) has none.
@@ -390,6 +499,27 @@ void TForm2::buildLineEditorTab()
     ScrollBox1->setWidget(lineArea);
     layout->addWidget(ScrollBox1, 1);
 
+    // Under the rows, always in view however far they are scrolled.
+    PanelTotaux = named(new QFrame(TabSheet6), "PanelTotaux");
+    PanelTotaux->setFrameShape(QFrame::StyledPanel);
+    auto *totals = new QHBoxLayout(PanelTotaux);
+    totals->setContentsMargins(16, 6, 16, 6);
+    totals->setSpacing(32);
+    const auto total = [this, totals](const char *name) {
+        auto *label = named(new QLabel(PanelTotaux), name);
+        label->setTextFormat(Qt::PlainText);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        totals->addWidget(label);
+        return label;
+    };
+    LabelTotalHT = total("LabelTotalHT");
+    LabelTotalTVA = total("LabelTotalTVA");
+    LabelTotalTTC = total("LabelTotalTTC");
+    totals->addStretch(1);
+    layout->addWidget(PanelTotaux);
+
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     Supprimer1 = PopupMenu1->addAction(QStringLiteral("Supprimer"));
     Supprimer1->setObjectName(QStringLiteral("Supprimer1"));
@@ -444,6 +574,9 @@ void TForm2::rafraichit_lignes()
     for (const auto &caption : captions)
         caption.label->move(scaled(caption.left, ratio), scaled(caption.top, ratio));
 
+    // The page applies VAT as the stored document says.
+    tvaLignes = readDocument(connection(), state.id_facture_devis).tva == 1;
+
     int haut = scaled(50, ratio);
     qsizetype used = 0;
     for (const Line &line : readLines(connection(), state.id_facture_devis)) {
@@ -452,6 +585,7 @@ void TForm2::rafraichit_lignes()
             row = rows.at(used);
         } else {
             row = new LineRow(lineArea);
+            row->onAmountChanged = [this] { afficheTotaux(); };
             connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
                 popupComponent = row;
                 PopupMenu1->popup(row->mapToGlobal(pos));
@@ -466,11 +600,70 @@ void TForm2::rafraichit_lignes()
         rows.at(i)->park();
 
     lineArea->resize(std::max(Panel3->width(), scaled(881, ratio)), std::max(haut, Panel3->height()));
+    afficheTotaux();
+}
+
+void TForm2::afficheTotaux()
+{
+    std::vector<AmountLine> lines;
+    bool readable = true;
+    for (const LineRow *row : rowsInUse(lineArea)) {
+        if (const std::optional<AmountLine> &line = row->amountLine())
+            lines.push_back(*line);
+        else
+            readable = false;
+    }
+    // A line left out would make every total wrong: none is shown.
+    if (!readable) {
+        LabelTotalHT->setText(
+            QStringLiteral("Total HT : non calculé, une ligne a une quantité ou un prix illisible"));
+        LabelTotalTVA->setText(QStringLiteral("TVA : non calculée"));
+        LabelTotalTTC->setText(QStringLiteral("Total TTC : non calculé"));
+        return;
+    }
+    const DocumentTotals totals = documentTotals(lines, tvaLignes);
+    LabelTotalHT->setText(QStringLiteral("Total HT : ") + euros(totals.netCents));
+    QString vat = QStringLiteral("TVA : ") + euros(totals.vatCents);
+    // The page then prints each rate's VAT.
+    if (tvaLignes && totals.rates.size() > 1) {
+        QStringList perRate;
+        for (const RateTotal &rate : totals.rates)
+            perRate << vatRateText(rate.vatRate) + QStringLiteral(" : ") + euros(rate.vatCents);
+        vat += QStringLiteral(" (") + perRate.join(QStringLiteral(" ; ")) + QLatin1Char(')');
+    }
+    LabelTotalTVA->setText(vat);
+    LabelTotalTTC->setText(QStringLiteral("Total TTC : ") + euros(totals.grossCents));
+}
+
+bool TForm2::lignesModifiees()
+{
+    const QList<LineRow *> rows = rowsInUse(lineArea);
+    return std::any_of(rows.cbegin(), rows.cend(), [](const LineRow *row) { return row->edited(); });
+}
+
+bool TForm2::enregistreOuOublieLignes()
+{
+    if (!lignesModifiees())
+        return true;
+    switch (platform().askYesNoCancel(QStringLiteral("Enregistrer les modifications ?"))) {
+    case Platform::Answer::Yes:
+        return enregistreLignes();
+    case Platform::Answer::No:
+        rafraichit_lignes();
+        return true;
+    case Platform::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TForm2::ComboBox5Change()
 {
     const QString nom = ComboBox5->selectedText();
+    if (!enregistreOuOublieLignes()) {
+        ComboBox5->selectFirstEqual(readDocument(connection(), state.id_facture_devis).nom);
+        return;
+    }
     state.id_facture_devis = documentId(connection(), nom);
     rafraichit_lignes();
     if (isQuote(connection(), nom)) {
@@ -496,6 +689,12 @@ void TForm2::Button12Click()
 
 void TForm2::Button13Click()
 {
+    enregistreLignes();
+}
+
+bool TForm2::enregistreLignes()
+{
+    bool savedAsShown = true;
     // The stored lines drive the save. Their ids are read first, so that the
     // updates of the order never disturb the walk over the lines.
     const QList<Line> stored = readLines(connection(), state.id_facture_devis);
@@ -509,6 +708,7 @@ void TForm2::Button13Click()
             if (!quantity) {
                 // Never read as some other number: the line keeps what it holds.
                 platform().message(refusal);
+                savedAsShown = false;
                 continue;
             }
             Line line;
@@ -516,7 +716,12 @@ void TForm2::Button13Click()
             line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
             line.description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
             line.quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
-            line.prix_unitaire = prixSaisi(rowField<QLineEdit>(row, prixPrefix + id_ligne)->text());
+            const QString prix = rowField<QLineEdit>(row, prixPrefix + id_ligne)->text();
+            // A price that is not a number is stored as 0, which is not what
+            // the row shows.
+            if (!correctPrix(prix))
+                savedAsShown = false;
+            line.prix_unitaire = prixSaisi(prix);
             line.ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
             line.quantite_milliemes = *quantity;
             line.quantite = wholeQuantity(*quantity);
@@ -531,10 +736,12 @@ void TForm2::Button13Click()
         } catch (const std::exception &) {
             // One bad line must not keep the others from being saved.
             platform().message(QStringLiteral("Les champs ne sont pas bien remplis !"));
+            savedAsShown = false;
         }
     }
 
     rafraichit_lignes();
+    return savedAsShown;
 }
 
 void TForm2::Button15Click()

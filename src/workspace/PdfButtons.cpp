@@ -88,6 +88,9 @@ void TForm2::Button18Click()
         return;
     generating = true;
     const auto done = qScopeGuard([] { generating = false; });
+    // The page is made of the stored lines.
+    if (!enregistreOuOublieLignes())
+        return;
 
     // An invoice's PDF is also its electronic invoice when its data make a
     // valid one. An invoice that lacks mentions or e-invoice data may still
@@ -122,6 +125,9 @@ void TForm2::exportEInvoiceClick()
                                           "d'abord être transformé en facture."));
         return;
     }
+    // The electronic invoice is made of the stored lines.
+    if (!enregistreOuOublieLignes())
+        return;
     const EInvoice invoice = readInvoiceRecord(connection(), document.id);
     const QStringList missing = missingForEInvoice(invoice);
     if (!missing.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "workspace/TForm2.h"
 
 #include "main/gui/Controls.h"
+#include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
 #include "registry/TForm1.h"
 #include "storage/Companies.h"
@@ -8,6 +9,7 @@
 #include "workspace/DocumentMentions.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -85,6 +87,18 @@ void TForm2::openModal()
 {
     showMaximized();
     FormActivate();
+}
+
+// Whichever way the window is closed (its close button, the end of the
+// session), the question comes from here: nothing else has to run for it.
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = enregistreOuOublieLignes(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm2::FormActivate()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QChartView;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -217,6 +218,24 @@ public:
     QAction *Supprimer1;
     // The row container on which the pop-up menu was opened.
     QWidget *popupComponent = nullptr;
+    // Saves every row as "Enregistrer" does, with its messages; false when a
+    // line could not be saved as shown.
+    bool enregistreLignes();
+    // Whether a row's fields differ from what the last rebuild loaded into it.
+    bool lignesModifiees();
+    // Asked before anything that would lose the rows' unsaved edits or act
+    // without them: "Enregistrer les modifications ?". True when the caller
+    // may go on: nothing was edited, the edits are saved (Oui) or forgotten
+    // and the rows show the stored lines again (Non). False on Annuler, or
+    // when the save refused a line.
+    bool enregistreOuOublieLignes();
+    // The document's totals from what the rows show, computed as the printed
+    // page computes them from the stored lines.
+    void afficheTotaux();
+    QFrame *PanelTotaux;
+    QLabel *LabelTotalHT, *LabelTotalTVA, *LabelTotalTTC;
+    // Whether VAT applies to the document edited, as stored.
+    bool tvaLignes = false;
 
     // --- PDF (PdfButtons.cpp)
     void Button16Click();
@@ -250,6 +269,10 @@ public:
     FollowUpModel *suiviModel;
     QLabel *LabelSuiviTotaux;
     QChartView *ChartSuivi;
+
+protected:
+    // Unsaved line edits are asked about before the window goes.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showSuiviTotals();

@@ -19,6 +19,7 @@ public:
     void message(const QString &text) override { shown << text; }
     void errorMessage(const QString &text) override { shown << text; }
     bool confirm(const QString &) override { return false; }
+    Answer askYesNoCancel(const QString &) override { return Answer::Cancel; }
     std::optional<QString> askText(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;

@@ -20,6 +20,16 @@ bool ScriptedPlatform::confirm(const QString &question)
     return confirmAnswers.dequeue();
 }
 
+Platform::Answer ScriptedPlatform::askYesNoCancel(const QString &question)
+{
+    questions.append(question);
+    if (yesNoCancelAnswers.isEmpty()) {
+        unanswered.append(question);
+        return Answer::Cancel;
+    }
+    return yesNoCancelAnswers.dequeue();
+}
+
 std::optional<QString> ScriptedPlatform::askText(
     const QString &caption, const QString &prompt, const QString &defaultText)
 {

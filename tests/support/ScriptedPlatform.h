@@ -13,6 +13,7 @@ public:
     void message(const QString &text) override;
     void errorMessage(const QString &text) override;
     bool confirm(const QString &question) override;
+    Answer askYesNoCancel(const QString &question) override;
     std::optional<QString> askText(
         const QString &caption, const QString &prompt, const QString &defaultText) override;
     QString openFileName(const FileDialogOptions &options) override;
@@ -30,6 +31,7 @@ public:
 
     // Answers, used in order.
     QQueue<bool> confirmAnswers;
+    QQueue<Answer> yesNoCancelAnswers;
     QQueue<std::optional<QString>> textAnswers;
     // File names for the file dialogs; the empty text cancels.
     QQueue<QString> fileAnswers;

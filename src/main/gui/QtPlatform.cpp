@@ -3,6 +3,7 @@
 #include "main/gui/Controls.h"
 #include "main/gui/DesktopOpen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -116,6 +117,25 @@ bool QtPlatform::confirm(const QString &question)
         QMessageBox::Yes | QMessageBox::No, activeParent());
     box.setDefaultButton(QMessageBox::No);
     return runBox(box) == QMessageBox::Yes;
+}
+
+Platform::Answer QtPlatform::askYesNoCancel(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, activeParent());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (runBox(box)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
 }
 
 std::optional<QString> QtPlatform::askText(

@@ -16,6 +16,7 @@ public:
     void message(const QString &text) override;
     void errorMessage(const QString &text) override;
     bool confirm(const QString &question) override;
+    Answer askYesNoCancel(const QString &question) override;
     std::optional<QString> askText(
         const QString &caption, const QString &prompt, const QString &defaultText) override;
     QString openFileName(const FileDialogOptions &options) override;
