@@ -25,7 +25,7 @@ const QString storedReference = QStringLiteral("stored-ref");
 const QString typedReference = QStringLiteral("typed-ref");
 
 // The ways the rows' edits could be lost or left out.
-enum class Place { EditorChooser, DocumentsChooser, SearchHit, FollowUp, Close, Pdf };
+enum class Place { EditorChooser, DocumentsChooser, SearchHit, FollowUp, Conversion, Close, Pdf };
 
 // Two quotes of the company Acme, "A" with one line and "B", the workspace
 // opened on the editor, which shows A. A quote's PDF asks no question of its
@@ -120,6 +120,10 @@ struct Workspace {
             emit f().TableSuivi->doubleClicked(f().suiviModel->index(row, 0));
             break;
         }
+        case Place::Conversion:
+            app.ui().textAnswers.enqueue(QStringLiteral("Facture A"));
+            QTest::mouseClick(f().Button14, Qt::LeftButton);
+            break;
         case Place::Close:
             f().close();
             break;
@@ -173,6 +177,13 @@ void UnsavedEditsTest::eachAnswerAtEachPlace_data()
         QTest::newRow(name + ", Annuler")
             << change.place << A::Cancel << storedReference << "A" << typedReference << true << none;
     }
+    // The invoice made from the quote copies its stored lines.
+    QTest::newRow("conversion, Oui") << Place::Conversion << A::Yes << typedReference << "Facture A" << none
+                                     << true << none;
+    QTest::newRow("conversion, Non") << Place::Conversion << A::No << storedReference << "Facture A" << none
+                                     << true << none;
+    QTest::newRow("conversion, Annuler")
+        << Place::Conversion << A::Cancel << storedReference << "A" << typedReference << true << none;
     QTest::newRow("close, Oui") << Place::Close << A::Yes << typedReference << "A" << typedReference << false
                                 << none;
     QTest::newRow("close, Non") << Place::Close << A::No << storedReference << "A" << storedReference << false
@@ -203,7 +214,16 @@ void UnsavedEditsTest::eachAnswerAtEachPlace()
     w.act(place);
 
     QCOMPARE(w.app.ui().questions, QStringList { question });
-    QCOMPARE(w.app.ui().messages, QStringList());
+    const bool converted = place == Place::Conversion && answer != Platform::Answer::Cancel;
+    QCOMPARE(
+        w.app.ui().messages, converted ? QStringList { QStringLiteral("Facture créée !") } : QStringList());
+    if (converted)
+        QCOMPARE(
+            w.app.db()
+                .scalar(QStringLiteral("SELECT l.reference FROM ligne_facture_devis l JOIN facture_devis d "
+                                       "ON d.id = l.facture_devis WHERE d.nom = 'Facture A'"))
+                .toString(),
+            stored);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.stored(), stored);
     QCOMPARE(w.current(), current);

@@ -31,6 +31,10 @@ QString proposedInvoiceName(const QString &quoteName)
 
 void TForm2::Button14Click()
 {
+    // The invoice takes the quote's stored lines and becomes the document
+    // shown: edits not yet saved would be neither copied nor kept.
+    if (!enregistreOuOublieLignes())
+        return;
     Database &db = connection();
     const qint64 id_devis = state.id_facture_devis;
 
