@@ -75,7 +75,7 @@ private slots:
     {
         QFETCH(qint64, cents);
         QFETCH(QString, text);
-        QCOMPARE(journalAmount(cents), text);
+        QCOMPARE(centsText(cents), text);
     }
 };
 

@@ -23,13 +23,6 @@ const RateTotal *rateOf(const DocumentTotals &totals, int rate)
 }
 } // namespace
 
-QString journalAmount(qint64 cents)
-{
-    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(',')
-        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
 QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
 {
     std::vector<int> rates;
@@ -54,13 +47,13 @@ QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
             field(entry.client) };
         for (const int rate : rates) {
             const RateTotal *total = rateOf(entry.totals, rate);
-            row << journalAmount(total ? total->baseCents : 0);
+            row << centsText(total ? total->baseCents : 0);
         }
         for (const int rate : rates) {
             const RateTotal *total = rateOf(entry.totals, rate);
-            row << journalAmount(total ? total->vatCents : 0);
+            row << centsText(total ? total->vatCents : 0);
         }
-        row << journalAmount(entry.totals.grossCents) << journalAmount(entry.paidCents);
+        row << centsText(entry.totals.grossCents) << centsText(entry.paidCents);
         text += row.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();

@@ -23,6 +23,3 @@ struct JournalEntry {
 // number, client, the net amount of each rate met in the entries (highest
 // rate first), the VAT of each of those rates, total incl. VAT, amount paid.
 QByteArray accountantJournal(const std::vector<JournalEntry> &entries);
-
-// Cents as the journal writes them: "1234,50", "-0,05", no thousands separator.
-QString journalAmount(qint64 cents);

@@ -100,6 +100,18 @@ QString quantityText(qint64 quantityMilli)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+QString centsText(qint64 cents)
+{
+    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(',')
+        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString euroText(qint64 cents)
+{
+    return centsText(cents) + QStringLiteral(" €");
+}
+
 QString vatRateText(int vatRate)
 {
     return quantityText(static_cast<qint64>(vatRate) * 10) + QStringLiteral(" %");

@@ -57,5 +57,10 @@ std::optional<qint64> parseQuantity(const QString &text);
 // A quantity as shown and printed: "2,5", "12,75", "3", "-0,001".
 QString quantityText(qint64 quantityMilli);
 
+// Cents as the screens and the journal show them: "1234,50", "-0,05", no
+// thousands separator; euroText adds " €".
+QString centsText(qint64 cents);
+QString euroText(qint64 cents);
+
 // A rate as printed: "20 %", "5,5 %", "2,1 %", "0 %".
 QString vatRateText(int vatRate);

@@ -1,6 +1,6 @@
 #include "workspace/FollowUpModel.h"
 
-#include "output/AccountantJournal.h"
+#include "storage/Amounts.h"
 #include "storage/FrenchOrder.h"
 
 #include <QBrush>
@@ -11,11 +11,6 @@
 #include <set>
 
 namespace {
-QString amountText(qint64 cents)
-{
-    return journalAmount(cents) + QStringLiteral(" €");
-}
-
 // Names compare as a French reader looks them up, their own text breaking ties.
 int textOrder(const QString &keyA, const QString &a, const QString &keyB, const QString &b)
 {
@@ -252,13 +247,13 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
     case DueDate:
         return r.isQuote ? QString() : r.dueDate.toString(QStringLiteral("dd/MM/yyyy"));
     case Net:
-        return amountText(r.netCents);
+        return euroText(r.netCents);
     case Gross:
-        return amountText(r.grossCents);
+        return euroText(r.grossCents);
     case Paid:
-        return r.isQuote ? QString() : amountText(r.paidCents);
+        return r.isQuote ? QString() : euroText(r.paidCents);
     case Remaining:
-        return r.isQuote ? QString() : amountText(r.remainingCents());
+        return r.isQuote ? QString() : euroText(r.remainingCents());
     case Status:
         return paymentStatusText(r.status);
     }

@@ -32,11 +32,6 @@
 #include <utility>
 
 namespace {
-QString euros(qint64 cents)
-{
-    return journalAmount(cents) + QStringLiteral(" €");
-}
-
 // The year the chart and the proposed export period are about: the one
 // chosen, else the current one.
 int chosenYear(const QComboBox *years)
@@ -183,10 +178,11 @@ void TForm2::SuiviFilterChange()
 void TForm2::showSuiviTotals()
 {
     const FollowUpModel::Totals totals = suiviModel->shownTotals();
-    LabelSuiviTotaux->setText(QStringLiteral("%1 document(s) — Total HT : %2 — Total TTC : %3 — Payé : %4 — "
-                                             "Reste dû : %5")
-                                  .arg(QString::number(totals.count), euros(totals.net), euros(totals.gross),
-                                      euros(totals.paid), euros(totals.remaining)));
+    LabelSuiviTotaux->setText(
+        QStringLiteral("%1 document(s) — Total HT : %2 — Total TTC : %3 — Payé : %4 — "
+                       "Reste dû : %5")
+            .arg(QString::number(totals.count), euroText(totals.net), euroText(totals.gross),
+                euroText(totals.paid), euroText(totals.remaining)));
 }
 
 void TForm2::showSuiviChart()
@@ -250,7 +246,7 @@ void TForm2::ButtonPaiementClick()
     if (*cents > invoice.remainingCents()
         && !platform().confirm(
             QStringLiteral("Ce paiement dépasse le reste dû (%1). L'enregistrer quand même ?")
-                .arg(euros(invoice.remainingCents()))))
+                .arg(euroText(invoice.remainingCents()))))
         return;
     recordPayment(connection(),
         Payment { 0, invoice.id, sqlite_date(entry->date), *cents,

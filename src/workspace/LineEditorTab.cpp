@@ -3,7 +3,6 @@
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "output/AccountantJournal.h"
 #include "registry/TForm1.h"
 #include "storage/Amounts.h"
 #include "storage/Conversions.h"
@@ -48,11 +47,6 @@ const QString montantPrefix = QStringLiteral("montant_");
 
 constexpr int minimumCount = 1;
 constexpr int maximumCount = 1000000;
-
-QString euros(qint64 cents)
-{
-    return journalAmount(cents) + QStringLiteral(" €");
-}
 
 // Row geometry is laid out for 96 dots per inch and scaled to the screen;
 // halves go to the even number, as the default rounding mode does.
@@ -364,7 +358,7 @@ private:
     {
         m_amountLine = typedAmountLine();
         const QString text = QStringLiteral("Montant HT : ")
-            + (m_amountLine ? euros(lineAmount(m_amountLine->quantityMilli, m_amountLine->unitPriceCents))
+            + (m_amountLine ? euroText(lineAmount(m_amountLine->quantityMilli, m_amountLine->unitPriceCents))
                             : QStringLiteral("illisible"));
         if (montant->text() != text)
             montant->setText(text);
@@ -622,17 +616,17 @@ void TForm2::afficheTotaux()
         return;
     }
     const DocumentTotals totals = documentTotals(lines, tvaLignes);
-    LabelTotalHT->setText(QStringLiteral("Total HT : ") + euros(totals.netCents));
-    QString vat = QStringLiteral("TVA : ") + euros(totals.vatCents);
+    LabelTotalHT->setText(QStringLiteral("Total HT : ") + euroText(totals.netCents));
+    QString vat = QStringLiteral("TVA : ") + euroText(totals.vatCents);
     // The page then prints each rate's VAT.
     if (tvaLignes && totals.rates.size() > 1) {
         QStringList perRate;
         for (const RateTotal &rate : totals.rates)
-            perRate << vatRateText(rate.vatRate) + QStringLiteral(" : ") + euros(rate.vatCents);
+            perRate << vatRateText(rate.vatRate) + QStringLiteral(" : ") + euroText(rate.vatCents);
         vat += QStringLiteral(" (") + perRate.join(QStringLiteral(" ; ")) + QLatin1Char(')');
     }
     LabelTotalTVA->setText(vat);
-    LabelTotalTTC->setText(QStringLiteral("Total TTC : ") + euros(totals.grossCents));
+    LabelTotalTTC->setText(QStringLiteral("Total TTC : ") + euroText(totals.grossCents));
 }
 
 bool TForm2::lignesModifiees()
