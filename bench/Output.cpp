@@ -18,13 +18,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Export, import and PDF generation, each against the bare command line tool
 // doing the same work on the same files.
 
 namespace {
+// Processor time this process has used so far, user and system.
+double ownCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void expectNoError(ScriptedPlatform &ui, const char *what)
 {
     if (!ui.errors.isEmpty())
@@ -207,10 +220,16 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
 
     const QString converter = data.dir + QStringLiteral("html2pdf/");
     const QString out = scratch + QStringLiteral("floor.pdf");
+    // The program's own share of a click, apart from the converter it runs:
+    // the processor time of this process, which the machine's load changes
+    // far less than the wall time of a conversion.
+    std::vector<double> ownCpu;
     const Medians pdf = interleavedMedians(
         [&] {
+            const double before = ownCpuMs();
             f.Button18->click();
             settle();
+            ownCpu.push_back(ownCpuMs() - before);
         },
         [&] {
             runProgram(QStringLiteral("weasyprint"),
@@ -220,9 +239,10 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
                     QStringLiteral("--"), converter + QStringLiteral("facture_devis.html"), out });
         },
         [&] { ui.reset(); },
-        // One conversion takes seconds and its time swings by a tenth with
-        // whatever else the machine runs: more rounds keep the median steady.
-        9);
+        // One conversion takes seconds, and on a shared machine the same
+        // conversion's time swings by a fifth from one run to the next: more
+        // rounds keep the medians steady.
+        15);
     expectNoError(ui, "PDF generation");
     if (ui.opened.size() != 1 || !ui.questions.isEmpty())
         qFatal("the Factur-X PDF was not made without a question");
@@ -233,9 +253,12 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
 
     Figure figure { QStringLiteral("Factur-X PDF of a 200-line invoice (click to PDF stored)"), pdf.figure,
         pdf.floor, 1.05 };
-    figure.note = QStringLiteral(
-        "9 rounds; PDF of %1 KB; the finishing step alone (XML attached, XMP written): %2 ms")
-                      .arg(QFileInfo(finished).size() / 1024)
-                      .arg(finishing, 0, 'f', 1);
+    std::sort(ownCpu.begin(), ownCpu.end());
+    figure.note
+        = QStringLiteral("15 rounds; PDF of %1 KB; the finishing step alone (XML attached, XMP written): "
+                         "%2 ms; the program's own processor time per click: %3 ms")
+              .arg(QFileInfo(finished).size() / 1024)
+              .arg(finishing, 0, 'f', 1)
+              .arg(ownCpu[ownCpu.size() / 2], 0, 'f', 1);
     report.add(figure);
 }
