@@ -199,11 +199,13 @@ void TForm2::showSuiviChart()
         invoicedSet->replace(month, invoiced[size_t(month)] / 100.0);
         cashedSet->replace(month, cashed[size_t(month)] / 100.0);
     }
-    // From nothing up; a year without amounts still gets an axis of one euro.
+    // From nothing up. The labels show whole euros: an axis shorter than ten
+    // euros would label its ticks "0, 0, 1, 1", so a year with little or
+    // nothing gets ten.
     const qint64 top = std::max(
         *std::max_element(invoiced.begin(), invoiced.end()), *std::max_element(cashed.begin(), cashed.end()));
     auto *amounts = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).constFirst());
-    amounts->setRange(0, std::max<qint64>(top, 100) / 100.0);
+    amounts->setRange(0, std::max<qint64>(top, 1000) / 100.0);
     amounts->applyNiceNumbers();
 }
 
