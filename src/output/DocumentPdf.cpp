@@ -1,8 +1,6 @@
 #include "output/DocumentPdf.h"
 
 #include "output/FacturXPdf.h"
-#include "output/FacturXml.h"
-#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
 #include "storage/Errors.h"
@@ -56,7 +54,7 @@ bool runConverter(const QString &converter, const QStringList &arguments, Proces
 } // namespace
 
 QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
-    const QString &dir, const std::function<void(bool running)> &converterRunning, PdfForm form)
+    const QString &dir, const std::function<void(bool running)> &converterRunning, const QByteArray &facturX)
 {
     writeDocumentPage(db, id_facture_devis, company, dir);
 
@@ -70,7 +68,7 @@ QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const Company
 
     ProcessOutcome run;
     const QStringList arguments
-        = form == PdfForm::FacturX ? QStringList { QStringLiteral("--pdf-a-3b") } : QStringList();
+        = facturX.isEmpty() ? QStringList() : QStringList { QStringLiteral("--pdf-a-3b") };
     if (!runConverter(converter, arguments, run, converterRunning))
         throw FileError(
             QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
@@ -88,8 +86,8 @@ QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const Company
         converterFailed(
             QStringLiteral("le convertisseur n'a produit aucun fichier %1.").arg(native(produced)), run);
 
-    if (form == PdfForm::FacturX)
-        finishFacturXPdf(produced, facturXml(readInvoiceRecord(db, id_facture_devis)), produced);
+    if (!facturX.isEmpty())
+        finishFacturXPdf(produced, facturX, produced);
     storePdf(produced, dir, id_facture_devis);
     return pdfPath(dir, id_facture_devis);
 }

@@ -42,10 +42,7 @@ void TForm2::buildClientsTab()
     addForm->addRow(Label14, SpinEdit4);
     Button3 = named(new QPushButton(QStringLiteral("Ajouter"), GroupBox2), "Button3");
     addForm->addRow(QString(), Button3);
-    QWidget::setTabOrder(Edit7, Memo2);
-    QWidget::setTabOrder(Memo2, SpinEdit4);
-    QWidget::setTabOrder(SpinEdit4, Button3);
-    QWidget::setTabOrder(Button3, Edit8);
+    setTabChain({ Edit7, Memo2, SpinEdit4, Button3, Edit8 });
     clientAddMentions = std::make_unique<ClientMentions>(addForm, GroupBox2, QStringLiteral("Ajout"));
 
     GroupBox4 = named(new QGroupBox(QStringLiteral("Modification d'un client"), TabSheet2), "GroupBox4");

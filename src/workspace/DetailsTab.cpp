@@ -96,16 +96,6 @@ void TForm2::buildDetailsTab()
     form->addRow(QString(), Button1);
     Memo1->setMaximumHeight(100);
 
-    QWidget::setTabOrder(Edit1, Memo1);
-    QWidget::setTabOrder(Memo1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Edit4);
-    QWidget::setTabOrder(Edit4, Edit5);
-    QWidget::setTabOrder(Edit5, Edit6);
-    QWidget::setTabOrder(Edit6, Button1);
-    QWidget::setTabOrder(Button1, Edit17);
-    QWidget::setTabOrder(Edit17, CheckBox3);
-
     GroupBox11 = named(new QGroupBox(QStringLiteral("Logo"), TabSheet1), "GroupBox11");
     GroupBox11->setMinimumSize(290, 330);
     Image1 = named(new QLabel(GroupBox11), "Image1");
@@ -144,13 +134,8 @@ void TForm2::buildDetailsTab()
         = mention(new QLineEdit(GroupBoxMentions), "EditPenalites", QStringLiteral("Pénalités de retard"));
     EditEscompte = mention(new QLineEdit(GroupBoxMentions), "EditEscompte", QStringLiteral("Escompte"));
     EditPenalites->setMinimumWidth(320);
-    QWidget::setTabOrder(CheckBox3, EditTvaIntra);
-    QWidget::setTabOrder(EditTvaIntra, EditImmatriculation);
-    QWidget::setTabOrder(EditImmatriculation, EditIban);
-    QWidget::setTabOrder(EditIban, EditBic);
-    QWidget::setTabOrder(EditBic, SpinDelaiPaiement);
-    QWidget::setTabOrder(SpinDelaiPaiement, EditPenalites);
-    QWidget::setTabOrder(EditPenalites, EditEscompte);
+    setTabChain({ Edit1, Memo1, Edit2, Edit3, Edit4, Edit5, Edit6, Button1, Edit17, CheckBox3, EditTvaIntra,
+        EditImmatriculation, EditIban, EditBic, SpinDelaiPaiement, EditPenalites, EditEscompte });
 
     layout->addWidget(GroupBox1, 0, Qt::AlignTop);
     layout->addWidget(GroupBox11, 0, Qt::AlignTop);

@@ -709,7 +709,6 @@ bool TForm2::enregistreLignes()
             line.id = storedLine.id;
             line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
             line.description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
-            line.quantite = countValue(rowField<QSpinBox>(row, quantitePrefix + id_ligne));
             const QString prix = rowField<QLineEdit>(row, prixPrefix + id_ligne)->text();
             // A price that is not a number is stored as 0, which is not what
             // the row shows.

@@ -95,14 +95,14 @@ void TForm2::Button18Click()
     // An invoice's PDF is also its electronic invoice when its data make a
     // valid one. An invoice that lacks mentions or e-invoice data may still
     // be wanted (a draft, a paper invoice): the user is told and decides.
-    PdfForm form = PdfForm::Plain;
+    QByteArray facturX;
     const Document document = readDocument(connection(), state.id_facture_devis);
     if (document.id != 0 && document.est_devis != 1) {
         const EInvoice invoice = readInvoiceRecord(connection(), document.id);
         const QStringList eInvoiceMissing = missingForEInvoice(invoice);
         const QStringList missing = missingForInvoicePdf(missingMentions(invoice), eInvoiceMissing);
         if (eInvoiceMissing.isEmpty())
-            form = PdfForm::FacturX;
+            facturX = facturXml(invoice);
         if (!missing.isEmpty()
             && !platform().confirm(QStringLiteral("Il manque sur cette facture :") + itemLines(missing)
                 + QStringLiteral("\r\nGénérer le PDF quand même ?")
@@ -113,7 +113,7 @@ void TForm2::Button18Click()
     }
     // The busy indicator stays up exactly as long as the converter runs.
     const QString pdf = generateDocumentPdf(
-        connection(), state.id_facture_devis, companyHeading(), form1().dir, busy, form);
+        connection(), state.id_facture_devis, companyHeading(), form1().dir, busy, facturX);
     showPdf(pdf);
 }
 
@@ -152,7 +152,7 @@ void TForm2::exportEInvoiceClick()
             throw writeFailed(file.errorString());
     } else {
         const QString pdf = generateDocumentPdf(
-            connection(), document.id, companyHeading(), form1().dir, busy, PdfForm::FacturX);
+            connection(), document.id, companyHeading(), form1().dir, busy, facturXml(invoice));
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));

@@ -24,6 +24,12 @@ void setPlainWindowTitle(QWidget *window, const QString &title)
     window->setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
+void setTabChain(std::initializer_list<QWidget *> widgets)
+{
+    for (auto next = widgets.begin(); next != widgets.end() && next + 1 != widgets.end(); ++next)
+        QWidget::setTabOrder(*next, *(next + 1));
+}
+
 void allowLongTexts(QWidget *window)
 {
     const auto edits = window->findChildren<QLineEdit *>();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 // Gives a control its form name, by which the tests find it again.
 template <typename W> W *named(W *widget, const char *name)
@@ -20,6 +21,9 @@ template <typename W> W *named(W *widget, const char *name)
 // Sets a window's title to show exactly as given: Qt would otherwise take a
 // "[*]" in it for the mark of unsaved changes and hide it.
 void setPlainWindowTitle(QWidget *window, const QString &title);
+
+// Makes the Tab key go through the widgets in the order given.
+void setTabChain(std::initializer_list<QWidget *> widgets);
 
 // Lifts the 32767-character limit of every single-line edit below a window,
 // so that no stored text is ever cut when it is shown and saved again.
