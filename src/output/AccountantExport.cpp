@@ -1,6 +1,7 @@
 #include "output/AccountantExport.h"
 
 #include "output/AccountantJournal.h"
+#include "output/DurableCopy.h"
 #include "output/FolderUtils.h"
 #include "output/PdfStore.h"
 #include "storage/Errors.h"
@@ -58,10 +59,9 @@ void writeAccountantJournal(
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
-    if (!writeFully(file, journal) || !file.flush())
+    if (!writeFully(file, journal))
         throw failed(file.errorString());
-    if (!file.commit())
-        throw failed(file.errorString());
+    commitReplacing(file, failed);
 }
 
 int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,

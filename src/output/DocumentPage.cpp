@@ -180,7 +180,7 @@ QString multiline(const QString &text)
 
 QString amountText(qint64 cents)
 {
-    return prixToStr(double(cents) / 100.0);
+    return centsText(cents) + QStringLiteral(" &euro;");
 }
 
 // A stored date as the mentions print it, "14/01/2027"; an empty text when
@@ -268,7 +268,7 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
     const int numero = document.numero;
     const QString &infos_complementaires = document.infos_complementaires;
     const int est_devis = document.est_devis;
-    const int deja_paye_centimes = document.deja_paye;
+    const qint64 deja_paye_centimes = document.deja_paye;
     const int tva = document.tva;
 
     // A client deleted since reads as code 0 with an empty name and address.

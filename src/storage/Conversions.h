@@ -21,10 +21,6 @@ inline const QString priceNotANumber = QStringLiteral("Prix incorrect");
 // bits, raises ConversionError.
 std::optional<int> correctPrix(const QString &text);
 
-// An amount in euros as printed: two decimals, cut and not rounded, followed
-// by " &euro;".
-QString prixToStr(double amount);
-
 // The date part as "yyyy-mm-dd".
 QString sqlite_date(const QDateTime &date_);
 QString sqlite_date(const QDate &date_);

@@ -73,9 +73,13 @@ std::array<qint64, 12> FollowUpModel::invoicedByMonth(int year) const
 FollowUpModel::Totals FollowUpModel::shownTotals() const
 {
     Totals totals;
+    const bool invoicesShown
+        = std::any_of(m_shown.begin(), m_shown.end(), [this](int i) { return !m_rows[size_t(i)].isQuote; });
     for (const int i : m_shown) {
         const FollowUpRow &row = m_rows[size_t(i)];
         ++totals.count;
+        if (row.isQuote == invoicesShown)
+            continue;
         totals.net += row.netCents;
         totals.gross += row.grossCents;
         totals.paid += row.paidCents;

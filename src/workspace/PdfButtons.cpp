@@ -5,6 +5,7 @@
 #include "output/DurableCopy.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
+#include "output/FolderUtils.h"
 #include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "registry/TForm1.h"
@@ -148,8 +149,9 @@ void TForm2::exportEInvoiceClick()
     };
     if (target.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(facturXml(invoice)) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !writeFully(file, facturXml(invoice)))
             throw writeFailed(file.errorString());
+        commitReplacing(file, writeFailed);
     } else {
         const QString pdf = generateDocumentPdf(
             connection(), document.id, companyHeading(), form1().dir, busy, facturXml(invoice));

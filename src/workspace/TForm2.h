@@ -95,13 +95,9 @@ public:
     void showStoredLogo();
 
     // --- Numbering counters (CountersTab.cpp)
-    enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };
     void buildCountersTab();
     void rafraichit_derniers_numeros();
     void Button2Click();
-    // Writes the state's counters; `which` are those the caller has just set,
-    // the others get `start` when the row has to be created.
-    void enregistre_derniers_numeros(int which, int start);
     QGroupBox *GroupBox3;
     QLabel *Label10, *Label11, *Label12;
     QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit3;
