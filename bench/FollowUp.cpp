@@ -2,6 +2,7 @@
 
 #include "output/AccountantExport.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "workspace/FollowUpModel.h"
 #include "workspace/TForm2.h"
 
@@ -79,8 +80,7 @@ void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QSt
     const QString csv = scratch + QStringLiteral("comptable.csv");
     const Medians journal = interleavedMedians(
         [&] {
-            writeAccountantJournal(
-                readFollowUp(app.form1().FDConnection1(), data.largestId, QDate::currentDate()),
+            writeAccountantJournal(readFollowUp(app.db(), data.largestId, QDate::currentDate()),
                 QDate(2024, 1, 1), QDate(2024, 12, 31), csv);
         },
         [&] { documentReads(raw, data.largestId); });

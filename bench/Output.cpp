@@ -7,6 +7,7 @@
 #include "output/FacturXml.h"
 #include "output/InvoiceRecord.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "workspace/TForm2.h"
 
 #include <QDir>
@@ -213,7 +214,7 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     settle();
     // The invoice must make a valid electronic invoice, or the figure would
     // be that of the plain PDF.
-    const EInvoice invoice = readInvoiceRecord(app.form1().FDConnection1(), data.firstDocument);
+    const EInvoice invoice = readInvoiceRecord(app.db(), data.firstDocument);
     if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
         qFatal("the benchmark invoice is no valid e-invoice: %s",
             qPrintable(missing.join(QStringLiteral(", "))));

@@ -210,7 +210,7 @@ void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
     QCOMPARE(workspaces(), 0);
     app.open(QStringLiteral("L'Atelier"));
     QCOMPARE(workspaces(), 1);
-    QCOMPARE(app.form1().nom_entreprise, QStringLiteral("L'Atelier"));
+    QCOMPARE(app.form2().state.nom_entreprise, QStringLiteral("L'Atelier"));
     QVERIFY(app.form2().isVisible());
     QCOMPARE(app.form2().windowModality(), Qt::ApplicationModal);
     QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - L'Atelier"));

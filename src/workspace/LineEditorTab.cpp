@@ -1,9 +1,9 @@
 #include "workspace/TForm2.h"
 
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "registry/TForm1.h"
 #include "storage/Amounts.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
@@ -533,7 +533,7 @@ void TForm2::buildLineEditorTab()
 
 void TForm2::rafraichit_lignes()
 {
-    const double ratio = form1().resolution_ecran / 96.0;
+    const double ratio = state.resolution_ecran / 96.0;
 
     // The rows of the previous rebuild are used again rather than destroyed
     // and created anew; each is renamed after the line it now shows and

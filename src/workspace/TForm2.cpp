@@ -1,9 +1,9 @@
 #include "workspace/TForm2.h"
 
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
-#include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "workspace/ClientMentions.h"
 #include "workspace/DocumentMentions.h"
@@ -17,9 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TForm2::TForm2(TForm1 &form1, QWidget *parent)
+TForm2::TForm2(Session &session, QWidget *parent)
     : QWidget(parent)
-    , m_form1(form1)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlag(Qt::Window);
@@ -77,7 +77,7 @@ TForm2::~TForm2() = default;
 
 Database &TForm2::connection()
 {
-    return m_form1.FDConnection1();
+    return m_session.db();
 }
 
 // The activation is run here and by the direct reloads only, never from focus
@@ -104,12 +104,14 @@ void TForm2::closeEvent(QCloseEvent *event)
 void TForm2::FormActivate()
 {
     DateTimePicker1->setDate(QDate::currentDate());
-    const QString &nom_entreprise = m_form1.nom_entreprise;
+    const Company company = readCompany(connection(), m_session.companyId());
+    const QString &nom_entreprise = company.nom;
     setPlainWindowTitle(this, QStringLiteral("Korvane - ") + nom_entreprise);
     Label1->setText(nom_entreprise);
 
-    const Company company = readCompany(connection(), nom_entreprise);
     state.id_entreprise = company.id;
+    state.nom_entreprise = company.nom;
+    state.resolution_ecran = logicalDpiX();
     state.email_entreprise = company.email;
     state.forme_entreprise = company.forme;
     state.telephone_entreprise = company.telephone;

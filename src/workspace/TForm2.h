@@ -32,7 +32,7 @@ struct Company;
 class Memo;
 class PickList;
 class RadioGroup;
-class TForm1;
+class Session;
 struct CompanyHeading;
 
 // The workspace window: one company in seven tabs. Its methods are spread over
@@ -40,18 +40,18 @@ struct CompanyHeading;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1 &form1, QWidget *parent = nullptr);
+    explicit TForm2(Session &session, QWidget *parent = nullptr);
     ~TForm2() override;
 
     // Shows the window modally over the manager and runs the activation.
     void openModal();
 
-    // Loads the company named by the manager's nom_entreprise and refreshes
-    // every tab. Run at every opening and called directly to reload.
+    // Loads the session's company and refreshes every tab. Run at every
+    // opening and called directly to reload.
     void FormActivate();
 
     Database &connection();
-    TForm1 &form1() { return m_form1; }
+    Session &session() { return m_session; }
 
     WorkspaceState state;
 
@@ -274,5 +274,5 @@ private:
     void showSuiviTotals();
     void showSuiviChart();
 
-    TForm1 &m_form1;
+    Session &m_session;
 };
