@@ -1,5 +1,6 @@
 #include "ScriptedPlatform.h"
-#include "storage/Amounts.h"
+#include "domain/Amounts.h"
+#include "output/DocumentPage.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 

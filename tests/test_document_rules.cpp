@@ -1,16 +1,16 @@
+#include "domain/Amounts.h"
 #include "domain/ClientActions.h"
 #include "domain/DocumentActions.h"
+#include "domain/FollowUp.h"
 #include "domain/Numbering.h"
 #include "output/DocumentPage.h"
 #include "output/EInvoice.h"
 #include "output/FacturXml.h"
 #include "output/InvoiceRecord.h"
-#include "storage/Amounts.h"
 #include "storage/Counters.h"
 #include "storage/Database.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
-#include "storage/FollowUp.h"
 #include "storage/Lines.h"
 #include "storage/Payments.h"
 #include "storage/Transaction.h"
@@ -321,8 +321,8 @@ void DocumentRulesTest::totalsAgreeAtTheBounds()
     QCOMPARE(record.netCents, 2 * qint64(2147483646997852516));
     const std::vector<FollowUpRow> rows = readFollowUp(acme.db, 1, QDate(2026, 12, 16));
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows.front().netCents, record.netCents);
-    QCOMPARE(rows.front().grossCents, record.grossCents);
+    QCOMPARE(rows.front().totals.netCents, record.netCents);
+    QCOMPARE(rows.front().totals.grossCents, record.grossCents);
 
     const QString page = QString::fromUtf8(renderDocumentPage(acme.db, id, CompanyHeading()));
     for (const qint64 cents :

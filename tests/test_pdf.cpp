@@ -2,11 +2,11 @@
 #include "FaultKit.h"
 #include "TestFiles.h"
 
+#include "domain/Amounts.h"
 #include "main/gui/Controls.h"
 #include "main/gui/DesktopOpen.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
-#include "storage/Amounts.h"
 #include "storage/Conversions.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "domain/ClientActions.h"
 
+#include "domain/Identifiers.h"
 #include "domain/Numbering.h"
-#include "storage/Identifiers.h"
 #include "storage/Transaction.h"
 
 Outcome identifiersAccepted(const Client &client, const Confirm &confirm)

@@ -48,8 +48,8 @@ void writeAccountantJournal(
     std::vector<JournalEntry> entries;
     for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
         if (!document->isQuote)
-            entries.push_back(JournalEntry { document->date, document->numero, document->client,
-                document->totals(), document->paidCents });
+            entries.push_back(JournalEntry {
+                document->date, document->numero, document->client, document->totals, document->paidCents });
     }
     const QByteArray journal = accountantJournal(entries);
     QSaveFile file(csvFile);

@@ -1,8 +1,8 @@
 #include "output/DocumentPage.h"
 
+#include "domain/Amounts.h"
 #include "output/DataSetLayout.h"
 #include "output/LogoFile.h"
-#include "storage/Amounts.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
 #include "storage/Conversions.h"
@@ -257,6 +257,13 @@ QString htmlEscape(const QString &text)
             result += c;
         }
     }
+    return result;
+}
+
+QString nl2br(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
     return result;
 }
 

@@ -119,9 +119,6 @@ void TForm1::buildControls()
     onClick(Button4, this, [this] { Button4Click(); });
     onClick(Button5, this, [this] { Button5Click(); });
     onClick(ButtonRestaurer, this, [this] { ButtonRestaurerClick(); });
-    ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
-    ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
     allowLongTexts(this);
 }
 
@@ -218,21 +215,6 @@ void TForm1::Button4Click()
     deleteCompany(m_session.db(), name);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise supprimée !"));
-}
-
-void TForm1::ComboBox1KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm1::ComboBox2KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm1::ComboBox3KeyPress(QChar &key)
-{
-    key = QChar();
 }
 
 void TForm1::Button5Click()

@@ -35,9 +35,6 @@ public:
     // "Restaurer une sauvegarde…": imports one of the archives of the folder
     // sauvegardes, with no company open.
     void ButtonRestaurerClick();
-    void ComboBox1KeyPress(QChar &key);
-    void ComboBox2KeyPress(QChar &key);
-    void ComboBox3KeyPress(QChar &key);
 
     QLabel *Label2;
     QGroupBox *GroupBox1;

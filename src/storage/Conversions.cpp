@@ -257,10 +257,3 @@ QString date_fr(const QString &text)
     const QDate date = StringToDate(text).date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
-
-QString nl2br(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
-    return result;
-}

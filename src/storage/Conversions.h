@@ -32,6 +32,3 @@ QDateTime StringToDate(const QString &text);
 
 // "2023-04-05" gives "5/4/2023"; raises ConversionError as StringToDate.
 QString date_fr(const QString &text);
-
-// Every carriage return replaced by "<br>"; line feeds stay.
-QString nl2br(const QString &text);

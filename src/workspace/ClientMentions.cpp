@@ -1,9 +1,9 @@
 #include "workspace/ClientMentions.h"
 
+#include "domain/Identifiers.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "storage/Clients.h"
-#include "storage/Identifiers.h"
 #include "storage/Text.h"
 
 #include <QCheckBox>

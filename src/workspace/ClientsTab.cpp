@@ -108,7 +108,6 @@ void TForm2::buildClientsTab()
     connect(
         ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
     connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([this] { ComboBox1Change(); }); });
-    ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
 }
 
 void TForm2::rafraichitClients(bool updateCombobox)
@@ -261,14 +260,4 @@ void TForm2::Button9Click()
     rafraichitClients(true);
     rafraichitFactureDevis(true, nom);
     platform().message(QStringLiteral("Supprimé !"));
-}
-
-void TForm2::ComboBox1KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm2::ComboBox2KeyPress(QChar &key)
-{
-    key = QChar();
 }

@@ -1,5 +1,6 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Identifiers.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -9,7 +10,6 @@
 #include "output/LogoFile.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
-#include "storage/Identifiers.h"
 #include "storage/Text.h"
 
 #include <QByteArrayList>

@@ -235,9 +235,6 @@ void TForm2::buildDocumentsTab()
             guarded([this] { ListBox2Click(); });
     });
     connect(ComboBox3, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
-    ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox4->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
 }
 
 void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
@@ -432,11 +429,6 @@ void TForm2::ComboBox3Change()
     rafraichitFactureDevis(false, nom);
     ComboBox5->selectFirstEqual(nom);
     PageControl1->setCurrentWidget(TabSheet3);
-}
-
-void TForm2::ComboBox3KeyPress(QChar &key)
-{
-    key = QChar();
 }
 
 void TForm2::Button8Click()

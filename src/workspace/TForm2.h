@@ -114,8 +114,6 @@ public:
     void ListBox1Click();
     void ComboBox1Change();
     void Button9Click();
-    void ComboBox1KeyPress(QChar &key);
-    void ComboBox2KeyPress(QChar &key);
     // Empties the add group after a client is added; the number is the
     // counters' to propose.
     void videGroupeAjoutClient();
@@ -156,7 +154,6 @@ public:
     void Button7Click();
     void ListBox2Click();
     void ComboBox3Change();
-    void ComboBox3KeyPress(QChar &key);
     void Button8Click();
     QGroupBox *GroupBox6;
     QLabel *Label21, *Label22, *Label23, *Label24, *Label25, *Label26, *Label43;
@@ -195,7 +192,6 @@ public:
     void buildLineEditorTab();
     void rafraichit_lignes();
     void ComboBox5Change();
-    void ComboBox5KeyPress(QChar &key);
     void Button12Click();
     void Button13Click();
     void Button15Click();

@@ -11,7 +11,7 @@
 //   through correctPrix as the same cents, without message.
 #include "FuzzSupport.h"
 
-#include "storage/Amounts.h"
+#include "domain/Amounts.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 

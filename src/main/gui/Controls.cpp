@@ -87,14 +87,11 @@ QStringList PickList::entries() const
 
 void PickList::keyPressEvent(QKeyEvent *event)
 {
+    // Typed characters choose nothing: the arrows and the list still do.
     const QString typed = event->text();
-    if (onKeyPress && !typed.isEmpty() && typed.at(0).isPrint()) {
-        QChar key = typed.at(0);
-        onKeyPress(key);
-        if (key.isNull()) {
-            event->accept();
-            return;
-        }
+    if (!typed.isEmpty() && typed.at(0).isPrint()) {
+        event->accept();
+        return;
     }
     QComboBox::keyPressEvent(event);
 }

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <initializer_list>
 
 // Gives a control its form name, by which the tests find it again.
@@ -29,16 +28,13 @@ void setTabChain(std::initializer_list<QWidget *> widgets);
 // so that no stored text is ever cut when it is shown and saved again.
 void allowLongTexts(QWidget *window);
 
-// A drop-down list whose key handler may discard typed characters, so that its
-// selection is always one of its entries. Reading the selection of a list
-// without one gives the empty text.
+// A drop-down list that discards typed characters, so that its selection is
+// always one of its entries. Reading the selection of a list without one
+// gives the empty text.
 class PickList : public QComboBox {
     Q_OBJECT
 public:
     explicit PickList(QWidget *parent = nullptr);
-
-    // Called with every typed character; clearing it discards the key.
-    std::function<void(QChar &)> onKeyPress;
 
     QString selectedText() const;
     // Selects the first entry equal to the text; false (and the selection
