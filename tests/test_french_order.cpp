@@ -84,7 +84,12 @@ private slots:
     void storedLists_data()
     {
         QTest::addColumn<Reader>("read");
-        QTest::newRow("companies") << Reader([](Database &db) { return companyNames(db); });
+        QTest::newRow("companies") << Reader([](Database &db) {
+            QStringList names;
+            for (const NamedRow &company : companyList(db))
+                names.append(company.name);
+            return names;
+        });
         QTest::newRow("clients") << Reader([](Database &db) { return clientIdentifiants(db, 1); });
         QTest::newRow("client search hits") << Reader([](Database &db) { return searchClients(db, "%"); });
         QTest::newRow("documents") << Reader([](Database &db) { return documentNames(db, 1); });

@@ -158,11 +158,10 @@ void TForm1::rafraichitEntreprises()
     GroupBox2->show();
     GroupBox3->show();
     GroupBox4->show();
-    // Read against the names shown: those that have not changed are not built again.
-    const QStringList names = companyNames(m_session.db(), ComboBox1->entries());
-    ComboBox1->setEntries(names);
-    ComboBox2->setEntries(names);
-    ComboBox3->setEntries(names);
+    const QList<NamedRow> companies = companyList(m_session.db());
+    ComboBox1->setRows(companies);
+    ComboBox2->setRows(companies);
+    ComboBox3->setRows(companies);
 }
 
 void TForm1::Button1Click()
@@ -183,7 +182,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    m_session.openCompany(readCompany(m_session.db(), ComboBox1->selectedText()).id);
+    m_session.openCompany(ComboBox1->selectedId());
 }
 
 void TForm1::Button3Click()
@@ -202,7 +201,7 @@ void TForm1::Button3Click()
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    renameCompany(m_session.db(), oldName, newName);
+    renameCompany(m_session.db(), ComboBox2->selectedId(), newName);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise renommée !"));
 }
@@ -211,8 +210,7 @@ void TForm1::Button4Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")))
         return;
-    const QString name = ComboBox3->selectedText();
-    deleteCompany(m_session.db(), name);
+    deleteCompany(m_session.db(), ComboBox3->selectedId());
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise supprimée !"));
 }

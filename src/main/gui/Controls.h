@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/NamedRow.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,9 +45,16 @@ public:
     // Replaces the entries in one go, then selects the first one.
     void setEntries(const QStringList &entries);
     QStringList entries() const;
+    // The same with the rows the entries name; the id of the selected row,
+    // 0 when none is selected or the entries name no rows.
+    void setRows(const QList<NamedRow> &rows);
+    qint64 selectedId() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QList<qint64> m_ids; // beside the entries, when they name rows
 };
 
 // A multi-line memo. Its text uses CR LF between lines, as texts are stored.
