@@ -646,7 +646,8 @@ void ClientsTest::deletingAClientChoosesTheDocumentShown()
     insertDocument(app, id, QStringLiteral("D1"), a);
     insertDocument(app, id, QStringLiteral("D2"), b);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    w.rafraichitFactureDevis(false, QStringLiteral("D2"));
+    w.rafraichitFactureDevis(
+        false, app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'D2'")));
     QCOMPARE(w.ComboBox3->selectedText(), QStringLiteral("D2"));
     QCOMPARE(w.ComboBox4->selectedText(), QStringLiteral("B"));
 

@@ -195,17 +195,16 @@ void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
     acme.add(QStringLiteral("A"), false, 3);
     acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise, mode_tva) "
                                 "VALUES ('B', 0, 3, 1, 'T')"));
-    Document b = readDocument(acme.db, QStringLiteral("B"));
+    Document b = readDocument(
+        acme.db, acme.db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'B'")));
     b.infos_complementaires = QStringLiteral("changé");
-    QVERIFY(modifyDocument(acme.db, QStringLiteral("B"), b).isDone());
+    QVERIFY(modifyDocument(acme.db, b).isDone());
 
     acme.add(QStringLiteral("C"), false, 5);
     b.numero = 5;
-    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
-        QStringLiteral("Une facture porte déjà ce numéro !"));
+    QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
     b.nom = QStringLiteral("A");
-    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
-        QStringLiteral("Une facture du même nom existe déjà !"));
+    QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture du même nom existe déjà !"));
 }
 
 // A counters write that fails takes the document's insert with it.

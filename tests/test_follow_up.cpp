@@ -53,7 +53,7 @@ int addDocument(AppFixture &app, int company, const QString &nom, bool quote, in
     document.entreprise = company;
     document.deja_paye = paidCents;
     insertDocument(app.db(), document);
-    const int id = documentId(app.db(), nom);
+    const int id = documentNamed(app.db(), nom);
     int ordre = 0;
     for (const Amount &line : lines)
         app.db().exec(
@@ -355,7 +355,7 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     pay(QStringLiteral("80,5"));
     QCOMPARE(paidOf(app, QStringLiteral("Facture 1")), 13050);
 
-    const int id = documentId(app.db(), QStringLiteral("Facture 1"));
+    const int id = documentNamed(app.db(), QStringLiteral("Facture 1"));
     QCOMPARE(cell(w, QStringLiteral("Facture 1"), FollowUpModel::Status), QStringLiteral("Payée"));
     const QList<Payment> payments = readPayments(app.db(), id);
     QCOMPARE(payments.size(), 2);
@@ -386,8 +386,8 @@ void FollowUpTest::paidAmountTypedInTheDocumentGroupsBecomesAPayment()
     // A change of the amount adds what makes the sum; an unchanged one adds nothing.
     Document changed = readDocument(app.db(), id);
     changed.deja_paye = 600;
-    updateDocument(app.db(), changed, QStringLiteral("F"));
-    updateDocument(app.db(), changed, QStringLiteral("F"));
+    updateDocument(app.db(), changed);
+    updateDocument(app.db(), changed);
     const QList<Payment> payments = readPayments(app.db(), id);
     QCOMPARE(payments.size(), 2);
     QCOMPARE(payments.at(1).montant, qint64(-400));
@@ -413,7 +413,7 @@ void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
     prepareSchema(db);
     QCOMPARE(db.scalarInt(QStringLiteral("PRAGMA user_version")), schemaVersion());
     QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM paiement")), 2);
-    const QList<Payment> paid = readPayments(db, documentId(db, QStringLiteral("payée")));
+    const QList<Payment> paid = readPayments(db, documentNamed(db, QStringLiteral("payée")));
     QCOMPARE(paid.size(), 1);
     QCOMPARE(paid.constFirst().montant, qint64(12345));
     QCOMPARE(paid.constFirst().date_, QStringLiteral("2024-02-29"));

@@ -246,7 +246,8 @@ void SchemaTest::firstVersionGainsTheInvoiceMentions()
     QCOMPARE(client.siren, QString());
     QCOMPARE(client.adresse_livraison, QString());
     QCOMPARE(client.professionnel, 1);
-    const Document document = readDocument(db, QStringLiteral("Facture 12"));
+    const Document document = readDocument(
+        db, db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'Facture 12'")));
     QCOMPARE(document.date_echeance, QString());
     QCOMPARE(document.date_livraison, QString());
     QCOMPARE(document.nature, QString());

@@ -91,10 +91,10 @@ void StoreTest::rowsReadBackAsWritten()
     QCOMPARE(readClient(s.db, QStringLiteral("C1")), client);
 
     Document document = sampleDocument(QStringLiteral("F1"), 0);
-    insertDocument(s.db, document);
-    document.id = documentId(s.db, QStringLiteral("F1"));
+    document.id = insertDocument(s.db, document);
     QCOMPARE(readDocument(s.db, document.id), document);
-    QCOMPARE(readDocument(s.db, QStringLiteral("F1")), document);
+    const QList<NamedRow> listed { NamedRow { document.id, QStringLiteral("F1") } };
+    QCOMPARE(documentList(s.db, 3), listed);
     QCOMPARE(readFirstDocument(s.db, 3), document);
 
     insertEmptyLine(s.db, document.id);
@@ -124,8 +124,6 @@ void StoreTest::absentRowsReadEmpty()
     QCOMPARE(clientId(s.db, QStringLiteral("C9")), 0);
     QCOMPARE(readDocument(s.db, 9), Document());
     QCOMPARE(readFirstDocument(s.db, 1), Document());
-    QCOMPARE(documentId(s.db, QStringLiteral("F9")), 0);
-    QVERIFY(!isQuote(s.db, QStringLiteral("F9")));
     QCOMPARE(readLines(s.db, 9), QList<Line>());
     QCOMPARE(readCounters(s.db, 9), Counters());
 }
@@ -141,8 +139,9 @@ void StoreTest::savesKeepWhatIsSetAtCreation_data()
     using Save = std::function<void(Database &)>;
     QTest::newRow("document") << Save([](Database &db) {
         Document saved = sampleDocument(QStringLiteral("F2"), 0);
+        saved.id = 1;
         saved.entreprise = 99;
-        updateDocument(db, saved, QStringLiteral("D1"));
+        updateDocument(db, saved);
     }) << "SELECT nom || '|' || est_devis || '|' || entreprise || '|' || deja_paye FROM facture_devis"
                               << "F2|1|3|1050";
     QTest::newRow("client") << Save([](Database &db) {
@@ -235,7 +234,10 @@ void StoreTest::uniquenessChecks()
         found = kept.isEmpty() ? clientIdentifiantTaken(s.db, name)
                                : clientIdentifiantTakenByOther(s.db, name, kept);
     } else {
-        found = kept.isEmpty() ? documentNameTaken(s.db, name) : documentNameTakenByOther(s.db, name, kept);
+        found = kept.isEmpty()
+            ? documentNameTaken(s.db, name)
+            : documentNameTakenByOther(s.db, name,
+                s.db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { kept }));
     }
     QCOMPARE(found, taken);
 }
@@ -258,17 +260,18 @@ void StoreTest::searchesCoverEveryCompany()
     other.entreprise = 4;
     insertDocument(s.db, sampleDocument(QStringLiteral("Facture A"), 0));
     insertDocument(s.db, other);
-    QCOMPARE(
-        searchDocumentNames(s.db, QStringLiteral("%Facture%")), (QStringList { "Facture A", "Facture B" }));
-    QCOMPARE(documentNames(s.db, 3), QStringList { "Facture A" });
+    const QList<NamedRow> found = searchDocuments(s.db, QStringLiteral("%Facture%"));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].name, QStringLiteral("Facture A"));
+    QCOMPARE(found[1].name, QStringLiteral("Facture B"));
+    QCOMPARE(documentList(s.db, 3), QList<NamedRow> { found[0] });
     QCOMPARE(countDocuments(s.db, 4), 1);
 }
 
 void StoreTest::conversionCopiesLinesValueForValue()
 {
     Store s;
-    insertDocument(s.db, sampleDocument(QStringLiteral("D1"), 1));
-    const int quote = documentId(s.db, QStringLiteral("D1"));
+    const qint64 quote = insertDocument(s.db, sampleDocument(QStringLiteral("D1"), 1));
     insertEmptyLine(s.db, quote);
     s.db.exec(
         QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, quantite, prix_unitaire, "

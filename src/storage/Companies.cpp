@@ -36,11 +36,7 @@ int countCompanies(Database &db)
 
 QList<NamedRow> companyList(Database &db)
 {
-    QList<NamedRow> rows;
-    ResultSet row = db.select(QStringLiteral("SELECT id, nom FROM entreprise ORDER BY nom COLLATE francais"));
-    while (row.next())
-        rows.append(NamedRow { row.id(QStringLiteral("id")), row.text(QStringLiteral("nom")) });
-    return rows;
+    return db.namedRows(QStringLiteral("SELECT id, nom FROM entreprise ORDER BY nom COLLATE francais"));
 }
 
 Company readCompany(Database &db, const QString &nom)

@@ -356,6 +356,24 @@ void Database::commit()
     exec(QStringLiteral("COMMIT"));
 }
 
+QList<NamedRow> Database::namedRows(const QString &sql, const QVariantList &values)
+{
+    QList<NamedRow> rows;
+    int status = 0;
+    const std::shared_ptr<Statement> statement = run(sql, values, &status);
+    sqlite3_stmt *handle = statement->handle;
+    for (; status == SQLITE_ROW; status = statement->step()) {
+        const QVariant name = readValue(sqlite3_column_value(handle, 1));
+        rows.append(
+            NamedRow { sqlite3_column_int64(handle, 0), name.isNull() ? QString() : name.toString() });
+    }
+    statement->release();
+    // A list cut short would show as if it were whole.
+    if (status != SQLITE_DONE)
+        throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
+    return rows;
+}
+
 bool Database::inTransaction() const
 {
     return m_handle && !sqlite3_get_autocommit(m_handle);

@@ -210,7 +210,7 @@ void TForm2::Button4Click()
     rafraichitClients(false);
 
     // The document lists show identifiants: rebuild them on the same document.
-    rafraichitFactureDevis(true, ComboBox3->selectedText());
+    rafraichitFactureDevis(true, ComboBox3->selectedId());
     rafraichit_derniers_numeros();
     platform().message(QStringLiteral("Enregistré !"));
 }
@@ -256,8 +256,8 @@ void TForm2::Button9Click()
 
     // When the document shown belongs to the deleted client, fall back on the
     // company's first document; otherwise keep the current one.
-    const QString nom = ComboBox4->selectedText() == identifiant ? QString() : ComboBox3->selectedText();
+    const qint64 document = ComboBox4->selectedText() == identifiant ? 0 : ComboBox3->selectedId();
     rafraichitClients(true);
-    rafraichitFactureDevis(true, nom);
+    rafraichitFactureDevis(true, document);
     platform().message(QStringLiteral("Supprimé !"));
 }

@@ -213,7 +213,7 @@ void TForm2::TableSuiviDoubleClick(const QModelIndex &index)
 {
     if (!index.isValid() || !enregistreOuOublieLignes())
         return;
-    rafraichitFactureDevis(false, suiviModel->row(index.row()).nom);
+    rafraichitFactureDevis(false, suiviModel->row(index.row()).id);
     PageControl1->setCurrentWidget(TabSheet6);
 }
 

@@ -144,7 +144,8 @@ public:
 
     // --- Documents (DocumentsTab.cpp)
     void buildDocumentsTab();
-    void rafraichitFactureDevis(bool updateCombobox, const QString &nom);
+    // Shows the document of that id, the company's first for 0.
+    void rafraichitFactureDevis(bool updateCombobox, qint64 id);
     void rafraichit_champs_ajout_facture();
     // Empties the add group after a document is added: the date back to
     // today, no client chosen, then the reset above. The type stays.
@@ -186,7 +187,7 @@ public:
     // each group.
     std::unique_ptr<DocumentMentions> documentAddMentions, documentEditMentions;
     // The document shown in the modify group, which a save acts on.
-    QString shownDocumentName;
+    qint64 shownDocumentId = 0;
 
     // --- Line editor and conversion (LineEditorTab.cpp, Conversion.cpp)
     void buildLineEditorTab();

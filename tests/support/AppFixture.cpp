@@ -60,3 +60,8 @@ void installConverter(const QString &dir)
         QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
 }
+
+qint64 documentNamed(Database &db, const QString &nom)
+{
+    return db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
+}

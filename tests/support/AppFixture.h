@@ -53,3 +53,7 @@ template <typename T> T *control(QWidget *window, const char *name)
 
 // Copies the converter scripts of the source tree into <dir>/html2pdf.
 void installConverter(const QString &dir);
+
+// The id of the document of that name, whatever its company; 0 when there is
+// none.
+qint64 documentNamed(Database &db, const QString &nom);
