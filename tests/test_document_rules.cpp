@@ -285,13 +285,11 @@ void DocumentRulesTest::clientCounterMovesWithTheClient()
     client.id = added.id();
     client.numero = 8;
     client.siren = QStringLiteral("123456789");
-    const Outcome declined
-        = modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return false; });
+    const Outcome declined = modifyClient(acme.db, client, [](const QString &) { return false; });
     QVERIFY(!declined.isDone());
     QVERIFY(declined.reason().isEmpty());
     QCOMPARE(readCounters(acme.db, 1).dernier_client, 5);
-    QVERIFY(
-        modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return true; }).isDone());
+    QVERIFY(modifyClient(acme.db, client, [](const QString &) { return true; }).isDone());
     QCOMPARE(readCounters(acme.db, 1).dernier_client, 8);
     QCOMPARE(readClient(acme.db, added.id()).siren, QStringLiteral("123456789"));
 }

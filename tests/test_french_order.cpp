@@ -95,8 +95,9 @@ private slots:
     {
         QTest::addColumn<Reader>("read");
         QTest::newRow("companies") << Reader([](Database &db) { return names(companyList(db)); });
-        QTest::newRow("clients") << Reader([](Database &db) { return clientIdentifiants(db, 1); });
-        QTest::newRow("client search hits") << Reader([](Database &db) { return searchClients(db, "%"); });
+        QTest::newRow("clients") << Reader([](Database &db) { return names(clientList(db, 1)); });
+        QTest::newRow("client search hits")
+            << Reader([](Database &db) { return names(searchClients(db, "%")); });
         QTest::newRow("documents") << Reader([](Database &db) { return names(documentList(db, 1)); });
         QTest::newRow("document search hits")
             << Reader([](Database &db) { return names(searchDocuments(db, QStringLiteral("%"))); });

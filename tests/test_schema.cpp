@@ -242,7 +242,8 @@ void SchemaTest::firstVersionGainsTheInvoiceMentions()
     QCOMPARE(company.delai_paiement, 30);
     QCOMPARE(company.penalites_retard, QString());
     QCOMPARE(company.escompte, QString());
-    const Client client = readClient(db, QStringLiteral("DUP"));
+    const Client client
+        = readClient(db, db.scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = 'DUP'")));
     QCOMPARE(client.siren, QString());
     QCOMPARE(client.adresse_livraison, QString());
     QCOMPARE(client.professionnel, 1);

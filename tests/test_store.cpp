@@ -84,11 +84,11 @@ void StoreTest::rowsReadBackAsWritten()
 
     Client client { 0, QStringLiteral("C1"), QStringLiteral("Dupont"), QStringLiteral("2 rue"), 5,
         company.id };
-    insertClient(s.db, client);
-    client.id = clientId(s.db, QStringLiteral("C1"));
+    client.id = insertClient(s.db, client);
     QVERIFY(client.id > 0);
     QCOMPARE(readClient(s.db, client.id), client);
-    QCOMPARE(readClient(s.db, QStringLiteral("C1")), client);
+    const QList<NamedRow> clients { NamedRow { client.id, QStringLiteral("C1") } };
+    QCOMPARE(clientList(s.db, company.id), clients);
 
     Document document = sampleDocument(QStringLiteral("F1"), 0);
     document.id = insertDocument(s.db, document);
@@ -121,7 +121,6 @@ void StoreTest::absentRowsReadEmpty()
     Store s;
     QCOMPARE(readCompany(s.db, QStringLiteral("Aucune")), Company());
     QCOMPARE(readClient(s.db, 9), Client());
-    QCOMPARE(clientId(s.db, QStringLiteral("C9")), 0);
     QCOMPARE(readDocument(s.db, 9), Document());
     QCOMPARE(readFirstDocument(s.db, 1), Document());
     QCOMPARE(readLines(s.db, 9), QList<Line>());
@@ -231,8 +230,10 @@ void StoreTest::uniquenessChecks()
         found = kept.isEmpty() ? companyNameTaken(s.db, name)
                                : companyNameTakenByOther(s.db, name, readCompany(s.db, kept).id);
     } else if (kind == QLatin1String("client")) {
-        found = kept.isEmpty() ? clientIdentifiantTaken(s.db, name)
-                               : clientIdentifiantTakenByOther(s.db, name, kept);
+        found = kept.isEmpty()
+            ? clientIdentifiantTaken(s.db, name)
+            : clientIdentifiantTakenByOther(s.db, name,
+                s.db.scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { kept }));
     } else {
         found = kept.isEmpty()
             ? documentNameTaken(s.db, name)
@@ -250,10 +251,16 @@ void StoreTest::searchesCoverEveryCompany()
     insertClient(
         s.db, { 0, QStringLiteral("C2"), QStringLiteral("Martin"), QStringLiteral("rue Basse"), 2, 2 });
     insertClient(s.db, { 0, QStringLiteral("C3"), QStringLiteral("Durand"), QStringLiteral("place"), 3, 1 });
-    QCOMPARE(searchClients(s.db, QStringLiteral("%rue%")), (QStringList { "C1", "C2" }));
-    QCOMPARE(searchClients(s.db, QStringLiteral("%C3%")), QStringList { "C3" });
-    QCOMPARE(searchClients(s.db, QStringLiteral("%dur%")), QStringList { "C3" });
-    QCOMPARE(clientIdentifiants(s.db, 1), (QStringList { "C1", "C3" }));
+    const auto names = [](const QList<NamedRow> &rows) {
+        QStringList all;
+        for (const NamedRow &row : rows)
+            all.append(row.name);
+        return all;
+    };
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%rue%"))), (QStringList { "C1", "C2" }));
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%C3%"))), QStringList { "C3" });
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%dur%"))), QStringList { "C3" });
+    QCOMPARE(names(clientList(s.db, 1)), (QStringList { "C1", "C3" }));
     QCOMPARE(countClients(s.db, 1), 2);
 
     Document other = sampleDocument(QStringLiteral("Facture B"), 0);

@@ -10,6 +10,7 @@
 #include "storage/Text.h"
 #include "workspace/DocumentMentions.h"
 #include "workspace/PriceEntry.h"
+#include "workspace/SearchHits.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QCheckBox>
@@ -48,39 +49,6 @@ int typedNumber(const QSpinBox *spin)
     bool ok = false;
     const int typed = spin->locale().toInt(spin->cleanText(), &ok);
     return ok ? std::clamp(typed, spin->minimum(), spin->maximum()) : spin->minimum();
-}
-
-// The hits a search put in the list, kept beside it; forgotten as soon as
-// the list changes any other way.
-const char *const hitsProperty = "korvaneHits";
-
-QList<NamedRow> shownHits(const QListWidget *list)
-{
-    return list->property(hitsProperty).value<QList<NamedRow>>();
-}
-
-void rememberHits(QListWidget *list, const QList<NamedRow> &hits)
-{
-    list->setProperty(hitsProperty, QVariant::fromValue(hits));
-}
-
-void forgetHitsOnChange(QListWidget *list)
-{
-    QAbstractItemModel *model = list->model();
-    const auto forget = [list] { list->setProperty(hitsProperty, QVariant()); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, list, forget);
-    QObject::connect(model, &QAbstractItemModel::modelReset, list, forget);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, forget);
-}
-
-// The row of the hit selected in a list, or -1.
-int selectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.first());
 }
 
 // Remembers which hit was selected when a mouse button went down on the list,
@@ -291,7 +259,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, qint64 id)
                       .arg(loaded, error.message());
         }
         // A client that no longer exists leaves the previous choice showing.
-        ComboBox4->selectFirstEqual(getIdentifiantClient(row.client));
+        ComboBox4->selectId(row.client);
         Memo5->setText(row.infos_complementaires);
         documentEditMentions->show(row);
 
@@ -344,8 +312,7 @@ void TForm2::Button5Click()
     const bool est_devis = RadioGroup1->itemIndex() == 0;
     const int numero = typedNumber(SpinEdit6);
     const QString date_ = sqlite_date(DateTimePicker1->date());
-    const QString identifiant = ComboBox2->selectedText();
-    const qint64 client = getIdClient(identifiant);
+    const qint64 client = ComboBox2->selectedId();
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
     const int deja_paye = prixSaisi(Edit18->text());
@@ -362,7 +329,7 @@ void TForm2::Button5Click()
     document.entreprise = state.id_entreprise;
     document.deja_paye = deja_paye;
     documentAddMentions->readInto(document);
-    if (!carriedOut(addDocument(connection(), document, !identifiant.isEmpty())))
+    if (!carriedOut(addDocument(connection(), document, client != 0)))
         return;
 
     if (est_devis) {
@@ -401,20 +368,12 @@ void TForm2::Button7Click()
         ListBox2->horizontalScrollBar()->setValue(0);
         return;
     }
-    QStringList names;
-    names.reserve(hits.size());
-    for (const NamedRow &hit : hits)
-        names.append(hit.name);
-    ListBox2->clear();
-    ListBox2->addItems(names);
-    rememberHits(ListBox2, hits);
+    showHits(ListBox2, hits);
 }
 
 void TForm2::ListBox2Click()
 {
-    const int row = selectedRow(ListBox2);
-    const QList<NamedRow> hits = shownHits(ListBox2);
-    const qint64 id = row < 0 || row >= hits.size() ? 0 : hits.at(row).id;
+    const qint64 id = selectedHitId(ListBox2);
     if (!enregistreOuOublieLignes())
         return;
     ComboBox3->selectId(id);
@@ -441,7 +400,7 @@ void TForm2::Button8Click()
     const int tva = CheckBox2->isChecked() ? 1 : 0;
     const int numero = typedNumber(SpinEdit7);
     const QString date_ = sqlite_date(DateTimePicker2->date());
-    const qint64 client = getIdClient(ComboBox4->selectedText());
+    const qint64 client = ComboBox4->selectedId();
     const int deja_paye = prixSaisi(Edit19->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.

@@ -106,8 +106,6 @@ public:
     // --- Clients (ClientsTab.cpp)
     void buildClientsTab();
     void rafraichitClients(bool updateCombobox);
-    QString getIdentifiantClient(qint64 id);
-    qint64 getIdClient(const QString &identifiant);
     void Button3Click();
     void Button4Click();
     void Button6Click();
