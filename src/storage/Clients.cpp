@@ -1,6 +1,7 @@
 #include "storage/Clients.h"
 
 #include "storage/Database.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 
 namespace {
@@ -13,6 +14,12 @@ const TableColumns<Client> &clients()
             { "adresse_livraison", &Client::adresse_livraison }, { "professionnel", &Client::professionnel },
             { "email", &Client::email } });
     return table;
+}
+
+// An identifiant as it is stored, and looked up.
+QString identifiantOf(const QString &text)
+{
+    return storedText(QStringLiteral("client"), QStringLiteral("identifiant"), text);
 }
 } // namespace
 
@@ -37,18 +44,19 @@ Client readClient(Database &db, qint64 id)
 
 Client readClient(Database &db, const QString &identifiant)
 {
-    return clients().first(db, QStringLiteral("WHERE identifiant = :I"), { identifiant });
+    return clients().first(db, QStringLiteral("WHERE identifiant = :I"), { identifiantOf(identifiant) });
 }
 
 qint64 clientId(Database &db, const QString &identifiant)
 {
-    return db.scalarId(QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
+    return db.scalarId(
+        QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiantOf(identifiant) });
 }
 
 bool clientIdentifiantTaken(Database &db, const QString &identifiant)
 {
-    return db.scalarInt(
-               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"),
+               { identifiantOf(identifiant) })
         > 0;
 }
 
@@ -56,7 +64,7 @@ bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, con
 {
     return db.scalarInt(
                QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
-               { identifiant, keptIdentifiant })
+               { identifiantOf(identifiant), identifiantOf(keptIdentifiant) })
         > 0;
 }
 
@@ -86,5 +94,5 @@ void updateClient(Database &db, const Client &client)
 
 void deleteClient(Database &db, const QString &identifiant)
 {
-    db.exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiant });
+    db.exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiantOf(identifiant) });
 }

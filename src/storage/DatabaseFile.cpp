@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
+#include "storage/StoredText.h"
 
 #include <QFile>
 #include <QSet>
@@ -160,8 +161,9 @@ QString idProblem(Database &db, const QString &table, const QString &column)
 }
 
 // Copies the rows of every table of the new database from the attached
-// source, column by column as the new table names them; a table or a column
-// the source lacks stays empty. Gives what is wrong with the source's ids.
+// source, column by column as the new table names them, texts cleaned
+// (StoredText.h); a table or a column the source lacks stays empty. Gives
+// what is wrong with the source's ids.
 QString copyRows(Database &db)
 {
     const QStringList tables = tablesOf(db, QStringLiteral("main"));
@@ -170,7 +172,9 @@ QString copyRows(Database &db)
         if (!containsName(sourceTables, table))
             continue;
         const QStringList sourceColumns = columnsOf(db, table, QStringLiteral("source"));
+        const QStringList texts = textColumnsOf(db, table);
         QStringList copied;
+        QStringList values;
         for (const QString &column : columnsOf(db, table, QStringLiteral("main"))) {
             if (!containsName(sourceColumns, column))
                 continue;
@@ -181,12 +185,15 @@ QString copyRows(Database &db)
                     return problem;
             }
             copied.append(quotedName(column));
+            // Texts arrive cleaned, as the store functions write them.
+            values.append(texts.contains(column) ? cleanedColumnSql(table, column, quotedName(column))
+                                                 : quotedName(column));
         }
         if (copied.isEmpty())
             continue;
-        const QString list = copied.join(QStringLiteral(", "));
-        db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 ORDER BY rowid")
-                    .arg(quotedName(table), list));
+        db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM source.%1 ORDER BY rowid")
+                    .arg(quotedName(table), copied.join(QStringLiteral(", ")),
+                        values.join(QStringLiteral(", "))));
     }
     return {};
 }

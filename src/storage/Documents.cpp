@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Lines.h"
 #include "storage/Payments.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 
 #include <QDate>
@@ -19,6 +20,12 @@ const TableColumns<Document> &documents()
             { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
             { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
     return table;
+}
+
+// A document's name as it is stored, and looked up.
+QString nameOf(const QString &nom)
+{
+    return storedText(QStringLiteral("facture_devis"), QStringLiteral("nom"), nom);
 }
 } // namespace
 
@@ -49,7 +56,7 @@ Document readDocument(Database &db, qint64 id)
 
 Document readDocument(Database &db, const QString &nom)
 {
-    return documents().first(db, QStringLiteral("WHERE nom = :N"), { nom });
+    return documents().first(db, QStringLiteral("WHERE nom = :N"), { nameOf(nom) });
 }
 
 Document readFirstDocument(Database &db, qint64 entreprise)
@@ -60,23 +67,27 @@ Document readFirstDocument(Database &db, qint64 entreprise)
 
 qint64 documentId(Database &db, const QString &nom)
 {
-    return db.scalarId(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
+    return db.scalarId(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nameOf(nom) });
 }
 
 bool isQuote(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nom }) == 1;
+    return db.scalarInt(
+               QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nameOf(nom) })
+        == 1;
 }
 
 bool documentNameTaken(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom }) > 0;
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nameOf(nom) })
+        > 0;
 }
 
 bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"),
-               { nom, keptName })
+               { nameOf(nom), nameOf(keptName) })
         > 0;
 }
 
@@ -109,7 +120,7 @@ void updateDocument(Database &db, const Document &document, const QString &oldNa
     try {
         const qint64 id = documentId(db, oldName);
         documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
-            QStringLiteral("WHERE nom = :cle"), { oldName });
+            QStringLiteral("WHERE nom = :cle"), { nameOf(oldName) });
         if (id != 0)
             settlePaidAmount(db, id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
         db.commit();

@@ -6,6 +6,7 @@
 #include "main/gui/Guard.h"
 #include "output/DataSetArchive.h"
 #include "registry/TForm1.h"
+#include "workspace/ExportFiles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +31,7 @@ void TForm2::buildDatabaseTab()
 void TForm2::Button10Click()
 {
     const QString zipFile = platform().saveFileName(archiveDialog());
-    if (zipFile.isEmpty())
+    if (zipFile.isEmpty() || !mayWriteExport(form1().dir, { zipFile }))
         return;
     {
         BusyWindow busy(QStringLiteral("Export de la base de données…"));
