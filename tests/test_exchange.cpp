@@ -860,6 +860,10 @@ void ExchangeTest::hostileDatabases_data()
                                  << "INSERT INTO entreprise (id, nom) VALUES (1, 'Acme'), (-3, 'Moins');"
                                  << false << "table entreprise, ligne 1 : la colonne id vaut « -3 »"
                                  << "" << qint64(0);
+    // Refused at the start as well (test_schema).
+    QTest::newRow("negative version")
+        << "program" << acme + "PRAGMA user_version = -1;" << false << "numéro de version inconnu (-1)"
+        << "" << qint64(0);
 }
 
 void ExchangeTest::hostileDatabases()
