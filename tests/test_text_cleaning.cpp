@@ -80,6 +80,8 @@ private slots:
     void cleaning();
     void storedBytesAreCleanedAlike_data();
     void storedBytesAreCleanedAlike();
+    void malformedBytesBecomeReplacementCharacters_data();
+    void malformedBytesBecomeReplacementCharacters();
     void storeFunctionsWriteCleanTexts();
     void companyWithNonCharactersIsOpened();
     void importCleansTexts();
@@ -96,6 +98,9 @@ void TextCleaningTest::cleaning_data()
     QTest::newRow("plain") << "Atelier Dupont" << one << "Atelier Dupont";
     QTest::newRow("accents, quotes and pictures kept")
         << withCodePoint("Zèbre « & » ", 0x1F600, "") << one << withCodePoint("Zèbre « & » ", 0x1F600, "");
+    QTest::newRow("French typography kept")
+        << "« 12 € »\u00a0h\u2019eure" << several << "« 12 € »\u00a0h\u2019eure";
+    QTest::newRow("private use and CJK kept") << "\ue000\u4e2d\uffef" << one << "\ue000\u4e2d\uffef";
     QTest::newRow("vertical tab") << "Atelier\vDupont" << one << "Atelier Dupont";
     QTest::newRow("vertical tab in an address") << "1 rue\v75000" << several << "1 rue 75000";
     QTest::newRow("tab and line breaks on one line") << "A\tB\r\nC" << one << "A B  C";
@@ -154,6 +159,34 @@ void TextCleaningTest::storedBytesAreCleanedAlike()
     // Other values pass as they are.
     QCOMPARE(db.scalar(QStringLiteral("SELECT typeof(texte_propre(12, 0))")).toString(),
         QStringLiteral("integer"));
+}
+
+void TextCleaningTest::malformedBytesBecomeReplacementCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut short") << QByteArray("A\xC3");
+    QTest::newRow("stray continuation") << QByteArray("A\x80"
+                                                      "B");
+    QTest::newRow("encoded surrogate") << QByteArray("A\xED\xA0\x80"
+                                                     "B");
+    QTest::newRow("overlong NUL") << QByteArray("A\xC0\x80"
+                                                "B");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("A\xF5\x80\x80\x80"
+                                                   "B");
+}
+
+// Bytes a file may hold that are no UTF-8 are stored as well-formed text,
+// which reads back as it is stored.
+void TextCleaningTest::malformedBytesBecomeReplacementCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    Database db;
+    db.setPath(dir.filePath(QStringLiteral("base.db")));
+    const QByteArray cleaned = QByteArray::fromHex(
+        db.scalar(QStringLiteral("SELECT hex(texte_propre(CAST(:B AS TEXT), 0))"), { bytes }).toByteArray());
+    QCOMPARE(QString::fromUtf8(cleaned).toUtf8(), cleaned);
+    QVERIFY2(cleaned.startsWith('A') && cleaned.contains("\xEF\xBF\xBD"), cleaned.toHex().constData());
 }
 
 void TextCleaningTest::storeFunctionsWriteCleanTexts()

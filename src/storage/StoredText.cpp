@@ -1,6 +1,7 @@
 #include "storage/StoredText.h"
 
 #include "storage/Database.h"
+#include "storage/SqliteValues.h"
 
 #include <sqlite3.h>
 
@@ -26,23 +27,45 @@ const QSet<std::pair<QString, QString>> &multipleLineColumns()
     return columns;
 }
 
-QString quotedName(QString name)
+// Whether the `count` bytes after the one at `at` are there and are
+// continuation bytes.
+bool continuations(const unsigned char *bytes, int at, int count, int size)
 {
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    if (at + count >= size)
+        return false;
+    for (int k = 1; k <= count; ++k) {
+        if ((bytes[at + k] & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
 }
 
-// Whether UTF-8 bytes are printable ASCII alone (with tabs and line breaks
-// where several lines are kept): such a text needs no cleaning, and most
-// texts are such.
-bool plainAscii(const unsigned char *bytes, int size, TextLines lines)
+// Whether UTF-8 bytes are well formed and hold only characters that
+// cleaning keeps, told from the bytes alone for the characters of French
+// texts (ASCII, Latin-1 and the ranges of U+1000 to U+CFFF and U+E000 to
+// U+EFFF, which hold neither surrogates nor non-characters). Anything else
+// says no and is looked at as a decoded text: most texts are never decoded.
+bool keptAsTheyAre(const unsigned char *bytes, int size, TextLines lines)
 {
-    for (int i = 0; i < size; ++i) {
-        const unsigned char c = bytes[i];
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        if (lines == TextLines::Multiple && (c == '\t' || c == '\n' || c == '\r'))
-            continue;
-        return false;
+    for (int at = 0; at < size;) {
+        const unsigned char c = bytes[at];
+        if (c < 0x80) {
+            const bool lineCharacter = c == '\t' || c == '\n' || c == '\r';
+            if ((c < 0x20 && !(lineCharacter && lines == TextLines::Multiple)) || c == 0x7F)
+                return false;
+            ++at;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            // U+0080 to U+009F are control characters.
+            if (!continuations(bytes, at, 1, size) || (c == 0xC2 && bytes[at + 1] < 0xA0))
+                return false;
+            at += 2;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE) {
+            if (!continuations(bytes, at, 2, size))
+                return false;
+            at += 3;
+        } else {
+            return false;
+        }
     }
     return true;
 }
@@ -61,7 +84,7 @@ void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     const TextLines lines = sqlite3_value_int(arguments[1]) != 0 ? TextLines::Multiple : TextLines::Single;
     const unsigned char *bytes = sqlite3_value_text(value);
     const int size = sqlite3_value_bytes(value);
-    if (!bytes || plainAscii(bytes, size, lines)) {
+    if (!bytes || keptAsTheyAre(bytes, size, lines)) {
         sqlite3_result_value(context, value);
         return;
     }
@@ -118,14 +141,14 @@ void cleanStoredTexts(Database &db)
         QStringList assignments;
         QStringList changed;
         for (const QString &column : textColumnsOf(db, table)) {
-            const QString cleaned = cleanedColumnSql(table, column, quotedName(column));
-            assignments << quotedName(column) + QStringLiteral(" = ") + cleaned;
-            changed << quotedName(column) + QStringLiteral(" IS NOT ") + cleaned;
+            const QString cleaned = cleanedColumnSql(table, column, quotedIdentifier(column));
+            assignments << quotedIdentifier(column) + QStringLiteral(" = ") + cleaned;
+            changed << quotedIdentifier(column) + QStringLiteral(" IS NOT ") + cleaned;
         }
         if (assignments.isEmpty())
             continue;
         db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                    .arg(quotedName(table), assignments.join(QStringLiteral(", ")),
+                    .arg(quotedIdentifier(table), assignments.join(QStringLiteral(", ")),
                         changed.join(QStringLiteral(" OR "))));
     }
 }
