@@ -42,9 +42,10 @@ bool continuations(const unsigned char *bytes, int at, int count, int size)
 
 // Whether UTF-8 bytes are well formed and hold only characters that
 // cleaning keeps, told from the bytes alone for the characters of French
-// texts (ASCII, Latin-1 and the ranges of U+1000 to U+CFFF and U+E000 to
-// U+EFFF, which hold neither surrogates nor non-characters). Anything else
-// says no and is looked at as a decoded text: most texts are never decoded.
+// texts and many more (printable ASCII, U+00A0 to U+07FF, U+1000 to U+CFFF
+// and U+E000 to U+EFFF, which hold neither controls, surrogates nor
+// non-characters). Anything else says no and is looked at as a decoded
+// text: most texts are never decoded.
 bool keptAsTheyAre(const unsigned char *bytes, int size, TextLines lines)
 {
     for (int at = 0; at < size;) {
