@@ -1,6 +1,7 @@
 #include "storage/Clients.h"
 
 #include "storage/Database.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 
 namespace {
@@ -13,6 +14,12 @@ const TableColumns<Client> &clients()
             { "adresse_livraison", &Client::adresse_livraison }, { "professionnel", &Client::professionnel },
             { "email", &Client::email } });
     return table;
+}
+
+// An identifiant as it is stored, and looked up.
+QString identifiantOf(const QString &text)
+{
+    return storedText(QStringLiteral("client"), QStringLiteral("identifiant"), text);
 }
 } // namespace
 
@@ -38,15 +45,15 @@ Client readClient(Database &db, qint64 id)
 
 bool clientIdentifiantTaken(Database &db, const QString &identifiant)
 {
-    return db.scalarInt(
-               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"),
+               { identifiantOf(identifiant) })
         > 0;
 }
 
 bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, qint64 exceptId)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND id <> :X"),
-               { identifiant, exceptId })
+               { identifiantOf(identifiant), exceptId })
         > 0;
 }
 

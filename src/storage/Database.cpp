@@ -6,6 +6,7 @@
 #include "storage/Schema.h"
 #include "storage/SqliteValues.h"
 #include "storage/StatementCache.h"
+#include "storage/StoredText.h"
 
 #include <sqlite3.h>
 
@@ -154,6 +155,8 @@ void Database::open()
     // Lists of names are read in the order a French reader expects.
     sqlite3_create_collation_v2(
         handle, frenchCollation, SQLITE_UTF8, nullptr, frenchCollationCallback, nullptr);
+    // What the schema step and the import clean texts with.
+    registerTextCleaning(handle);
     if (m_mode != Mode::ProgramDatabase) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

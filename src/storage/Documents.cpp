@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Lines.h"
 #include "storage/Payments.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 #include "storage/Transaction.h"
 
@@ -20,6 +21,12 @@ const TableColumns<Document> &documents()
             { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
             { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
     return table;
+}
+
+// A document's name as it is stored, and looked up.
+QString nameOf(const QString &nom)
+{
+    return storedText(QStringLiteral("facture_devis"), QStringLiteral("nom"), nom);
 }
 } // namespace
 
@@ -57,13 +64,15 @@ Document readFirstDocument(Database &db, qint64 entreprise)
 
 bool documentNameTaken(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom }) > 0;
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nameOf(nom) })
+        > 0;
 }
 
 bool documentNameTakenByOther(Database &db, const QString &nom, qint64 exceptId)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND id <> :I"),
-               { nom, exceptId })
+               { nameOf(nom), exceptId })
         > 0;
 }
 
