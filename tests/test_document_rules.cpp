@@ -82,6 +82,7 @@ private slots:
     void deletingADocumentDeletesItsLinesAndPayments();
     void clientCounterMovesWithTheClient();
     void totalsAgreeAtTheBounds();
+    void numbersAreCheckedWithinTheWholeCompanyId();
 };
 
 // Whatever the counter says, the invoice a quote becomes never shares a
@@ -327,6 +328,22 @@ void DocumentRulesTest::totalsAgreeAtTheBounds()
         QVERIFY2(page.contains(centsText(cents) + QStringLiteral(" &euro;")), qPrintable(centsText(cents)));
     const QByteArray xml = facturXml(readInvoiceRecord(acme.db, id));
     QVERIFY(xml.contains("<ram:GrandTotalAmount>" + centsText(record.grossCents).replace(',', '.').toUtf8()));
+}
+
+// A company id beyond 32 bits is not taken for the one it would wrap to.
+void DocumentRulesTest::numbersAreCheckedWithinTheWholeCompanyId()
+{
+    Company acme;
+    const qint64 wide = (qint64(1) << 32) + 1;
+    acme.db.exec(QStringLiteral("INSERT INTO entreprise (id, nom) VALUES (:I, 'Large')"), { wide });
+    acme.add(QStringLiteral("F1 de Acme"), false, 1);
+    Document invoice = acme.document(QStringLiteral("F1 de Large"), false, 1);
+    invoice.entreprise = wide;
+    QVERIFY(addDocument(acme.db, invoice, true).isDone());
+    invoice.nom = QStringLiteral("F1 bis de Large");
+    QCOMPARE(
+        addDocument(acme.db, invoice, true).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
+    QCOMPARE(nextFreeInvoiceNumber(acme.db, wide), 2);
 }
 
 QTEST_APPLESS_MAIN(DocumentRulesTest)

@@ -91,7 +91,7 @@ int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &
     // accountant may well unpack the archive.
     QSet<QString> taken;
     for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
-        const QString pdf = pdfPath(dir, int(document->id));
+        const QString pdf = pdfPath(dir, document->id);
         if (!QFileInfo(pdf).isFile())
             continue;
         // Two documents of the same type, number and client keep apart by
