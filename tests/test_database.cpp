@@ -25,9 +25,9 @@ private slots:
     void valuesFollowTheFirstAppearanceOfTheirNames();
     void statementIssuedAfterCloseReopens();
     void errorsCarryTheEngineText();
-    void keptReadsFollowEveryChange_data();
-    void keptReadsFollowEveryChange();
-    void keptReadsAreOnlyThoseThatRepeat();
+    void readsFollowEveryChange_data();
+    void readsFollowEveryChange();
+    void readsAreNeverReused();
 };
 
 void DatabaseTest::folderEndsWithOneSeparator_data()
@@ -188,7 +188,7 @@ void writeFromAnotherConnection(const QString &file, int id)
 }
 } // namespace
 
-void DatabaseTest::keptReadsFollowEveryChange_data()
+void DatabaseTest::readsFollowEveryChange_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<QString>("expected");
@@ -198,7 +198,7 @@ void DatabaseTest::keptReadsFollowEveryChange_data()
     QTest::newRow("rollback run as a statement") << Change::RollbackStatement << QStringLiteral("Acme");
 }
 
-void DatabaseTest::keptReadsFollowEveryChange()
+void DatabaseTest::readsFollowEveryChange()
 {
     QFETCH(Change, change);
     QFETCH(QString, expected);
@@ -239,7 +239,7 @@ void DatabaseTest::keptReadsFollowEveryChange()
     QCOMPARE(db.texts(all), QStringList { expected });
 }
 
-void DatabaseTest::keptReadsAreOnlyThoseThatRepeat()
+void DatabaseTest::readsAreNeverReused()
 {
     AppFixture app;
     Database &db = app.db();

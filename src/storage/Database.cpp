@@ -215,13 +215,8 @@ std::shared_ptr<Statement> Database::run(const QString &sql, const QVariantList 
         if (bindValue(statement->handle, i + 1, values.at(i)) != SQLITE_OK)
             throw DatabaseError(engineMessage(m_handle));
     }
-    const StatementAccess &access = statement->access;
-    if (access.changesEverything || !access.tablesWritten.isEmpty())
-        m_statements->clock().willWrite(access);
     const int status = statement->step();
     if (status != SQLITE_ROW && status != SQLITE_DONE) {
-        // A failure may have rolled back more than this statement.
-        m_statements->clock().changedEverything();
         // A full disk or a read-only file is said in words the user can act on.
         throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
     }
@@ -264,88 +259,20 @@ ResultSet Database::select(const QString &sql, const QVariantList &values)
     return ResultSet(std::move(statement), status);
 }
 
-// Changes made through another connection to the file move this number.
-qint64 Database::dataVersion()
+QStringList Database::texts(const QString &sql, const QVariantList &values)
 {
-    return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-}
-
-namespace {
-// The same values bound the same way: a text "1" and a number 1 compare
-// differently in SQL, so the types must match too.
-bool sameValues(const QVariantList &a, const QVariantList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).metaType() != b.at(i).metaType() || a.at(i).isNull() != b.at(i).isNull()
-            || a.at(i) != b.at(i))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-QStringList Database::texts(const QString &sql, const QVariantList &values, const QStringList &known)
-{
-    // Only lists are kept: checking that a kept value is still good takes a
-    // statement, which costs as much as reading one value again.
-    ensureOpen();
-    qint64 version = 0;
-    if (const Statement *record = m_statements->find(sql); record && record->access.repeatable) {
-        version = dataVersion();
-        const std::optional<Statement::KeptTexts> &kept = record->kept;
-        if (kept && kept->dataVersion == version && sameValues(kept->values, values)
-            && m_statements->clock().unchangedSince(record->access.tablesRead, kept->readAt))
-            return kept->texts == known ? known : kept->texts;
-    }
-    const quint64 readAt = m_statements->clock().now();
+    QStringList result;
     int status;
     const std::shared_ptr<Statement> statement = run(sql, values, &status);
-    QStringList result = readTexts(*statement, status, known, &status);
-    // A read cut short by a failure is not kept.
-    if (status == SQLITE_DONE && statement->access.repeatable)
-        statement->kept = Statement::KeptTexts { values, result, readAt, version };
-    else
-        statement->kept.reset();
-    return result;
-}
-
-QStringList Database::readTexts(Statement &statement, int status, const QStringList &known, int *lastStep)
-{
-    sqlite3_stmt *handle = statement.handle;
-    const bool hasColumn = sqlite3_column_count(handle) > 0;
-    // As long as the rows repeat `known`, nothing is built: a list that has
-    // not changed comes back as the very same list.
-    qsizetype same = 0;
-    while (hasColumn && status == SQLITE_ROW && same < known.size()
-        && isSameText(sqlite3_column_value(handle, 0), known.at(same))) {
-        ++same;
-        status = statement.step();
+    sqlite3_stmt *handle = statement->handle;
+    for (; status == SQLITE_ROW; status = statement->step()) {
+        const QVariant text = readValue(sqlite3_column_value(handle, 0));
+        result.append(text.isNull() ? QString() : text.toString());
     }
-    if (!hasColumn || status != SQLITE_ROW) {
-        statement.release();
-        *lastStep = hasColumn ? status : SQLITE_DONE;
-        return same == known.size() ? known : known.first(same);
-    }
-    QStringList result = known.first(same);
-    result.reserve(known.size());
-    qsizetype next = same; // the known text expected next
-    for (; status == SQLITE_ROW; status = statement.step()) {
-        sqlite3_value *value = sqlite3_column_value(handle, 0);
-        // One text added or removed keeps the rest shared.
-        if (next < known.size() && isSameText(value, known.at(next))) {
-            result.append(known.at(next++));
-        } else if (next + 1 < known.size() && isSameText(value, known.at(next + 1))) {
-            result.append(known.at(next + 1));
-            next += 2;
-        } else {
-            const QVariant text = readValue(value);
-            result.append(text.isNull() ? QString() : text.toString());
-        }
-    }
-    statement.release();
-    *lastStep = status;
+    statement->release();
+    // A list cut short would show as if it were whole.
+    if (status != SQLITE_DONE)
+        throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
     return result;
 }
 

@@ -49,8 +49,6 @@ private:
 // which the names (":N", ":A"...) first appear in the statement text. A
 // statement issued while the connection is closed opens it first. Failures
 // raise DatabaseError with the engine's text.
-// The lists read by texts() are kept and given again, without running the
-// statement, until a write reaches a table they were read from.
 class Database {
 public:
     // How the file is used: the program's own base.db is created when
@@ -82,10 +80,8 @@ public:
     // The scalar read as a 64-bit id; 0 without a row or a value.
     qint64 scalarId(const QString &sql, const QVariantList &values = {});
     ResultSet select(const QString &sql, const QVariantList &values = {});
-    // The first column of every row, read as text(). Texts equal to those of
-    // `known`, met in the same order, are handed back as the very same
-    // strings: a list read again after a small change is not built anew.
-    QStringList texts(const QString &sql, const QVariantList &values = {}, const QStringList &known = {});
+    // The first column of every row, read as text().
+    QStringList texts(const QString &sql, const QVariantList &values = {});
 
     // Prefer Transaction (Transaction.h), which never leaves one open.
     // Every row as an id (first column) and a name (second column).
@@ -103,9 +99,6 @@ private:
     // Runs the statement up to its first row; gives it with the result of that step.
     std::shared_ptr<db_detail::Statement> run(const QString &sql, const QVariantList &values, int *firstStep);
     void ensureOpen();
-    QStringList readTexts(
-        db_detail::Statement &statement, int status, const QStringList &known, int *lastStep);
-    qint64 dataVersion();
 
     QString m_path;
     Mode m_mode = Mode::ProgramDatabase;

@@ -110,17 +110,6 @@ QVariant readValue(sqlite3_value *value)
     }
 }
 
-bool isSameText(sqlite3_value *value, const QString &known)
-{
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return false;
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    const int size = sqlite3_value_bytes(value);
-    if (bytes && isAscii(bytes, size))
-        return known.size() == size && QLatin1StringView(bytes, size) == QStringView(known);
-    return known == textValue(value);
-}
-
 QString quotedIdentifier(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');

@@ -20,6 +20,3 @@ QString quotedIdentifier(QString name);
 // SQLite's status of the binding.
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 QVariant readValue(sqlite3_value *value);
-// Whether the value is the text `known`, told without building a string
-// when it is plain ASCII.
-bool isSameText(sqlite3_value *value, const QString &known);

@@ -91,7 +91,9 @@ std::shared_ptr<Statement> StatementCache::prepare(const QString &sql)
 {
     auto statement = std::make_shared<Statement>();
     statement->sql = sql;
-    if (prepareWithAccess(m_connection, sql, &statement->handle, &statement->access) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(
+            m_connection, sql.utf16(), int(sql.size() * sizeof(QChar)), &statement->handle, nullptr)
+        != SQLITE_OK)
         throw DatabaseError(QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(m_connection))));
     if (!statement->handle) // nothing but blanks or comments
         throw DatabaseError(QStringLiteral("Unable to execute statement"));

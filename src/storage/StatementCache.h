@@ -1,14 +1,11 @@
 #pragma once
 
-#include "storage/ReadCache.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,7 +33,6 @@ struct Statement {
 
     sqlite3_stmt *handle = nullptr;
     QString sql;
-    StatementAccess access;
     bool inUse = false;
 
     // The columns' names, read once; and the names asked for, with their
@@ -45,16 +41,6 @@ struct Statement {
     QStringList columnNames;
     QStringList tableNames;
     QList<std::pair<QString, int>> lookups;
-
-    // The last list that texts() read with this statement, while it is
-    // still what the tables hold.
-    struct KeptTexts {
-        QVariantList values;
-        QStringList texts;
-        quint64 readAt = 0; // on the connection's TableClock
-        qint64 dataVersion = 0;
-    };
-    std::optional<KeptTexts> kept;
 };
 
 // The prepared statements of one connection, one per SQL text. A text whose
@@ -71,17 +57,9 @@ public:
     // The statement of `sql`, prepared when needed and marked in use; raises
     // DatabaseError when the text does not prepare.
     std::shared_ptr<Statement> take(const QString &sql);
-    // The statement kept for `sql`, or null: nothing is prepared.
-    const Statement *find(const QString &sql) const
-    {
-        const auto found = m_bySql.constFind(sql);
-        return found == m_bySql.constEnd() ? nullptr : found->get();
-    }
     // Before the connection closes: every statement, running or not, lets
     // go of its handle.
     void finalizeAll();
-
-    TableClock &clock() { return m_clock; }
 
 private:
     std::shared_ptr<Statement> prepare(const QString &sql);
@@ -90,7 +68,6 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_bySql;
     // Second statements still held by a result set.
     std::vector<std::weak_ptr<Statement>> m_running;
-    TableClock m_clock;
 };
 
 } // namespace db_detail
