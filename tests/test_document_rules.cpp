@@ -83,6 +83,8 @@ private slots:
     void clientCounterMovesWithTheClient();
     void totalsAgreeAtTheBounds();
     void numbersAreCheckedWithinTheWholeCompanyId();
+    void followUpSumsInvoicesOrQuotesNeverBoth_data();
+    void followUpSumsInvoicesOrQuotesNeverBoth();
 };
 
 // Whatever the counter says, the invoice a quote becomes never shares a
@@ -344,6 +346,36 @@ void DocumentRulesTest::numbersAreCheckedWithinTheWholeCompanyId()
     QCOMPARE(
         addDocument(acme.db, invoice, true).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
     QCOMPARE(nextFreeInvoiceNumber(acme.db, wide), 2);
+}
+
+void DocumentRulesTest::followUpSumsInvoicesOrQuotesNeverBoth_data()
+{
+    QTest::addColumn<QList<bool>>("quotes"); // one row each, 100,00 € for an invoice, 70,00 € for a quote
+    QTest::addColumn<qint64>("gross");
+    QTest::newRow("a quote and its invoice") << QList<bool> { true, false } << qint64(10000);
+    QTest::newRow("invoices") << QList<bool> { false, false } << qint64(20000);
+    QTest::newRow("quotes alone") << QList<bool> { true, true } << qint64(14000);
+    QTest::newRow("nothing") << QList<bool> {} << qint64(0);
+}
+
+void DocumentRulesTest::followUpSumsInvoicesOrQuotesNeverBoth()
+{
+    QFETCH(QList<bool>, quotes);
+    QFETCH(qint64, gross);
+    std::vector<FollowUpRow> rows;
+    for (const bool quote : quotes) {
+        FollowUpRow row;
+        row.isQuote = quote;
+        row.totals.netCents = row.totals.grossCents = quote ? 7000 : 10000;
+        rows.push_back(row);
+    }
+    std::vector<const FollowUpRow *> shown;
+    for (const FollowUpRow &row : rows)
+        shown.push_back(&row);
+    const FollowUpSums sums = followUpSums(shown);
+    QCOMPARE(sums.count, int(quotes.size()));
+    QCOMPARE(sums.gross, gross);
+    QCOMPARE(sums.net, gross);
 }
 
 QTEST_APPLESS_MAIN(DocumentRulesTest)

@@ -2,6 +2,8 @@
 
 #include "storage/FollowUp.h"
 
+#include <algorithm>
+
 std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today)
 {
     const std::vector<FollowUpDocument> documents = readFollowUpDocuments(db, entreprise);
@@ -29,4 +31,31 @@ std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDa
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+FollowUpSums followUpSums(const std::vector<const FollowUpRow *> &rows)
+{
+    FollowUpSums sums;
+    const bool invoices
+        = std::any_of(rows.begin(), rows.end(), [](const FollowUpRow *row) { return !row->isQuote; });
+    for (const FollowUpRow *row : rows) {
+        ++sums.count;
+        if (row->isQuote == invoices)
+            continue;
+        sums.net += row->totals.netCents;
+        sums.gross += row->totals.grossCents;
+        sums.paid += row->paidCents;
+        sums.remaining += row->remainingCents();
+    }
+    return sums;
+}
+
+std::array<qint64, 12> invoicedByMonth(const std::vector<FollowUpRow> &rows, int year)
+{
+    std::array<qint64, 12> months {};
+    for (const FollowUpRow &row : rows) {
+        if (!row.isQuote && row.date.year() == year)
+            months[size_t(row.date.month() - 1)] += row.totals.grossCents;
+    }
+    return months;
 }

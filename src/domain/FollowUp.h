@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class Database;
@@ -27,6 +28,18 @@ struct FollowUpRow {
 
     qint64 remainingCents() const { return isQuote ? 0 : totals.grossCents - paidCents; }
 };
+
+// The number of documents and the sums of their amounts. A quote and the
+// invoice made from it are one sale: the amounts are those of the invoices,
+// or of the quotes when there are only quotes.
+struct FollowUpSums {
+    int count = 0;
+    qint64 net = 0, gross = 0, paid = 0, remaining = 0;
+};
+FollowUpSums followUpSums(const std::vector<const FollowUpRow *> &rows);
+
+// The total incl. VAT of the invoices of each month of the year.
+std::array<qint64, 12> invoicedByMonth(const std::vector<FollowUpRow> &rows, int year);
 
 // Every document of the company with its totals, computed from its lines as
 // its printed page computes them; the status is where each stands on `today`.

@@ -60,32 +60,13 @@ QList<int> FollowUpModel::years() const
     return QList<int>(found.begin(), found.end());
 }
 
-std::array<qint64, 12> FollowUpModel::invoicedByMonth(int year) const
+std::vector<const FollowUpRow *> FollowUpModel::shownRows() const
 {
-    std::array<qint64, 12> months {};
-    for (const FollowUpRow &row : m_rows) {
-        if (!row.isQuote && row.date.year() == year)
-            months[size_t(row.date.month() - 1)] += row.totals.grossCents;
-    }
-    return months;
-}
-
-FollowUpModel::Totals FollowUpModel::shownTotals() const
-{
-    Totals totals;
-    const bool invoicesShown
-        = std::any_of(m_shown.begin(), m_shown.end(), [this](int i) { return !m_rows[size_t(i)].isQuote; });
-    for (const int i : m_shown) {
-        const FollowUpRow &row = m_rows[size_t(i)];
-        ++totals.count;
-        if (row.isQuote == invoicesShown)
-            continue;
-        totals.net += row.totals.netCents;
-        totals.gross += row.totals.grossCents;
-        totals.paid += row.paidCents;
-        totals.remaining += row.remainingCents();
-    }
-    return totals;
+    std::vector<const FollowUpRow *> shown;
+    shown.reserve(m_shown.size());
+    for (const int i : m_shown)
+        shown.push_back(&m_rows[size_t(i)]);
+    return shown;
 }
 
 bool FollowUpModel::passes(const FollowUpRow &row) const

@@ -4,7 +4,6 @@
 
 #include <QAbstractTableModel>
 
-#include <array>
 #include <vector>
 
 // The documents of the "Suivi" tab: all of the company's, of which the model
@@ -43,18 +42,10 @@ public:
     const FollowUpRow &row(int shownRow) const;
     // The years the documents are dated in, latest first.
     QList<int> years() const;
-    // The total incl. VAT of the invoices of each month of the year, whatever
-    // the filter shows.
-    std::array<qint64, 12> invoicedByMonth(int year) const;
-
-    // The number of rows shown and the sums of their amounts. A quote and the
-    // invoice made from it are one sale: the amounts are those of the
-    // invoices shown, or of the quotes when only quotes are shown.
-    struct Totals {
-        int count = 0;
-        qint64 net = 0, gross = 0, paid = 0, remaining = 0;
-    };
-    Totals shownTotals() const;
+    // Every row, whatever the filter shows.
+    const std::vector<FollowUpRow> &rows() const { return m_rows; }
+    // The rows the filter shows.
+    std::vector<const FollowUpRow *> shownRows() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

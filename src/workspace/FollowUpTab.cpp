@@ -178,7 +178,7 @@ void TForm2::SuiviFilterChange()
 
 void TForm2::showSuiviTotals()
 {
-    const FollowUpModel::Totals totals = suiviModel->shownTotals();
+    const FollowUpSums totals = followUpSums(suiviModel->shownRows());
     LabelSuiviTotaux->setText(
         QStringLiteral("%1 document(s) — Total HT : %2 — Total TTC : %3 — Payé : %4 — "
                        "Reste dû : %5")
@@ -189,7 +189,7 @@ void TForm2::showSuiviTotals()
 void TForm2::showSuiviChart()
 {
     const int year = chosenYear(ComboBoxSuiviAnnee);
-    const std::array<qint64, 12> invoiced = suiviModel->invoicedByMonth(year);
+    const std::array<qint64, 12> invoiced = invoicedByMonth(suiviModel->rows(), year);
     const std::array<qint64, 12> cashed = cashedByMonth(connection(), state.id_entreprise, year);
     QChart *chart = ChartSuivi->chart();
     chart->setTitle(QStringLiteral("Facturé et encaissé en %1 (€)").arg(year));
