@@ -1,7 +1,5 @@
 #include "main/AppFolder.h"
 
-#include "output/FolderUtils.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +41,7 @@ void refreshCopy(const QString &source, const QString &target)
     if (QFileInfo::exists(target) && contentOf(target) == content && modeOf(target) == mode)
         return;
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !writeFully(out, content) || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
         return;
     QFile::setPermissions(target, mode);
 }
