@@ -112,8 +112,8 @@ void TForm2::Button18Click()
             return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
-    const QString pdf = generateDocumentPdf(
-        connection(), state.id_facture_devis, companyHeading(), form1().dir, busy, facturX);
+    const QString pdf = generateDocumentPdf(connection(), state.id_facture_devis, companyHeading(),
+        form1().dir, busy, facturX, warmConverter.get());
     showPdf(pdf);
 }
 
@@ -151,8 +151,8 @@ void TForm2::exportEInvoiceClick()
         if (!file.open(QIODevice::WriteOnly) || file.write(facturXml(invoice)) < 0 || !file.commit())
             throw writeFailed(file.errorString());
     } else {
-        const QString pdf = generateDocumentPdf(
-            connection(), document.id, companyHeading(), form1().dir, busy, facturXml(invoice));
+        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(), form1().dir,
+            busy, facturXml(invoice), warmConverter.get());
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));

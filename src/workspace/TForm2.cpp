@@ -3,6 +3,7 @@
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
+#include "output/WarmConverter.h"
 #include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "workspace/ClientMentions.h"
@@ -19,6 +20,7 @@
 
 TForm2::TForm2(TForm1 &form1, QWidget *parent)
     : QWidget(parent)
+    , warmConverter(std::make_unique<WarmConverter>())
     , m_form1(form1)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -95,14 +97,17 @@ void TForm2::closeEvent(QCloseEvent *event)
 {
     bool mayClose = false;
     guarded([this, &mayClose] { mayClose = enregistreOuOublieLignes(); });
-    if (mayClose)
+    if (mayClose) {
+        warmConverter->stop();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm2::FormActivate()
 {
+    warmConverter->start(m_form1.dir);
     DateTimePicker1->setDate(QDate::currentDate());
     const QString &nom_entreprise = m_form1.nom_entreprise;
     setPlainWindowTitle(this, QStringLiteral("Korvane - ") + nom_entreprise);
