@@ -17,8 +17,9 @@
 class WarmConverter {
 public:
     // A converter is started again after this many documents, which bounds
-    // whatever its caches keep: a busy day's worth, far under what fills
-    // its memory (about 115 MB warm, 2 MB more per 100 documents).
+    // whatever its caches keep: more than a busy day's worth, so that a
+    // restart's second of warming seldom meets a click (it stays at about
+    // 116 MB over 200 documents of 1 to 200 lines).
     static constexpr int documentsPerRun = 500;
     // ... or once its resident size is over this, about three times its
     // warm size and far under its 2 GiB limit: a leak never grows into a
