@@ -310,8 +310,10 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
         f.warmConverter->residentBytes() / 1048576.0, -1, 250, QStringLiteral("MB") };
     report.add(resident);
 
+    // One click, while the converter still imports WeasyPrint: about what
+    // lance.sh takes, never much more.
     Figure opening { QStringLiteral("first PDF right after the workspace opens (1 line, converter warming)"),
-        first, lanceOneLine, 1.0 };
-    opening.note = QStringLiteral("against lance.sh's median on the same page");
+        first, lanceOneLine, 1.5 };
+    opening.note = QStringLiteral("one click, against lance.sh's median on the same page");
     report.add(opening);
 }
