@@ -12,7 +12,9 @@
 #include <vector>
 
 class ScriptedPlatform;
+class Database;
 class TForm1;
+class Windows;
 class TForm2;
 struct sqlite3;
 
@@ -123,7 +125,8 @@ public:
     explicit BenchApp(const QString &dir);
     ~BenchApp();
 
-    TForm1 &form1() { return *m_form1; }
+    TForm1 &form1();
+    Database &db();
     TForm2 &form2();
     ScriptedPlatform &ui() { return *m_ui; }
     // Opens the named company as "Ouvrir" does.
@@ -131,7 +134,7 @@ public:
 
 private:
     ScriptedPlatform *m_ui;
-    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<Windows> m_windows;
 };
 
 // ------------------------------------------------------------------ figures

@@ -2,6 +2,7 @@
 
 #include "output/AccountantExport.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "workspace/FollowUpModel.h"
 #include "workspace/TForm2.h"
 
@@ -14,17 +15,15 @@
 
 namespace {
 // The statements the program's reading of the documents cannot do without:
-// their number, then the documents with the sums of their lines per VAT rate.
+// their number, then the documents with the figures of their lines.
 void documentReads(RawDatabase &raw, int company)
 {
     raw.run("select COUNT (*) from facture_devis WHERE entreprise = ?", { company });
     raw.run("SELECT d.id, d.est_devis, d.numero, d.nom, c.nom AS client_nom, d.date_, d.date_echeance, "
-            "d.tva, d.deja_paye, l.taux_tva, SUM(CASE WHEN l.quantite_milliemes * l.prix_unitaire < 0 "
-            "THEN (l.quantite_milliemes * l.prix_unitaire - 500) / 1000 "
-            "ELSE (l.quantite_milliemes * l.prix_unitaire + 500) / 1000 END) AS base "
+            "d.tva, d.deja_paye, l.id AS ligne, l.quantite_milliemes, l.prix_unitaire, l.taux_tva "
             "FROM facture_devis d LEFT JOIN client c ON c.id = d.client "
             "LEFT JOIN ligne_facture_devis l ON l.facture_devis = d.id "
-            "WHERE d.entreprise = ? GROUP BY d.id, l.taux_tva",
+            "WHERE d.entreprise = ? ORDER BY d.id",
         { company });
 }
 
@@ -79,8 +78,7 @@ void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QSt
     const QString csv = scratch + QStringLiteral("comptable.csv");
     const Medians journal = interleavedMedians(
         [&] {
-            writeAccountantJournal(
-                readFollowUp(app.form1().FDConnection1(), data.largestId, QDate::currentDate()),
+            writeAccountantJournal(readFollowUp(app.db(), data.largestId, QDate::currentDate()),
                 QDate(2024, 1, 1), QDate(2024, 12, 31), csv);
         },
         [&] { documentReads(raw, data.largestId); });

@@ -199,23 +199,33 @@ double runProgram(
 BenchApp::BenchApp(const QString &dir)
     : m_ui(&installScriptedPlatform())
 {
-    m_form1 = std::make_unique<TForm1>(dir + QStringLiteral("korvane"));
-    m_form1->show();
+    m_windows = std::make_unique<Windows>(dir + QStringLiteral("korvane"));
+    form1().show();
     settle();
 }
 
 BenchApp::~BenchApp() = default;
 
+TForm1 &BenchApp::form1()
+{
+    return m_windows->manager();
+}
+
+Database &BenchApp::db()
+{
+    return m_windows->session().db();
+}
+
 TForm2 &BenchApp::form2()
 {
-    return m_form1->workspace();
+    return m_windows->workspace();
 }
 
 void BenchApp::open(const QString &name)
 {
-    m_form1->rafraichitEntreprises();
-    if (!m_form1->ComboBox1->selectFirstEqual(name))
+    form1().rafraichitEntreprises();
+    if (!form1().ComboBox1->selectFirstEqual(name))
         qFatal("no company named %s", qPrintable(name));
-    m_form1->Button2->click();
+    form1().Button2->click();
     settle();
 }

@@ -4,6 +4,7 @@
 #include "main/InstanceLock.h"
 #include "main/gui/Application.h"
 #include "main/gui/Controls.h"
+#include "main/gui/Windows.h"
 #include "registry/TForm1.h"
 #include "workspace/TForm2.h"
 
@@ -103,7 +104,8 @@ int startUpChild(int argc, char *argv[])
     QTranslator translator;
     prepareApplication(translator);
     const InstanceLock lock(dir);
-    TForm1 form1(dir + QStringLiteral("korvane"));
+    Windows windows(dir + QStringLiteral("korvane"));
+    TForm1 &form1 = windows.manager();
     FirstPaint watch;
     form1.installEventFilter(&watch);
     failAfter(60);
@@ -139,14 +141,15 @@ int memoryChild(int argc, char *argv[])
     QTranslator translator;
     prepareApplication(translator);
     const InstanceLock lock(dir);
-    TForm1 form1(dir + QStringLiteral("korvane"));
+    Windows windows(dir + QStringLiteral("korvane"));
+    TForm1 &form1 = windows.manager();
     form1.showMaximized();
     settle();
     if (!form1.ComboBox1->selectFirstEqual(company))
         qFatal("no company %s", qPrintable(company));
     form1.Button2->click();
     settle();
-    TForm2 &form2 = form1.workspace();
+    TForm2 &form2 = windows.workspace();
     // The user goes through the tabs that show the company's lists and lines.
     for (QWidget *tab : { form2.TabSheet2, form2.TabSheet3, form2.TabSheet6, form2.TabSheet1 }) {
         form2.PageControl1->setCurrentWidget(tab);

@@ -3,6 +3,7 @@
 #include "ScriptedPlatform.h"
 #include "main/gui/Controls.h"
 #include "registry/TForm1.h"
+#include "storage/Database.h"
 #include "workspace/TForm2.h"
 
 #include <QDateTime>
@@ -87,7 +88,7 @@ void documentRefreshReads(RawDatabase &raw, const DataSet &data, qint64 document
 void benchActivation(Report &report, const DataSet &data, BenchApp &app)
 {
     TForm2 &f = app.form2();
-    Database &db = app.form1().FDConnection1();
+    Database &db = app.db();
     // Writes that change no row but count as changes to every table read,
     // so that nothing read before is given again.
     const auto touchEveryTable = [&db] {

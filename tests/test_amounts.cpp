@@ -1,4 +1,4 @@
-#include "storage/Amounts.h"
+#include "domain/Amounts.h"
 
 #include <QTest>
 

@@ -1,4 +1,6 @@
 #include "ScriptedPlatform.h"
+#include "domain/Amounts.h"
+#include "output/DocumentPage.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 
@@ -20,8 +22,8 @@ private slots:
     void correctPrixRoundTrip_data();
     void correctPrixRoundTrip();
 
-    void prixToStr_data();
-    void prixToStr();
+    void centsText_data();
+    void centsText();
 
     void sqliteDate();
 
@@ -184,27 +186,27 @@ void ConversionsTest::correctPrixRoundTrip()
     QCOMPARE(ui->messages, QStringList());
 }
 
-void ConversionsTest::prixToStr_data()
+void ConversionsTest::centsText_data()
 {
-    QTest::addColumn<double>("amount");
+    QTest::addColumn<qint64>("cents");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("12.5") << 12.5 << "12,50";
-    QTest::newRow("12") << 12.0 << "12,00";
-    QTest::newRow("0") << 0.0 << "0,00";
-    QTest::newRow("0.05") << 0.05 << "0,05";
-    QTest::newRow("2.006 is cut") << 2.006 << "2,00";
-    QTest::newRow("1234567.891") << 1234567.891 << "1234567,89";
-    QTest::newRow("-3.2") << -3.2 << "-3,20";
-    QTest::newRow("19.998 is cut") << 99.99 * 0.2 << "19,99";
-    QTest::newRow("3 x 33.33") << 3 * 33.33 << "99,99";
-    QTest::newRow("1e20") << 1e20 << "100000000000000000000,00";
+    QTest::newRow("12.5") << qint64(1250) << "12,50";
+    QTest::newRow("12") << qint64(1200) << "12,00";
+    QTest::newRow("0") << qint64(0) << "0,00";
+    QTest::newRow("0.05") << qint64(5) << "0,05";
+    QTest::newRow("-0.05") << qint64(-5) << "-0,05";
+    QTest::newRow("1234567.89") << qint64(123456789) << "1234567,89";
+    QTest::newRow("-3.2") << qint64(-320) << "-3,20";
+    // Beyond what a double holds to the cent.
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "92233720368547758,07";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-92233720368547758,08";
 }
 
-void ConversionsTest::prixToStr()
+void ConversionsTest::centsText()
 {
-    QFETCH(double, amount);
+    QFETCH(qint64, cents);
     QFETCH(QString, expected);
-    QCOMPARE(::prixToStr(amount), expected + QStringLiteral(" &euro;"));
+    QCOMPARE(::centsText(cents), expected);
 }
 
 void ConversionsTest::sqliteDate()

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "domain/Numbering.h"
+
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -45,8 +47,8 @@ private slots:
     void tabSaveLowersTheCounters();
     void reloadProposesTheNextNumbers_data();
     void reloadProposesTheNextNumbers();
-    void saveFillsTheCountersTheCallerDidNotSet_data();
-    void saveFillsTheCountersTheCallerDidNotSet();
+    void advanceFillsTheCountersTheCallerDidNotSet_data();
+    void advanceFillsTheCountersTheCallerDidNotSet();
 };
 
 void CountersTest::tabSaveInsertsOnceThenUpdates()
@@ -122,54 +124,46 @@ void CountersTest::reloadProposesTheNextNumbers()
     QCOMPARE(w.SpinEdit6->value(), nextInvoice);
 }
 
-// One case per caller: the counter it sets and the start value it passes.
-void CountersTest::saveFillsTheCountersTheCallerDidNotSet_data()
+// One case per caller: the counter it moves, the number saved and the start
+// value it passes.
+void CountersTest::advanceFillsTheCountersTheCallerDidNotSet_data()
 {
     QTest::addColumn<bool>("hasRow");
-    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("numero");
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("expected");
-    // The state holds client 5, invoice 6, quote 7 at the time of the save.
-    QTest::newRow("client added") << false << int(TForm2::ClientCounter) << 0 << QStringLiteral("5 0 0");
-    QTest::newRow("client modified") << false << int(TForm2::ClientCounter) << 1 << QStringLiteral("5 1 1");
-    QTest::newRow("quote added") << false << int(TForm2::QuoteCounter) << 0 << QStringLiteral("0 0 7");
-    QTest::newRow("invoice added") << false << int(TForm2::InvoiceCounter) << 0 << QStringLiteral("0 6 0");
-    QTest::newRow("quote modified") << false << int(TForm2::QuoteCounter) << 1 << QStringLiteral("1 1 7");
-    QTest::newRow("invoice modified") << false << int(TForm2::InvoiceCounter) << 1 << QStringLiteral("1 6 1");
-    QTest::newRow("tab") << false << int(TForm2::AllCounters) << 0 << QStringLiteral("5 6 7");
-    QTest::newRow("row exists, client modified")
-        << true << int(TForm2::ClientCounter) << 1 << QStringLiteral("5 6 7");
-    QTest::newRow("row exists, quote added")
-        << true << int(TForm2::QuoteCounter) << 0 << QStringLiteral("5 6 7");
+    const int clients = int(Series::Clients), invoices = int(Series::Invoices), quotes = int(Series::Quotes);
+    QTest::newRow("client added") << false << clients << 5 << 0 << QStringLiteral("5 0 0");
+    QTest::newRow("client modified") << false << clients << 5 << 1 << QStringLiteral("5 1 1");
+    QTest::newRow("quote added") << false << quotes << 7 << 0 << QStringLiteral("0 0 7");
+    QTest::newRow("invoice added") << false << invoices << 6 << 0 << QStringLiteral("0 6 0");
+    QTest::newRow("quote modified") << false << quotes << 7 << 1 << QStringLiteral("1 1 7");
+    QTest::newRow("invoice modified") << false << invoices << 6 << 1 << QStringLiteral("1 6 1");
+    // The stored row holds client 1, invoice 2, quote 3: only the counter
+    // moved changes.
+    QTest::newRow("row exists, client modified") << true << clients << 5 << 1 << QStringLiteral("5 2 3");
+    QTest::newRow("row exists, quote added") << true << quotes << 7 << 0 << QStringLiteral("1 2 7");
+    QTest::newRow("clients only grow") << true << clients << 1 << 0 << QStringLiteral("1 2 3");
+    QTest::newRow("quotes only grow") << true << quotes << 2 << 0 << QStringLiteral("1 2 3");
+    QTest::newRow("invoices follow the last one") << true << invoices << 1 << 1 << QStringLiteral("1 1 3");
+    QTest::newRow("no row, nothing to raise") << false << clients << 0 << 1 << QString();
 }
 
-void CountersTest::saveFillsTheCountersTheCallerDidNotSet()
+void CountersTest::advanceFillsTheCountersTheCallerDidNotSet()
 {
     QFETCH(bool, hasRow);
-    QFETCH(int, which);
+    QFETCH(int, series);
+    QFETCH(int, numero);
     QFETCH(int, start);
     QFETCH(QString, expected);
     AppFixture app;
     const int id = app.addCompany(QStringLiteral("Acme"));
     if (hasRow)
         insertCounters(app, id, 1, 2, 3);
-    app.open(QStringLiteral("Acme"));
-    TForm2 &w = app.form2();
 
-    w.state.dernier_numero_client = 5;
-    w.state.dernier_numero_facture = 6;
-    w.state.dernier_numero_devis = 7;
-    w.enregistre_derniers_numeros(which, start);
-    QCOMPARE(counterRows(app, id), QStringList { expected });
-    QCOMPARE(app.ui().messages, QStringList());
-
-    // After the caller's reload the state agrees with the row.
-    w.rafraichit_derniers_numeros();
-    QCOMPARE(QStringLiteral("%1 %2 %3")
-                 .arg(w.state.dernier_numero_client)
-                 .arg(w.state.dernier_numero_facture)
-                 .arg(w.state.dernier_numero_devis),
-        expected);
+    advanceCounter(app.db(), id, Series(series), numero, start);
+    QCOMPARE(counterRows(app, id), expected.isEmpty() ? QStringList() : QStringList { expected });
 }
 
 QTEST_MAIN(CountersTest)

@@ -144,7 +144,7 @@ void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack()
     QCOMPARE(shown, stored);
     QCOMPARE(c.w().Edit6->text(), QStringLiteral("SARL"));
     QVERIFY(!c.w().CheckBox3->isChecked());
-    QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme"));
+    QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme"));
     QCOMPARE(c.w().windowTitle(), QStringLiteral("Korvane - Acme"));
 }
 
@@ -174,7 +174,7 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     QCOMPARE(c.storedRow(),
         QStringLiteral("Acme Industries|compta@acme.fr|12 rue des Lilas\r\nBP 4\r\n75000 Paris|"
                        "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
-    QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme Industries"));
+    QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme Industries"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme Industries"));
     QCOMPARE(w.Label1->text(), QStringLiteral("Acme Industries"));
     QCOMPARE(w.Edit1->text(), QStringLiteral("Acme Industries"));
@@ -226,7 +226,7 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
         QCOMPARE(c.storedRow(), before);
         QCOMPARE(c.w().Edit1->text(), QStringLiteral("Acme"));
         QCOMPARE(c.w().Edit3->text(), QStringLiteral("contact@acme.fr"));
-        QCOMPARE(c.app.form1().nom_entreprise, QStringLiteral("Acme"));
+        QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme"));
         QCOMPARE(c.w().state.id_entreprise, c.id);
     } else {
         QCOMPARE(c.app.ui().messages,

@@ -542,25 +542,25 @@ void DocumentsTest::countersFollowTheDocuments_data()
     QTest::addColumn<int>("proposed");
 
     // A row's client counter is changed behind the window's back after the
-    // opening: a save writes the window's value back, no save leaves 99.
+    // opening: a save moves only its own counter, and the 99 stays.
     QTest::newRow("add invoice below the counter") << false << false << 5 << "2,12,7"
-                                                   << "2,5,7" << 6;
+                                                   << "99,5,7" << 6;
     QTest::newRow("add quote below the counter") << false << true << 3 << "2,12,7"
                                                  << "99,12,7" << 13;
     QTest::newRow("add quote equal to the counter") << false << true << 7 << "2,12,7"
                                                     << "99,12,7" << 13;
     QTest::newRow("add quote above the counter") << false << true << 9 << "2,12,7"
-                                                 << "2,12,9" << 13;
+                                                 << "99,12,9" << 13;
     QTest::newRow("add invoice without row") << false << false << 1 << "none"
                                              << "0,1,0" << 2;
     QTest::newRow("add quote without row") << false << true << 4 << "none"
                                            << "0,0,4" << 1;
     QTest::newRow("modify invoice below the counter") << true << false << 3 << "2,12,7"
-                                                      << "2,3,7" << 4;
+                                                      << "99,3,7" << 4;
     QTest::newRow("modify quote below the counter") << true << true << 3 << "2,12,7"
                                                     << "99,12,7" << 13;
     QTest::newRow("modify quote above the counter") << true << true << 8 << "2,12,7"
-                                                    << "2,12,8" << 13;
+                                                    << "99,12,8" << 13;
     QTest::newRow("modify invoice without row") << true << false << 4 << "none"
                                                 << "1,4,1" << 5;
     QTest::newRow("modify quote without row") << true << true << 4 << "none"

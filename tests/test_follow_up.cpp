@@ -232,7 +232,7 @@ void FollowUpTest::filtersSortAndTotals()
     // Latest first at the start; the other company's document is not there.
     QCOMPARE(shownNames(w), QStringList({ "Facture été", "Devis école", "facture hiver" }));
     QCOMPARE(w.LabelSuiviTotaux->text(),
-        QStringLiteral("3 document(s) — Total HT : 137,00 € — Total TTC : 137,00 € — Payé : 10,00 € — "
+        QStringLiteral("3 document(s) — Total HT : 130,00 € — Total TTC : 130,00 € — Payé : 10,00 € — "
                        "Reste dû : 120,00 €"));
 
     // Names sort as a French reader looks them up, numbers as numbers; the

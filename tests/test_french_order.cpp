@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+// Declared before its first use, as a Release build requires.
+using Reader = std::function<QStringList(Database &)>;
+Q_DECLARE_METATYPE(Reader)
+
 class TestFrenchOrder : public QObject {
     Q_OBJECT
 
@@ -79,9 +83,13 @@ private slots:
     // Every list of names the program reads comes in that order.
     void storedLists_data()
     {
-        using Reader = std::function<QStringList(Database &)>;
         QTest::addColumn<Reader>("read");
-        QTest::newRow("companies") << Reader([](Database &db) { return companyNames(db); });
+        QTest::newRow("companies") << Reader([](Database &db) {
+            QStringList names;
+            for (const NamedRow &company : companyList(db))
+                names.append(company.name);
+            return names;
+        });
         QTest::newRow("clients") << Reader([](Database &db) { return clientIdentifiants(db, 1); });
         QTest::newRow("client search hits") << Reader([](Database &db) { return searchClients(db, "%"); });
         QTest::newRow("documents") << Reader([](Database &db) { return documentNames(db, 1); });
@@ -92,7 +100,7 @@ private slots:
     }
     void storedLists()
     {
-        QFETCH(std::function<QStringList(Database &)>, read);
+        QFETCH(Reader, read);
         QTemporaryDir dir;
         Database db;
         db.setPath(dir.filePath(QStringLiteral("base.db")));
@@ -114,8 +122,6 @@ private slots:
         QCOMPARE(frenchCompare(QStringLiteral("a"), QStringLiteral("a")), 0);
     }
 };
-
-Q_DECLARE_METATYPE(std::function<QStringList(Database &)>)
 
 QTEST_APPLESS_MAIN(TestFrenchOrder)
 #include "test_french_order.moc"

@@ -1,4 +1,4 @@
-#include "storage/Identifiers.h"
+#include "domain/Identifiers.h"
 
 #include <QTest>
 

@@ -529,7 +529,7 @@ void LineEditorTest::rowGeometryFollowsTheScreenResolution()
     const int one = e.addLine(doc, QStringLiteral("un"), 1, 100, 1);
     const int two = e.addLine(doc, QStringLiteral("deux"), 1, 100, 2);
     e.open();
-    e.app.form1().resolution_ecran = dpi;
+    e.f().state.resolution_ecran = dpi;
     e.show(doc);
 
     QCOMPARE(e.row(one)->geometry(), QRect(0, firstTop, rowWidth, rowHeight));

@@ -1,4 +1,4 @@
-#include "storage/PaymentStatus.h"
+#include "domain/PaymentStatus.h"
 
 #include <QTest>
 

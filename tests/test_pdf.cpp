@@ -2,6 +2,7 @@
 #include "FaultKit.h"
 #include "TestFiles.h"
 
+#include "domain/Amounts.h"
 #include "main/gui/Controls.h"
 #include "main/gui/DesktopOpen.h"
 #include "output/PdfStore.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <cmath>
+
 #include <signal.h>
 #endif
 
@@ -227,9 +230,7 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
         total += line.quantite * (line.prix_unitaire / 100.0);
     }
     // The amounts are printed through the page's "&euro;" entity.
-    const auto amount = [](double euros) {
-        return QString(prixToStr(euros)).replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
-    };
+    const auto amount = [](double euros) { return euroText(std::llround(euros * 100)); };
     for (const QString &expected :
         { amount(total), amount(total * 0.2), amount(total * 1.2), amount(50.0), amount(total * 1.2 - 50.0) })
         QVERIFY2(text.contains(expected), qPrintable(expected));

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -25,6 +26,7 @@ private slots:
     void listsFollowTheFrenchOrder();
     void pickListsTakeNoTypedText();
     void openShowsTheWorkspaceTitledWithTheName();
+    void companiesAreActedOnByTheirIds();
     void restoreBringsBackABackupWithNoCompanyOpen();
 
 private:
@@ -210,7 +212,7 @@ void RegistryTest::openShowsTheWorkspaceTitledWithTheName()
     QCOMPARE(workspaces(), 0);
     app.open(QStringLiteral("L'Atelier"));
     QCOMPARE(workspaces(), 1);
-    QCOMPARE(app.form1().nom_entreprise, QStringLiteral("L'Atelier"));
+    QCOMPARE(app.form2().state.nom_entreprise, QStringLiteral("L'Atelier"));
     QVERIFY(app.form2().isVisible());
     QCOMPARE(app.form2().windowModality(), Qt::ApplicationModal);
     QCOMPARE(app.form2().windowTitle(), QStringLiteral("Korvane - L'Atelier"));
@@ -261,6 +263,40 @@ void RegistryTest::restoreBringsBackABackupWithNoCompanyOpen()
     QCOMPARE(names(app), QStringList { QStringLiteral("Bêta") });
     QCOMPARE(filesUnder(app.dir() + QStringLiteral("PDF")), QStringList { QStringLiteral("1.pdf") });
     QCOMPARE(QDir(app.dir() + QStringLiteral("sauvegardes")).entryList(QDir::Files).size(), 2);
+}
+
+// A name that does not read back as it was written (a non-character pasted
+// into it) still opens, renames and deletes its own company, never another.
+void RegistryTest::companiesAreActedOnByTheirIds()
+{
+    AppFixture app;
+    const int other = app.addCompany(QStringLiteral("Autre"));
+    app.db().exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES (:N)"),
+        { QStringLiteral("Bizarre ") + QChar(0xFFFE) });
+    const qint64 odd = app.db().scalarId(QStringLiteral("SELECT max(id) FROM entreprise"));
+    app.form1().rafraichitEntreprises();
+    PickList *open = app.form1().ComboBox1;
+    open->setCurrentIndex(open->count() - 1);
+    QVERIFY(open->selectedText().startsWith(QStringLiteral("Bizarre")));
+    app.form1().layout()->activate();
+    QTest::mouseClick(app.form1().Button2, Qt::LeftButton);
+    QCOMPARE(app.form2().state.id_entreprise, odd);
+    app.form2().close();
+
+    PickList *rename = app.form1().ComboBox2;
+    rename->setCurrentIndex(rename->count() - 1);
+    app.form1().Edit2->setText(QStringLiteral("Renommée"));
+    QTest::mouseClick(app.form1().Button3, Qt::LeftButton);
+    QCOMPARE(app.db().scalar(QStringLiteral("SELECT nom FROM entreprise WHERE id = :I"), { odd }).toString(),
+        QStringLiteral("Renommée"));
+
+    app.ui().confirmAnswers.enqueue(true);
+    PickList *remove = app.form1().ComboBox3;
+    QVERIFY(remove->selectFirstEqual(QStringLiteral("Renommée")));
+    QTest::mouseClick(app.form1().Button4, Qt::LeftButton);
+    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM entreprise WHERE id = :I"), { odd }), 0);
+    QCOMPARE(
+        app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM entreprise WHERE id = :I"), { other }), 1);
 }
 
 QTEST_MAIN(RegistryTest)

@@ -160,12 +160,12 @@ void WorkspaceTest::nameWithoutRowGivesAnEmptyWorkspace()
     w.close();
 
     // As after an import whose file holds no company of that name.
-    app.form1().nom_entreprise = QStringLiteral("Disparue");
+    app.session().reopenCompany(0);
     w.openModal();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Disparue"));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Disparue"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - "));
+    QCOMPARE(w.Label1->text(), QString());
     QCOMPARE(w.state.id_entreprise, 0);
-    QCOMPARE(w.Edit1->text(), QStringLiteral("Disparue"));
+    QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(w.Edit3->text(), QString());
     QCOMPARE(w.Edit17->text(), QString());
     QCOMPARE(w.Memo1->text(), QString());

@@ -4,6 +4,7 @@
 #include "main/gui/Application.h"
 #include "main/gui/CloseOnTermination.h"
 #include "main/gui/QtPlatform.h"
+#include "main/gui/Windows.h"
 #include "registry/TForm1.h"
 
 #include <QIcon>
@@ -39,7 +40,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TForm1 form1(executable);
-    form1.showMaximized();
+    Windows windows(executable);
+    windows.manager().showMaximized();
     return Application::exec();
 }

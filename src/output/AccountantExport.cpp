@@ -1,6 +1,7 @@
 #include "output/AccountantExport.h"
 
 #include "output/AccountantJournal.h"
+#include "output/DurableCopy.h"
 #include "output/FolderUtils.h"
 #include "output/PdfStore.h"
 #include "storage/Errors.h"
@@ -47,8 +48,8 @@ void writeAccountantJournal(
     std::vector<JournalEntry> entries;
     for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
         if (!document->isQuote)
-            entries.push_back(JournalEntry { document->date, document->numero, document->client,
-                document->totals(), document->paidCents });
+            entries.push_back(JournalEntry {
+                document->date, document->numero, document->client, document->totals, document->paidCents });
     }
     const QByteArray journal = accountantJournal(entries);
     QSaveFile file(csvFile);
@@ -58,10 +59,9 @@ void writeAccountantJournal(
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
-    if (!writeFully(file, journal) || !file.flush())
+    if (!writeFully(file, journal))
         throw failed(file.errorString());
-    if (!file.commit())
-        throw failed(file.errorString());
+    commitReplacing(file, failed);
 }
 
 int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FollowUp.h"
+#include "domain/FollowUp.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Amounts.h"
+#include "domain/Amounts.h"
 
 #include <QByteArray>
 #include <QDate>

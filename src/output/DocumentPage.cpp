@@ -1,8 +1,8 @@
 #include "output/DocumentPage.h"
 
+#include "domain/Amounts.h"
 #include "output/DataSetLayout.h"
 #include "output/LogoFile.h"
-#include "storage/Amounts.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
 #include "storage/Conversions.h"
@@ -180,7 +180,7 @@ QString multiline(const QString &text)
 
 QString amountText(qint64 cents)
 {
-    return prixToStr(double(cents) / 100.0);
+    return centsText(cents) + QStringLiteral(" &euro;");
 }
 
 // A stored date as the mentions print it, "14/01/2027"; an empty text when
@@ -260,6 +260,13 @@ QString htmlEscape(const QString &text)
     return result;
 }
 
+QString nl2br(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+    return result;
+}
+
 QByteArray renderDocumentPage(
     Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &logoSource)
 {
@@ -269,7 +276,7 @@ QByteArray renderDocumentPage(
     const int numero = document.numero;
     const QString &infos_complementaires = document.infos_complementaires;
     const int est_devis = document.est_devis;
-    const int deja_paye_centimes = document.deja_paye;
+    const qint64 deja_paye_centimes = document.deja_paye;
     const int tva = document.tva;
 
     // A client deleted since reads as code 0 with an empty name and address.

@@ -34,3 +34,6 @@ void writeDocumentPage(
 
 // The text with &, <, > and " written as HTML entities.
 QString htmlEscape(const QString &text);
+
+// Every carriage return replaced by "<br>"; line feeds stay.
+QString nl2br(const QString &text);

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 void copyReplacing(const QString &source, const QString &target,
     const std::function<FileError(const QString &reason)> &writeFailed)
@@ -36,6 +40,16 @@ void copyReplacing(const QString &source, const QString &target,
         if (!writeFully(to, chunk))
             throw writeFailed(to.errorString());
     }
-    if (!to.commit())
-        throw writeFailed(to.errorString());
+    commitReplacing(to, writeFailed);
+}
+
+void commitReplacing(QSaveFile &file, const std::function<FileError(const QString &reason)> &writeFailed)
+{
+    // A write error met by the flush that commit() makes would not stop the
+    // rename.
+    if (!file.flush() || !file.commit())
+        throw writeFailed(file.errorString());
+    // The new name is only on disk once the folder's list of names is.
+    if (!syncToDisk(QFileInfo(file.fileName()).absolutePath()))
+        throw writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/Amounts.h"
-#include "storage/Identifiers.h"
+#include "domain/Amounts.h"
+#include "domain/Identifiers.h"
 
 #include <QDate>
 #include <QString>
@@ -12,7 +12,7 @@
 // Everything an electronic invoice states, gathered from the company, the
 // client, the invoice and its lines. Texts are as Korvane stores them:
 // multi-line texts keep their line breaks, identifiers may hold blanks.
-// Amounts follow the units of storage/Amounts.h.
+// Amounts follow the units of domain/Amounts.h.
 
 // The seller or the buyer.
 struct EInvoiceParty {

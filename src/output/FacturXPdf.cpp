@@ -1,5 +1,6 @@
 #include "output/FacturXPdf.h"
 
+#include "output/DurableCopy.h"
 #include "output/FacturXMetadata.h"
 #include "output/FolderUtils.h"
 #include "storage/Errors.h"
@@ -179,10 +180,7 @@ void finishFacturXPdf(const QString &pagePdf, const QByteArray &invoiceXml, cons
     };
     if (!to.open(QIODevice::WriteOnly))
         throw failed(to.errorString());
-    // Flushed here: a write error met by the flush that commit() makes
-    // would not stop the rename.
-    if (!writeFully(to, bytes) || !to.flush())
+    if (!writeFully(to, bytes))
         throw failed(to.errorString());
-    if (!to.commit())
-        throw failed(to.errorString());
+    commitReplacing(to, failed);
 }

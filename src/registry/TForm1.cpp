@@ -2,6 +2,7 @@
 
 #include "main/AppFolder.h"
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/Version.h"
 #include "main/gui/BusyWindow.h"
 #include "main/gui/Controls.h"
@@ -13,7 +14,6 @@
 #include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
-#include "workspace/TForm2.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,8 +28,9 @@ namespace {
 const QString defaultVatMode = QStringLiteral("TVA non applicable, art. 293-B du CGI");
 } // namespace
 
-TForm1::TForm1(const QString &executableFile, QWidget *parent)
+TForm1::TForm1(Session &session, const QString &executableFile, QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_executableFile(executableFile)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -118,9 +119,6 @@ void TForm1::buildControls()
     onClick(Button4, this, [this] { Button4Click(); });
     onClick(Button5, this, [this] { Button5Click(); });
     onClick(ButtonRestaurer, this, [this] { ButtonRestaurerClick(); });
-    ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
-    ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
     allowLongTexts(this);
 }
 
@@ -135,22 +133,22 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormActivate()
 {
-    dir = prepareApplicationFolder(m_executableFile);
+    const QString dir = prepareApplicationFolder(m_executableFile);
+    m_session.setDir(dir);
     recoverInterruptedImport(dir);
     Label2->setText(dir);
-    m_connection.setPath(dir + databaseName);
+    m_session.db().setPath(dir + databaseName);
     try {
-        m_connection.open();
+        m_session.db().open();
         rafraichitEntreprises();
     } catch (const DatabaseError &error) {
         platform().message(QStringLiteral("Exception raised with message") + error.message());
     }
-    resolution_ecran = logicalDpiX();
 }
 
 void TForm1::rafraichitEntreprises()
 {
-    const int n = countCompanies(m_connection);
+    const int n = countCompanies(m_session.db());
     if (n == 0) {
         GroupBox2->hide();
         GroupBox3->hide();
@@ -160,11 +158,10 @@ void TForm1::rafraichitEntreprises()
     GroupBox2->show();
     GroupBox3->show();
     GroupBox4->show();
-    // Read against the names shown: those that have not changed are not built again.
-    const QStringList names = companyNames(m_connection, ComboBox1->entries());
-    ComboBox1->setEntries(names);
-    ComboBox2->setEntries(names);
-    ComboBox3->setEntries(names);
+    const QList<NamedRow> companies = companyList(m_session.db());
+    ComboBox1->setRows(companies);
+    ComboBox2->setRows(companies);
+    ComboBox3->setRows(companies);
 }
 
 void TForm1::Button1Click()
@@ -174,26 +171,18 @@ void TForm1::Button1Click()
         platform().message(QStringLiteral("Le nom d'une entreprise ne doit pas être vide !"));
         return;
     }
-    if (companyNameTaken(m_connection, name)) {
+    if (companyNameTaken(m_session.db(), name)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    insertCompany(m_connection, name, defaultVatMode);
+    insertCompany(m_session.db(), name, defaultVatMode);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise ajoutée !"));
 }
 
 void TForm1::Button2Click()
 {
-    nom_entreprise = ComboBox1->selectedText();
-    workspace().openModal();
-}
-
-TForm2 &TForm1::workspace()
-{
-    if (!m_workspace)
-        m_workspace = std::make_unique<TForm2>(*this);
-    return *m_workspace;
+    m_session.openCompany(ComboBox1->selectedId());
 }
 
 void TForm1::Button3Click()
@@ -208,11 +197,11 @@ void TForm1::Button3Click()
         platform().message(QStringLiteral("Le nouveau nom ne doit pas être vide !"));
         return;
     }
-    if (companyNameTaken(m_connection, newName)) {
+    if (companyNameTaken(m_session.db(), newName)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
         return;
     }
-    renameCompany(m_connection, oldName, newName);
+    renameCompany(m_session.db(), ComboBox2->selectedId(), newName);
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise renommée !"));
 }
@@ -221,42 +210,26 @@ void TForm1::Button4Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette entreprise ?")))
         return;
-    const QString name = ComboBox3->selectedText();
-    deleteCompany(m_connection, name);
+    deleteCompany(m_session.db(), ComboBox3->selectedId());
     rafraichitEntreprises();
     platform().message(QStringLiteral("Entreprise supprimée !"));
-}
-
-void TForm1::ComboBox1KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm1::ComboBox2KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm1::ComboBox3KeyPress(QChar &key)
-{
-    key = QChar();
 }
 
 void TForm1::Button5Click()
 {
     platform().message(QStringLiteral("Korvane %1\nDevis et factures des petites entreprises\n\n"
                                       "Dossier des données :\n%2")
-                           .arg(QStringLiteral(KORVANE_VERSION), QDir::toNativeSeparators(dir)));
+                           .arg(QStringLiteral(KORVANE_VERSION), QDir::toNativeSeparators(m_session.dir())));
 }
 
 void TForm1::ButtonRestaurerClick()
 {
     // The newest first: the one an import made by mistake has just saved.
-    const QFileInfoList archives
-        = QDir(dir + backupFolder).entryInfoList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Time);
+    const QFileInfoList archives = QDir(m_session.dir() + backupFolder)
+                                       .entryInfoList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Time);
     if (archives.isEmpty()) {
-        platform().message(
-            QStringLiteral("Aucune sauvegarde dans le dossier %1.").arg(quoted(dir + backupFolder)));
+        platform().message(QStringLiteral("Aucune sauvegarde dans le dossier %1.")
+                               .arg(quoted(m_session.dir() + backupFolder)));
         return;
     }
     QStringList items;
@@ -274,8 +247,8 @@ void TForm1::ButtonRestaurerClick()
         BusyWindow busy(QStringLiteral("Import de la base de données…"));
         // The same checks as an import from the workspace: an archive that
         // cannot be used leaves everything as it was.
-        DataSetImport import(dir, archives.at(*chosen).absoluteFilePath(), busy.progress());
-        import.replace(m_connection);
+        DataSetImport import(m_session.dir(), archives.at(*chosen).absoluteFilePath(), busy.progress());
+        import.replace(m_session.db());
         safety = import.backupFile();
     }
     FormActivate();

@@ -73,9 +73,10 @@ QStringList searchClients(Database &db, const QString &pattern)
     return hits;
 }
 
-void insertClient(Database &db, const Client &client)
+qint64 insertClient(Database &db, const Client &client)
 {
     clients().insert(db, client);
+    return db.scalarId(QStringLiteral("SELECT last_insert_rowid()"));
 }
 
 void updateClient(Database &db, const Client &client)

@@ -42,7 +42,8 @@ bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, con
 // in its identifiant, name or address, in French order.
 QStringList searchClients(Database &db, const QString &pattern);
 
-void insertClient(Database &db, const Client &client);
+// Gives the new client's id.
+qint64 insertClient(Database &db, const Client &client);
 // Writes everything of the client client.id but its company.
 void updateClient(Database &db, const Client &client);
 void deleteClient(Database &db, const QString &identifiant);

@@ -34,9 +34,13 @@ int countCompanies(Database &db)
     return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise"));
 }
 
-QStringList companyNames(Database &db, const QStringList &known)
+QList<NamedRow> companyList(Database &db)
 {
-    return db.texts(QStringLiteral("SELECT nom FROM entreprise ORDER BY nom COLLATE francais"), {}, known);
+    QList<NamedRow> rows;
+    ResultSet row = db.select(QStringLiteral("SELECT id, nom FROM entreprise ORDER BY nom COLLATE francais"));
+    while (row.next())
+        rows.append(NamedRow { row.id(QStringLiteral("id")), row.text(QStringLiteral("nom")) });
+    return rows;
 }
 
 Company readCompany(Database &db, const QString &nom)
@@ -68,14 +72,14 @@ void insertCompany(Database &db, const QString &nom, const QString &mode_tva)
         { nom, mode_tva, defaultPenaltyText(), defaultDiscountText() });
 }
 
-void renameCompany(Database &db, const QString &oldName, const QString &newName)
+void renameCompany(Database &db, qint64 id, const QString &newName)
 {
-    db.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE nom = :A"), { newName, oldName });
+    db.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), { newName, id });
 }
 
-void deleteCompany(Database &db, const QString &nom)
+void deleteCompany(Database &db, qint64 id)
 {
-    db.exec(QStringLiteral("DELETE FROM entreprise WHERE nom = :A"), { nom });
+    db.exec(QStringLiteral("DELETE FROM entreprise WHERE id = :I"), { id });
 }
 
 void updateCompanyDetails(Database &db, const Company &company)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/NamedRow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,9 +38,8 @@ QString defaultPenaltyText();
 QString defaultDiscountText();
 
 int countCompanies(Database &db);
-// Every company name, in French order (FrenchOrder.h). Names equal to those of `known`, in the same
-// order, are handed back as the very same strings.
-QStringList companyNames(Database &db, const QStringList &known = {});
+// Every company, in the French order of names (FrenchOrder.h).
+QList<NamedRow> companyList(Database &db);
 // The company of that name or id; an empty row when there is none.
 Company readCompany(Database &db, const QString &nom);
 Company readCompany(Database &db, qint64 id);
@@ -49,8 +50,8 @@ bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id);
 // A new company with its name, its VAT mode and the default penalty and
 // discount texts.
 void insertCompany(Database &db, const QString &nom, const QString &mode_tva);
-void renameCompany(Database &db, const QString &oldName, const QString &newName);
-void deleteCompany(Database &db, const QString &nom);
+void renameCompany(Database &db, qint64 id, const QString &newName);
+void deleteCompany(Database &db, qint64 id);
 // Writes every detail of the company company.id but its logo.
 void updateCompanyDetails(Database &db, const Company &company);
 void setCompanyLogo(Database &db, qint64 id, const QString &logo);

@@ -234,19 +234,6 @@ std::optional<int> correctPrix(const QString &text)
     return int(cents);
 }
 
-QString prixToStr(double amount)
-{
-    const QString text = numberText(amount);
-    const qsizetype split = text.indexOf(comma());
-    const QString whole = split < 0 ? text : text.left(split);
-    QString fraction = split < 0 ? QStringLiteral("00") : text.mid(split + 1);
-    if (fraction.size() == 1)
-        fraction += QLatin1Char('0');
-    else if (fraction.size() > 2)
-        fraction.truncate(2);
-    return whole + comma() + fraction + QStringLiteral(" &euro;");
-}
-
 QString sqlite_date(const QDateTime &date_)
 {
     return sqlite_date(date_.date());
@@ -269,11 +256,4 @@ QString date_fr(const QString &text)
 {
     const QDate date = StringToDate(text).date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
-}
-
-QString nl2br(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
-    return result;
 }

@@ -21,10 +21,6 @@ inline const QString priceNotANumber = QStringLiteral("Prix incorrect");
 // bits, raises ConversionError.
 std::optional<int> correctPrix(const QString &text);
 
-// An amount in euros as printed: two decimals, cut and not rounded, followed
-// by " &euro;".
-QString prixToStr(double amount);
-
 // The date part as "yyyy-mm-dd".
 QString sqlite_date(const QDateTime &date_);
 QString sqlite_date(const QDate &date_);
@@ -36,6 +32,3 @@ QDateTime StringToDate(const QString &text);
 
 // "2023-04-05" gives "5/4/2023"; raises ConversionError as StringToDate.
 QString date_fr(const QString &text);
-
-// Every carriage return replaced by "<br>"; line feeds stay.
-QString nl2br(const QString &text);

@@ -356,6 +356,11 @@ void Database::commit()
     exec(QStringLiteral("COMMIT"));
 }
 
+bool Database::inTransaction() const
+{
+    return m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
 void Database::rollback()
 {
     if (!m_handle || sqlite3_get_autocommit(m_handle))

@@ -85,11 +85,14 @@ public:
     // strings: a list read again after a small change is not built anew.
     QStringList texts(const QString &sql, const QVariantList &values = {}, const QStringList &known = {});
 
+    // Prefer Transaction (Transaction.h), which never leaves one open.
     void transaction();
     void commit();
     // Never fails: a transaction that a failed statement has already ended
     // is left as it is.
     void rollback();
+    // Whether a transaction is open on the connection.
+    bool inTransaction() const;
 
 private:
     // Runs the statement up to its first row; gives it with the result of that step.

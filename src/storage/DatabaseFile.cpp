@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
+#include "storage/Transaction.h"
 
 #include <QFile>
 #include <QSet>
@@ -242,19 +243,14 @@ QString writeRebuilt(const QString &copy, const QString &target)
     try {
         db.open();
         db.exec(QStringLiteral("ATTACH DATABASE :F AS source"), { copy });
-        db.transaction();
-        try {
+        {
+            Transaction transaction(db);
             problem = copyRows(db);
-            if (problem.isEmpty())
+            if (problem.isEmpty()) {
                 setNextIds(db);
-        } catch (...) {
-            db.rollback();
-            throw;
+                transaction.commit();
+            }
         }
-        if (problem.isEmpty())
-            db.commit();
-        else
-            db.rollback();
         db.exec(QStringLiteral("DETACH DATABASE source"));
     } catch (const DatabaseError &error) {
         problem = error.message();

@@ -4,6 +4,7 @@
 #include "storage/Lines.h"
 #include "storage/Payments.h"
 #include "storage/TableColumns.h"
+#include "storage/Transaction.h"
 
 #include <QDate>
 
@@ -80,7 +81,7 @@ bool documentNameTakenByOther(Database &db, const QString &nom, const QString &k
         > 0;
 }
 
-bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId)
+bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId)
 {
     return db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis WHERE entreprise = :E AND "
                                        "numero = :N AND IFNULL(est_devis, 0) <> 1 AND id <> :I"),
@@ -88,40 +89,46 @@ bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId)
         > 0;
 }
 
-void insertDocument(Database &db, const Document &document)
+int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from)
 {
-    db.transaction();
-    try {
-        documents().insert(db, document);
-        const qint64 id
-            = db.scalar(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis")).toLongLong();
-        settlePaidAmount(db, id, document.deja_paye, document.date_);
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    // Either `from` itself or a number just after a taken one: the smallest
+    // of those that is free.
+    return db.scalarInt(
+        QStringLiteral("WITH pris(n) AS (SELECT numero FROM facture_devis WHERE entreprise = :E AND "
+                       "IFNULL(est_devis, 0) <> 1 AND numero >= :F) "
+                       "SELECT MIN(c) FROM (SELECT :F AS c UNION ALL SELECT n + 1 FROM pris) "
+                       "WHERE c NOT IN (SELECT n FROM pris)"),
+        { entreprise, from });
+}
+
+qint64 insertDocument(Database &db, const Document &document)
+{
+    Transaction transaction(db);
+    documents().insert(db, document);
+    const qint64 id = db.scalarId(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
+    settlePaidAmount(db, id, document.deja_paye, document.date_);
+    transaction.commit();
+    return id;
 }
 
 void updateDocument(Database &db, const Document &document, const QString &oldName)
 {
-    db.transaction();
-    try {
-        const qint64 id = documentId(db, oldName);
-        documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
-            QStringLiteral("WHERE nom = :cle"), { oldName });
-        if (id != 0)
-            settlePaidAmount(db, id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction transaction(db);
+    const qint64 id = documentId(db, oldName);
+    documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
+        QStringLiteral("WHERE nom = :cle"), { oldName });
+    if (id != 0)
+        settlePaidAmount(db, id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
+    transaction.commit();
 }
 
 void deleteDocument(Database &db, qint64 id)
 {
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE facture_devis = :I"), { id });
+    db.exec(QStringLiteral("DELETE FROM paiement WHERE facture_devis = :I"), { id });
     db.exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { id });
+    transaction.commit();
 }
 
 qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom, int numero)
@@ -130,15 +137,10 @@ qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const Q
     invoice.nom = nom;
     invoice.numero = numero;
     invoice.est_devis = 0;
-    db.transaction();
-    try {
-        documents().insert(db, invoice, { QStringLiteral("deja_paye") });
-        const qint64 id = db.scalarId(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
-        copyLines(db, quoteId, id);
-        db.commit();
-        return id;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction transaction(db);
+    documents().insert(db, invoice, { QStringLiteral("deja_paye") });
+    const qint64 id = db.scalarId(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
+    copyLines(db, quoteId, id);
+    transaction.commit();
+    return id;
 }

@@ -18,7 +18,7 @@ struct Document {
     qint64 client = 0; // the client's id
     QString infos_complementaires;
     qint64 entreprise = 0; // the company's id
-    int deja_paye = 0; // cents
+    qint64 deja_paye = 0; // cents, the sum of the payments
     QString date_echeance; // "yyyy-mm-dd", empty without one
     QString date_livraison; // "yyyy-mm-dd", empty when it is the document's date
     QString nature; // one of documentNatures, empty when not given
@@ -53,15 +53,18 @@ bool documentNameTaken(Database &db, const QString &nom);
 bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName);
 
 // Whether an invoice of the company other than exceptId has that number.
-bool invoiceNumberTaken(Database &db, int entreprise, int numero, int exceptId = 0);
+bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId = 0);
+// The smallest number from `from` on that no invoice of the company has.
+int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from);
 
 // Both keep deja_paye the sum of the document's payments: a paid amount that
 // differs from it is recorded as one more payment (Payments.h), dated on the
 // document's date for a new document and on today for a change.
-void insertDocument(Database &db, const Document &document);
+// insertDocument gives the new document's id.
+qint64 insertDocument(Database &db, const Document &document);
 // Writes everything of the document named oldName but its type and company.
 void updateDocument(Database &db, const Document &document, const QString &oldName);
-// Deletes the document; its lines stay behind.
+// Deletes the document with its lines and its payments.
 void deleteDocument(Database &db, qint64 id);
 
 // Makes an invoice named nom and numbered numero from the quote quoteId,

@@ -1,38 +1,22 @@
 #pragma once
 
-#include "storage/Amounts.h"
-#include "storage/PaymentStatus.h"
-
-#include <QDate>
-#include <QString>
+#include "storage/Documents.h"
+#include "storage/Lines.h"
 
 #include <vector>
 
 class Database;
 
-// A document as the follow-up of payments shows it.
-struct FollowUpRow {
-    qint64 id = 0;
-    bool isQuote = false;
-    int numero = 0;
-    QString nom;
-    QString client; // the client's name; empty when the client is gone
-    QDate date; // invalid when the stored date is not "yyyy-mm-dd"
-    QDate dueDate; // invalid when the document has none
-    bool vatApplies = false;
-    // The sum of the line amounts of each VAT rate the lines carry.
-    std::vector<RateTotal> bases;
-    qint64 netCents = 0;
-    qint64 grossCents = 0;
-    qint64 paidCents = 0; // deja_paye, the sum of the payments
-    PaymentStatus status = PaymentStatus::Quote;
-
-    qint64 remainingCents() const { return isQuote ? 0 : grossCents - paidCents; }
-    // The totals per rate, as the printed document carries them.
-    DocumentTotals totals() const;
+// A document as the follow-up of payments reads it: of its row the id, type,
+// number, name, dates, VAT flag and paid amount; its client's name (empty
+// when the client is gone); of its lines the quantity, unit price and VAT
+// rate, what its amounts are computed from.
+struct FollowUpDocument {
+    Document document;
+    QString clientName;
+    std::vector<Line> lines;
 };
 
-// Every document of the company with its totals, computed as its printed page
-// computes them, read by one statement; the status is where each stands on
-// `today`. In no particular order.
-std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today);
+// Every document of the company, read by one statement, in no particular
+// order.
+std::vector<FollowUpDocument> readFollowUpDocuments(Database &db, qint64 entreprise);

@@ -1,6 +1,7 @@
 #include "storage/Payments.h"
 
 #include "storage/Database.h"
+#include "storage/Transaction.h"
 
 void createPaymentTable(Database &db)
 {
@@ -44,18 +45,13 @@ void insertPayment(Database &db, const Payment &payment)
 
 void recordPayment(Database &db, const Payment &payment)
 {
-    db.transaction();
-    try {
-        insertPayment(db, payment);
-        db.exec(QStringLiteral("UPDATE facture_devis SET deja_paye = "
-                               "(SELECT COALESCE(SUM(montant), 0) FROM paiement WHERE facture_devis = :D) "
-                               "WHERE id = :D"),
-            { payment.facture_devis });
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction transaction(db);
+    insertPayment(db, payment);
+    db.exec(QStringLiteral("UPDATE facture_devis SET deja_paye = "
+                           "(SELECT COALESCE(SUM(montant), 0) FROM paiement WHERE facture_devis = :D) "
+                           "WHERE id = :D"),
+        { payment.facture_devis });
+    transaction.commit();
 }
 
 void settlePaidAmount(Database &db, qint64 facture_devis, qint64 paidCents, const QString &date)

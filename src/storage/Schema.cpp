@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/Payments.h"
+#include "storage/Transaction.h"
 
 #include <QSet>
 
@@ -57,15 +58,10 @@ void recordVersion(Database &db, int version)
 // Runs `change` and records `version` in one transaction.
 void inTransaction(Database &db, int version, const std::function<void()> &change)
 {
-    db.transaction();
-    try {
-        change();
-        recordVersion(db, version);
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction transaction(db);
+    change();
+    recordVersion(db, version);
+    transaction.commit();
 }
 
 // A file without version: a new one, or one written before versions existed,

@@ -1,9 +1,9 @@
 #include "workspace/ClientMentions.h"
 
+#include "domain/Identifiers.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "storage/Clients.h"
-#include "storage/Identifiers.h"
 #include "storage/Text.h"
 
 #include <QCheckBox>
@@ -62,18 +62,4 @@ void ClientMentions::readInto(Client &client) const
     client.adresse_livraison = trimmed(livraison->text());
     client.email = trimmed(email->text());
     client.professionnel = professionnel->isChecked() ? 1 : 0;
-}
-
-bool ClientMentions::acceptable() const
-{
-    // A client abroad has a number of its own country's form.
-    const QString number = compactIdentifier(tva->text());
-    const QString tvaProblem = number.startsWith(QLatin1String("FR")) ? vatNumberProblem(number) : QString();
-    if (!tvaProblem.isEmpty()) {
-        platform().message(tvaProblem);
-        return false;
-    }
-    const QString sirenFault = sirenProblem(trimmed(siren->text()));
-    return sirenFault.isEmpty()
-        || platform().confirm(sirenFault + QStringLiteral("\r\nEnregistrer quand même ?"));
 }

@@ -22,10 +22,6 @@ public:
     void clear();
     // Copies the fields, trimmed, into the client's row.
     void readInto(Client &client) const;
-    // Whether the fields may be saved: a wrong VAT number is refused with a
-    // message; a SIREN that is not one is saved only when the user confirms,
-    // since some registrations are exempt.
-    bool acceptable() const;
 
     QLineEdit *siren;
     QLineEdit *tva;

@@ -1,11 +1,13 @@
 #include "workspace/TForm2.h"
 
+#include "domain/ClientActions.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "storage/Clients.h"
 #include "storage/Text.h"
 #include "workspace/ClientMentions.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -106,7 +108,6 @@ void TForm2::buildClientsTab()
     connect(
         ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
     connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([this] { ComboBox1Change(); }); });
-    ComboBox1->onKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
 }
 
 void TForm2::rafraichitClients(bool updateCombobox)
@@ -156,36 +157,15 @@ void TForm2::Button3Click()
     const QString adresse = trimmed(Memo2->text());
     const int numero = SpinEdit4->value();
 
-    if (identifiant.isEmpty()) {
-        platform().message(QStringLiteral("L'identifiant du client doit être rempli !"));
-        return;
-    }
-    // Identifiants are unique over every company, not only the open one.
-    if (clientIdentifiantTaken(connection(), identifiant)) {
-        platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
-        return;
-    }
-    if (nom.isEmpty() || adresse.isEmpty()) {
-        platform().message(QStringLiteral("Le nom et l'adresse du client doivent être rempli"));
-        return;
-    }
-
     Client client;
     client.identifiant = identifiant;
     client.nom = nom;
     client.adresse = adresse;
     client.numero = numero;
     client.entreprise = state.id_entreprise;
-    if (!clientAddMentions->acceptable())
-        return;
     clientAddMentions->readInto(client);
-    insertClient(connection(), client);
-
-    // The counter only moves forward: a lower number is kept as it is.
-    if (numero > state.dernier_numero_client) {
-        state.dernier_numero_client = numero;
-        enregistre_derniers_numeros(ClientCounter, 0);
-    }
+    if (!carriedOut(addClient(connection(), client, askUser())))
+        return;
 
     // The full reload also proposes the next client number and shows the
     // groups that need at least one client.
@@ -213,33 +193,21 @@ void TForm2::Button4Click()
     const QString identifiant_client_selectionne = ComboBox1->selectedText();
 
     Database &db = connection();
-    // Keeping the client's own identifiant is allowed; any other client's,
-    // whatever its company, is not.
-    if (clientIdentifiantTakenByOther(db, identifiant, identifiant_client_selectionne)) {
-        platform().message(QStringLiteral("Un client de cet identifiant existe déjà !"));
-        return;
-    }
-
     Client client;
     client.id = clientId(db, identifiant_client_selectionne);
     client.identifiant = identifiant;
     client.nom = nom;
     client.adresse = adresse;
     client.numero = numero;
-    if (!clientEditMentions->acceptable())
-        return;
+    client.entreprise = state.id_entreprise;
     clientEditMentions->readInto(client);
-    updateClient(db, client);
+    if (!carriedOut(modifyClient(db, identifiant_client_selectionne, client, askUser())))
+        return;
 
     rafraichitClients(true);
     if (!ComboBox1->selectFirstEqual(identifiant) && ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     rafraichitClients(false);
-
-    if (numero > state.dernier_numero_client) {
-        state.dernier_numero_client = numero;
-        enregistre_derniers_numeros(ClientCounter, 1);
-    }
 
     // The document lists show identifiants: rebuild them on the same document.
     rafraichitFactureDevis(true, ComboBox3->selectedText());
@@ -292,14 +260,4 @@ void TForm2::Button9Click()
     rafraichitClients(true);
     rafraichitFactureDevis(true, nom);
     platform().message(QStringLiteral("Supprimé !"));
-}
-
-void TForm2::ComboBox1KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
-void TForm2::ComboBox2KeyPress(QChar &key)
-{
-    key = QChar();
 }

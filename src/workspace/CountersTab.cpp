@@ -1,9 +1,9 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Numbering.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "storage/Counters.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,17 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <limits>
-
-namespace {
-// The number proposed after a counter; the spin edit it goes into keeps it
-// within its own range.
-int following(int counter)
-{
-    return counter < std::numeric_limits<int>::max() ? counter + 1 : counter;
-}
-} // namespace
 
 void TForm2::buildCountersTab()
 {
@@ -60,35 +49,19 @@ void TForm2::rafraichit_derniers_numeros()
     SpinEdit1->setValue(state.dernier_numero_client);
     SpinEdit2->setValue(state.dernier_numero_facture);
     SpinEdit3->setValue(state.dernier_numero_devis);
-    SpinEdit4->setValue(following(state.dernier_numero_client));
-    SpinEdit6->setValue(following(state.dernier_numero_facture));
+    SpinEdit4->setValue(followingNumber(state.dernier_numero_client));
+    SpinEdit6->setValue(followingNumber(state.dernier_numero_facture));
 }
 
 void TForm2::Button2Click()
 {
     // No comparison with the stored values: this is where counters go down.
-    state.dernier_numero_client = SpinEdit1->value();
-    state.dernier_numero_facture = SpinEdit2->value();
-    state.dernier_numero_devis = SpinEdit3->value();
-    enregistre_derniers_numeros(AllCounters, 0);
-    platform().message(QStringLiteral("Les derniers numéros ont été enregistrés !"));
-    FormActivate();
-}
-
-void TForm2::enregistre_derniers_numeros(int which, int start)
-{
     Counters counters;
     counters.entreprise = state.id_entreprise;
-    if (countersStored(connection(), state.id_entreprise)) {
-        counters.dernier_client = state.dernier_numero_client;
-        counters.derniere_facture = state.dernier_numero_facture;
-        counters.dernier_devis = state.dernier_numero_devis;
-        updateCounters(connection(), counters);
-        return;
-    }
-    auto value = [which, start](Counter counter, int current) { return (which & counter) ? current : start; };
-    counters.dernier_client = value(ClientCounter, state.dernier_numero_client);
-    counters.derniere_facture = value(InvoiceCounter, state.dernier_numero_facture);
-    counters.dernier_devis = value(QuoteCounter, state.dernier_numero_devis);
-    insertCounters(connection(), counters);
+    counters.dernier_client = SpinEdit1->value();
+    counters.derniere_facture = SpinEdit2->value();
+    counters.dernier_devis = SpinEdit3->value();
+    setCounters(connection(), counters);
+    platform().message(QStringLiteral("Les derniers numéros ont été enregistrés !"));
+    FormActivate();
 }

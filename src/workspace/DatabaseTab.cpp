@@ -1,11 +1,12 @@
 #include "workspace/TForm2.h"
 
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/gui/BusyWindow.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetArchive.h"
-#include "registry/TForm1.h"
+#include "storage/Companies.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +35,7 @@ void TForm2::Button10Click()
         return;
     {
         BusyWindow busy(QStringLiteral("Export de la base de données…"));
-        exportDataSet(form1().FDConnection1(), form1().dir, zipFile, busy.progress());
+        exportDataSet(connection(), session().dir(), zipFile, busy.progress());
     }
     platform().message(QStringLiteral("Base de données exportée !"));
 }
@@ -44,20 +45,23 @@ void TForm2::Button11Click()
     const QString zipFile = platform().openFileName(archiveDialog());
     if (zipFile.isEmpty())
         return;
+    const QString companyName = state.nom_entreprise;
     {
         BusyWindow busy(QStringLiteral("Import de la base de données…"));
         // The archive is unpacked and checked before anything of the data set
         // is touched: one that cannot be used leaves everything as it was.
-        DataSetImport import(form1().dir, zipFile, busy.progress());
+        DataSetImport import(session().dir(), zipFile, busy.progress());
         // The logo shown goes with the files it was read from.
-        import.replace(form1().FDConnection1(), [this] {
+        import.replace(connection(), [this] {
             Image1->clear();
         Image1->hide();
     });
 }
 // Reopens the connection on the new base.db and refills the company
-// lists, then reloads the company of the same name.
-form1().FormActivate();
+// lists, then reloads the company of the same name: the imported data
+// set numbers its rows its own way.
+emit session().dataSetReplaced();
+session().reopenCompany(readCompany(connection(), companyName).id);
 FormActivate();
 platform().message(QStringLiteral("Base de données importée !"));
 }

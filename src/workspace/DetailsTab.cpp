@@ -1,15 +1,15 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Identifiers.h"
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
 #include "output/DurableCopy.h"
 #include "output/LogoFile.h"
-#include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
-#include "storage/Identifiers.h"
 #include "storage/Text.h"
 
 #include <QByteArrayList>
@@ -189,7 +189,7 @@ void TForm2::Button1Click()
             return;
     }
 
-    form1().nom_entreprise = nom;
+    state.nom_entreprise = nom;
     state.email_entreprise = email;
     state.adresse_entreprise = adresse;
     state.telephone_entreprise = telephone;
@@ -218,7 +218,7 @@ void TForm2::Button1Click()
     company.penalites_retard = trimmed(EditPenalites->text());
     company.escompte = trimmed(EditEscompte->text());
     updateCompanyDetails(connection(), company);
-    form1().rafraichitEntreprises();
+    emit session().companiesChanged();
     platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
     FormActivate();
 }
@@ -253,7 +253,7 @@ void TForm2::Button19Click()
         throw KorvaneError(QStringLiteral("Ce logo ne peut pas être utilisé : %1.").arg(refusal));
     }
 
-    const QString logosFolder = form1().dir + logoFolder;
+    const QString logosFolder = session().dir() + logoFolder;
     const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
     const QString target = logosFolder + QLatin1Char('/') + name;
     const bool newFile = !QFileInfo::exists(target);
@@ -283,7 +283,7 @@ void TForm2::showStoredLogo()
 {
     LabelLogoRefuse->hide();
     const QString refusal
-        = state.logo.isEmpty() ? QString() : logoRefusal(form1().dir + logoFolder, state.logo);
+        = state.logo.isEmpty() ? QString() : logoRefusal(session().dir() + logoFolder, state.logo);
     if (!refusal.isEmpty()) {
         Image1->hide();
         LabelLogoRefuse->setText(QStringLiteral("Logo non affiché ni imprimé : %1.").arg(refusal));
@@ -291,7 +291,8 @@ void TForm2::showStoredLogo()
         return;
     }
     try {
-        if (state.logo.isEmpty() || !affiche_logo(form1().dir + logoFolder + QLatin1Char('/') + state.logo))
+        if (state.logo.isEmpty()
+            || !affiche_logo(session().dir() + logoFolder + QLatin1Char('/') + state.logo))
             Image1->hide();
     } catch (...) {
         // A logo that cannot be read leaves the logo area empty, unreported.

@@ -116,17 +116,3 @@ void DocumentMentions::readInto(Document &document) const
     document.nature = nature->currentText();
     document.tva_debits = debits->isChecked() ? 1 : 0;
 }
-
-bool DocumentMentions::acceptable(const QDate &date) const
-{
-    if (echeance->isChecked() && dateEcheance->date() < date) {
-        platform().message(QStringLiteral("La date d'échéance ne peut pas précéder la date du document !"));
-        return false;
-    }
-    if (debits->isChecked() && nature->currentText() == QLatin1String(documentNatures[0])) {
-        platform().message(QStringLiteral(
-            "L'option pour la TVA sur les débits ne vaut que pour les prestations de services !"));
-        return false;
-    }
-    return true;
-}

@@ -26,9 +26,6 @@ public:
     // Moves the due date along with the document's date.
     void followDate(const QDate &date, int delay);
     void readInto(Document &document) const;
-    // Whether the fields may be saved with a document dated `date`; shows
-    // the reason otherwise.
-    bool acceptable(const QDate &date) const;
 
     QCheckBox *echeance;
     QDateEdit *dateEcheance;

@@ -1,5 +1,6 @@
 #include "workspace/TForm2.h"
 
+#include "domain/DocumentActions.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
@@ -9,6 +10,7 @@
 #include "storage/Text.h"
 #include "workspace/DocumentMentions.h"
 #include "workspace/PriceEntry.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -233,9 +235,6 @@ void TForm2::buildDocumentsTab()
             guarded([this] { ListBox2Click(); });
     });
     connect(ComboBox3, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
-    ComboBox2->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox4->onKeyPress = [this](QChar &key) { ComboBox2KeyPress(key); };
-    ComboBox3->onKeyPress = [this](QChar &key) { ComboBox3KeyPress(key); };
 }
 
 void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
@@ -354,22 +353,6 @@ void TForm2::Button5Click()
     // error stops the add before anything is written.
     const int deja_paye = prixSaisi(Edit18->text());
 
-    const bool taken = documentNameTaken(connection(), nom);
-    if (nom.isEmpty() || mode_tva.isEmpty() || identifiant.isEmpty()) {
-        platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
-        return;
-    }
-    if (taken) {
-        platform().message(QStringLiteral("Une facture ou un devis de ce nom existe déjà !"));
-        return;
-    }
-    if (!est_devis && invoiceNumberTaken(connection(), state.id_entreprise, numero)) {
-        platform().message(QStringLiteral("Une facture porte déjà ce numéro !"));
-        return;
-    }
-    if (!documentAddMentions->acceptable(DateTimePicker1->date()))
-        return;
-
     Document document;
     document.nom = nom;
     document.est_devis = est_devis ? 1 : 0;
@@ -382,14 +365,10 @@ void TForm2::Button5Click()
     document.entreprise = state.id_entreprise;
     document.deja_paye = deja_paye;
     documentAddMentions->readInto(document);
-    insertDocument(connection(), document);
+    if (!carriedOut(addDocument(connection(), document, !identifiant.isEmpty())))
+        return;
 
     if (est_devis) {
-        // The quote counter only grows.
-        if (numero > state.dernier_numero_devis) {
-            state.dernier_numero_devis = numero;
-            enregistre_derniers_numeros(QuoteCounter, 0);
-        }
         rafraichit_derniers_numeros();
         rafraichitFactureDevis(true, QString());
         videGroupeAjoutFacture();
@@ -397,9 +376,6 @@ void TForm2::Button5Click()
         platform().message(QStringLiteral("Devis ajouté !"));
         rafraichit_derniers_numeros();
     } else {
-        // The invoice counter follows the last invoice, smaller or not.
-        state.dernier_numero_facture = numero;
-        enregistre_derniers_numeros(InvoiceCounter, 0);
         rafraichitFactureDevis(true, QString());
         videGroupeAjoutFacture();
         PageControl1->setCurrentWidget(TabSheet3);
@@ -455,11 +431,6 @@ void TForm2::ComboBox3Change()
     PageControl1->setCurrentWidget(TabSheet3);
 }
 
-void TForm2::ComboBox3KeyPress(QChar &key)
-{
-    key = QChar();
-}
-
 void TForm2::Button8Click()
 {
     const QString nom = trimmed(Edit15->text());
@@ -476,26 +447,6 @@ void TForm2::Button8Click()
 
     Database &db = connection();
     const bool est_devis = isQuote(db, ancien_nom);
-    if (documentNameTakenByOther(db, nom, ancien_nom)) {
-        platform().message(est_devis ? QStringLiteral("Un devis du même nom existe déjà !")
-                                     : QStringLiteral("Une facture du même nom existe déjà !"));
-        return;
-    }
-    if (nom.isEmpty() || mode_tva.isEmpty()) {
-        platform().message(QStringLiteral("Le nom et le mode TVA sont obligatoires !"));
-        return;
-    }
-    const Document stored = readDocument(db, ancien_nom);
-    // A number kept as it was is not refused: a data set may hold invoices
-    // that share one from before numbers were checked, and they must stay
-    // editable.
-    if (!est_devis && numero != stored.numero
-        && invoiceNumberTaken(db, stored.entreprise, numero, stored.id)) {
-        platform().message(QStringLiteral("Une facture porte déjà ce numéro !"));
-        return;
-    }
-    if (!documentEditMentions->acceptable(DateTimePicker2->date()))
-        return;
 
     Document document;
     document.nom = nom;
@@ -507,21 +458,16 @@ void TForm2::Button8Click()
     document.infos_complementaires = infos;
     document.deja_paye = deja_paye;
     documentEditMentions->readInto(document);
-    updateDocument(db, document, ancien_nom);
+    if (!carriedOut(modifyDocument(db, ancien_nom, document)))
+        return;
     rafraichitFactureDevis(true, nom);
 
     if (est_devis) {
-        if (numero > state.dernier_numero_devis) {
-            state.dernier_numero_devis = numero;
-            enregistre_derniers_numeros(QuoteCounter, 1);
-        }
         rafraichit_derniers_numeros();
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Devis modifié !"));
         rafraichit_derniers_numeros();
     } else {
-        state.dernier_numero_facture = numero;
-        enregistre_derniers_numeros(InvoiceCounter, 1);
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Facture modifiée !"));
         rafraichit_derniers_numeros();

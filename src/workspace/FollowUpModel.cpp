@@ -1,6 +1,6 @@
 #include "workspace/FollowUpModel.h"
 
-#include "storage/Amounts.h"
+#include "domain/Amounts.h"
 #include "storage/FrenchOrder.h"
 
 #include <QBrush>
@@ -65,7 +65,7 @@ std::array<qint64, 12> FollowUpModel::invoicedByMonth(int year) const
     std::array<qint64, 12> months {};
     for (const FollowUpRow &row : m_rows) {
         if (!row.isQuote && row.date.year() == year)
-            months[size_t(row.date.month() - 1)] += row.grossCents;
+            months[size_t(row.date.month() - 1)] += row.totals.grossCents;
     }
     return months;
 }
@@ -73,11 +73,15 @@ std::array<qint64, 12> FollowUpModel::invoicedByMonth(int year) const
 FollowUpModel::Totals FollowUpModel::shownTotals() const
 {
     Totals totals;
+    const bool invoicesShown
+        = std::any_of(m_shown.begin(), m_shown.end(), [this](int i) { return !m_rows[size_t(i)].isQuote; });
     for (const int i : m_shown) {
         const FollowUpRow &row = m_rows[size_t(i)];
         ++totals.count;
-        totals.net += row.netCents;
-        totals.gross += row.grossCents;
+        if (row.isQuote == invoicesShown)
+            continue;
+        totals.net += row.totals.netCents;
+        totals.gross += row.totals.grossCents;
         totals.paid += row.paidCents;
         totals.remaining += row.remainingCents();
     }
@@ -120,9 +124,9 @@ qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
     case DueDate:
         return row.dueDate.toJulianDay();
     case Net:
-        return row.netCents;
+        return row.totals.netCents;
     case Gross:
-        return row.grossCents;
+        return row.totals.grossCents;
     case Paid:
         return row.paidCents;
     case Remaining:
@@ -247,9 +251,9 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
     case DueDate:
         return r.isQuote ? QString() : r.dueDate.toString(QStringLiteral("dd/MM/yyyy"));
     case Net:
-        return euroText(r.netCents);
+        return euroText(r.totals.netCents);
     case Gross:
-        return euroText(r.grossCents);
+        return euroText(r.totals.grossCents);
     case Paid:
         return r.isQuote ? QString() : euroText(r.paidCents);
     case Remaining:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FollowUp.h"
+#include "domain/FollowUp.h"
 
 #include <QAbstractTableModel>
 
@@ -47,7 +47,9 @@ public:
     // the filter shows.
     std::array<qint64, 12> invoicedByMonth(int year) const;
 
-    // The sums of the rows shown.
+    // The number of rows shown and the sums of their amounts. A quote and the
+    // invoice made from it are one sale: the amounts are those of the
+    // invoices shown, or of the quotes when only quotes are shown.
     struct Totals {
         int count = 0;
         qint64 net = 0, gross = 0, paid = 0, remaining = 0;

@@ -1,11 +1,11 @@
 #include "workspace/TForm2.h"
 
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/AccountantExport.h"
 #include "output/AccountantJournal.h"
-#include "registry/TForm1.h"
 #include "storage/Conversions.h"
 #include "storage/Payments.h"
 #include "workspace/FollowUpModel.h"
@@ -286,6 +286,6 @@ void TForm2::ButtonExportComptableClick()
     const std::vector<FollowUpRow> documents
         = readFollowUp(connection(), state.id_entreprise, QDate::currentDate());
     writeAccountantJournal(documents, period->from, period->to, csvFile);
-    writeAccountantPdfs(documents, period->from, period->to, form1().dir, zipFile);
+    writeAccountantPdfs(documents, period->from, period->to, session().dir(), zipFile);
     platform().message(QStringLiteral("Export pour le comptable terminé !"));
 }

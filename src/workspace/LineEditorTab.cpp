@@ -1,10 +1,10 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Amounts.h"
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
-#include "registry/TForm1.h"
-#include "storage/Amounts.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
@@ -528,12 +528,11 @@ void TForm2::buildLineEditorTab()
     onClick(exportEInvoiceButton, this, [this] { exportEInvoiceClick(); });
     connect(Supprimer1, &QAction::triggered, this, [this] { guarded([this] { Supprimer1Click(); }); });
     connect(ComboBox5, &QComboBox::activated, this, [this] { guarded([this] { ComboBox5Change(); }); });
-    ComboBox5->onKeyPress = [this](QChar &key) { ComboBox5KeyPress(key); };
 }
 
 void TForm2::rafraichit_lignes()
 {
-    const double ratio = form1().resolution_ecran / 96.0;
+    const double ratio = state.resolution_ecran / 96.0;
 
     // The rows of the previous rebuild are used again rather than destroyed
     // and created anew; each is renamed after the line it now shows and
@@ -667,11 +666,6 @@ void TForm2::ComboBox5Change()
         Button14->hide();
         Label42->setText(QStringLiteral("FACTURE"));
     }
-}
-
-void TForm2::ComboBox5KeyPress(QChar &key)
-{
-    key = QChar();
 }
 
 void TForm2::Button12Click()

@@ -1,13 +1,14 @@
 #include "workspace/TForm2.h"
 
 #include "main/Platform.h"
+#include "main/Session.h"
 #include "output/DocumentPdf.h"
 #include "output/DurableCopy.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
+#include "output/FolderUtils.h"
 #include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
-#include "registry/TForm1.h"
 #include "storage/Documents.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ void busy(bool running)
 
 CompanyHeading TForm2::companyHeading()
 {
-    return { state.logo, form1().nom_entreprise, state.adresse_entreprise, state.telephone_entreprise,
+    return { state.logo, state.nom_entreprise, state.adresse_entreprise, state.telephone_entreprise,
         state.email_entreprise, state.SIRET, state.SIREN, state.forme_entreprise };
 }
 
@@ -65,13 +66,13 @@ void TForm2::Button16Click()
         = platform().openFileName({ QString(), QStringLiteral("pdf"), QStringLiteral("Fichier PDF|*.pdf") });
     if (chosen.isEmpty())
         return;
-    storePdf(chosen, form1().dir, state.id_facture_devis);
+    storePdf(chosen, session().dir(), state.id_facture_devis);
     platform().message(QStringLiteral("Enregistré !"));
 }
 
 void TForm2::Button17Click()
 {
-    const QString pdf = pdfPath(form1().dir, state.id_facture_devis);
+    const QString pdf = pdfPath(session().dir(), state.id_facture_devis);
     if (!QFileInfo(pdf).isFile()) {
         platform().message(QStringLiteral("Aucun PDF pour ce document !"));
         return;
@@ -113,7 +114,7 @@ void TForm2::Button18Click()
     }
     // The busy indicator stays up exactly as long as the converter runs.
     const QString pdf = generateDocumentPdf(connection(), state.id_facture_devis, companyHeading(),
-        form1().dir, busy, facturX, warmConverter.get());
+        session().dir(), busy, facturX, warmConverter.get());
     showPdf(pdf);
 }
 
@@ -148,10 +149,11 @@ void TForm2::exportEInvoiceClick()
     };
     if (target.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(facturXml(invoice)) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !writeFully(file, facturXml(invoice)))
             throw writeFailed(file.errorString());
+        commitReplacing(file, writeFailed);
     } else {
-        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(), form1().dir,
+        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(), session().dir(),
             busy, facturXml(invoice), warmConverter.get());
         copyReplacing(pdf, target, writeFailed);
     }

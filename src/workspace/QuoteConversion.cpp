@@ -1,9 +1,11 @@
 #include "workspace/TForm2.h"
 
+#include "domain/DocumentActions.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "storage/Documents.h"
 #include "storage/Text.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -38,10 +40,7 @@ void TForm2::Button14Click()
     Database &db = connection();
     const qint64 id_devis = state.id_facture_devis;
 
-    // The quote is read at once: no result set stays open over the dialog.
-    const Document devis = readDocument(db, id_devis);
-
-    const QString proposal = proposedInvoiceName(devis.nom);
+    const QString proposal = proposedInvoiceName(readDocument(db, id_devis).nom);
     QString shown = proposal;
     QString nom;
     for (;;) {
@@ -51,25 +50,11 @@ void TForm2::Button14Click()
         if (!answer)
             return;
         nom = trimmed(*answer);
-        const bool taken = documentNameTaken(db, nom);
-        if (taken) {
-            platform().message(QStringLiteral("Une facture ou un devis de ce nom existe déjà !\r"
-                                              "Veuillez choisir un autre nom !"));
-        }
-        if (nom.isEmpty())
-            platform().message(QStringLiteral("Veuillez préciser un nom pour la facture !"));
-        if (!taken && !nom.isEmpty())
+        if (carriedOut(convertQuoteToInvoice(db, id_devis, nom)))
             break;
         // A name refused is shown again for the user to edit it.
         shown = nom.isEmpty() ? proposal : nom;
     }
-
-    // Invoices follow one unbroken sequence: the new one takes the next
-    // number, never the quote's.
-    const int numero = state.dernier_numero_facture + 1;
-    convertQuote(db, id_devis, devis, nom, numero);
-    state.dernier_numero_facture = numero;
-    enregistre_derniers_numeros(InvoiceCounter, 0);
     rafraichit_derniers_numeros();
 
     // The user goes on with the invoice: it is made current and shown in

@@ -1,10 +1,10 @@
 #include "workspace/TForm2.h"
 
+#include "main/Session.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
 #include "output/WarmConverter.h"
-#include "registry/TForm1.h"
 #include "storage/Companies.h"
 #include "workspace/ClientMentions.h"
 #include "workspace/DocumentMentions.h"
@@ -18,10 +18,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TForm2::TForm2(TForm1 &form1, QWidget *parent)
+TForm2::TForm2(Session &session, QWidget *parent)
     : QWidget(parent)
     , warmConverter(std::make_unique<WarmConverter>())
-    , m_form1(form1)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlag(Qt::Window);
@@ -79,7 +79,7 @@ TForm2::~TForm2() = default;
 
 Database &TForm2::connection()
 {
-    return m_form1.FDConnection1();
+    return m_session.db();
 }
 
 // The activation is run here and by the direct reloads only, never from focus
@@ -107,14 +107,16 @@ void TForm2::closeEvent(QCloseEvent *event)
 
 void TForm2::FormActivate()
 {
-    warmConverter->start(m_form1.dir);
+    warmConverter->start(m_session.dir());
     DateTimePicker1->setDate(QDate::currentDate());
-    const QString &nom_entreprise = m_form1.nom_entreprise;
+    const Company company = readCompany(connection(), m_session.companyId());
+    const QString &nom_entreprise = company.nom;
     setPlainWindowTitle(this, QStringLiteral("Korvane - ") + nom_entreprise);
     Label1->setText(nom_entreprise);
 
-    const Company company = readCompany(connection(), nom_entreprise);
     state.id_entreprise = company.id;
+    state.nom_entreprise = company.nom;
+    state.resolution_ecran = logicalDpiX();
     state.email_entreprise = company.email;
     state.forme_entreprise = company.forme;
     state.telephone_entreprise = company.telephone;

@@ -32,7 +32,7 @@ struct Company;
 class Memo;
 class PickList;
 class RadioGroup;
-class TForm1;
+class Session;
 struct CompanyHeading;
 class WarmConverter;
 
@@ -41,18 +41,18 @@ class WarmConverter;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1 &form1, QWidget *parent = nullptr);
+    explicit TForm2(Session &session, QWidget *parent = nullptr);
     ~TForm2() override;
 
     // Shows the window modally over the manager and runs the activation.
     void openModal();
 
-    // Loads the company named by the manager's nom_entreprise and refreshes
-    // every tab. Run at every opening and called directly to reload.
+    // Loads the session's company and refreshes every tab. Run at every
+    // opening and called directly to reload.
     void FormActivate();
 
     Database &connection();
-    TForm1 &form1() { return m_form1; }
+    Session &session() { return m_session; }
 
     WorkspaceState state;
     // The PDF converter kept warm while the window is open.
@@ -98,13 +98,9 @@ public:
     void showStoredLogo();
 
     // --- Numbering counters (CountersTab.cpp)
-    enum Counter { ClientCounter = 1, InvoiceCounter = 2, QuoteCounter = 4, AllCounters = 7 };
     void buildCountersTab();
     void rafraichit_derniers_numeros();
     void Button2Click();
-    // Writes the state's counters; `which` are those the caller has just set,
-    // the others get `start` when the row has to be created.
-    void enregistre_derniers_numeros(int which, int start);
     QGroupBox *GroupBox3;
     QLabel *Label10, *Label11, *Label12;
     QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit3;
@@ -121,8 +117,6 @@ public:
     void ListBox1Click();
     void ComboBox1Change();
     void Button9Click();
-    void ComboBox1KeyPress(QChar &key);
-    void ComboBox2KeyPress(QChar &key);
     // Empties the add group after a client is added; the number is the
     // counters' to propose.
     void videGroupeAjoutClient();
@@ -163,7 +157,6 @@ public:
     void Button7Click();
     void ListBox2Click();
     void ComboBox3Change();
-    void ComboBox3KeyPress(QChar &key);
     void Button8Click();
     QGroupBox *GroupBox6;
     QLabel *Label21, *Label22, *Label23, *Label24, *Label25, *Label26, *Label43;
@@ -202,7 +195,6 @@ public:
     void buildLineEditorTab();
     void rafraichit_lignes();
     void ComboBox5Change();
-    void ComboBox5KeyPress(QChar &key);
     void Button12Click();
     void Button13Click();
     void Button15Click();
@@ -281,5 +273,5 @@ private:
     void showSuiviTotals();
     void showSuiviChart();
 
-    TForm1 &m_form1;
+    Session &m_session;
 };

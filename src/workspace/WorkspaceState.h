@@ -6,6 +6,7 @@
 // to the next.
 struct WorkspaceState {
     qint64 id_entreprise = 0;
+    QString nom_entreprise;
     QString adresse_entreprise;
     QString email_entreprise;
     QString telephone_entreprise;
@@ -19,6 +20,9 @@ struct WorkspaceState {
     int dernier_numero_facture = 0;
     int dernier_numero_devis = 0;
     qint64 id_facture_devis = 0;
+    // Dots per inch of the screen the workspace is on, which the line rows
+    // are laid out for.
+    int resolution_ecran = 96;
     // Days from an invoice's date to its due date; 0: payment on receipt.
     int delai_paiement_entreprise = 30;
 };

@@ -20,6 +20,7 @@
 #include "Interpose.h"
 #include "ScriptedPlatform.h"
 #include "main/gui/Controls.h"
+#include "main/gui/Windows.h"
 #include "output/ImportRecovery.h"
 #include "registry/TForm1.h"
 #include "storage/Errors.h"
@@ -102,7 +103,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     ScriptedPlatform &ui = installScriptedPlatform();
-    auto form1 = std::make_unique<TForm1>(dir + QStringLiteral("korvane"));
+    auto windows = std::make_unique<Windows>(dir + QStringLiteral("korvane"));
+    TForm1 *form1 = &windows->manager();
     if (action == QLatin1String("start")) {
         crashpoints::arm();
         form1->show();
@@ -114,7 +116,7 @@ int main(int argc, char *argv[])
         return 4;
     }
     form1->Button2->click();
-    TForm2 &f = form1->workspace();
+    TForm2 &f = windows->workspace();
     ui.reset();
 
     limitFileSize();
@@ -178,6 +180,6 @@ int main(int argc, char *argv[])
     }
     const long calls = crashpoints::disarm();
     // The windows go before the report, as when the program ends.
-    form1.reset();
+    windows.reset();
     return finish(ui, calls);
 }

@@ -7,18 +7,17 @@
 //   other exception, does not crash and gives no sanitizer report.
 // - every amount of cents in 32 signed bits (one taken from the input bytes,
 //   and every amount correctPrix has just read), shown for editing as
-//   numberText(cents / 100.0) and printed as prixToStr(cents / 100.0), reads
-//   back through correctPrix as the same cents, without message.
+//   numberText(cents / 100.0) and printed as centsText(cents), reads back
+//   through correctPrix as the same cents, without message.
 #include "FuzzSupport.h"
 
+#include "domain/Amounts.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 
 #include <QStringList>
 
 namespace {
-const QString euro = QStringLiteral(" &euro;");
-
 void readsBack(qint32 cents, const QString &text)
 {
     fuzz::clearMessages();
@@ -39,10 +38,7 @@ void readsBack(qint32 cents, const QString &text)
 void roundTrip(qint32 cents)
 {
     readsBack(cents, numberText(cents / 100.0));
-    QString printed = prixToStr(cents / 100.0);
-    FUZZ_CHECK(printed.endsWith(euro), printed);
-    printed.chop(euro.size());
-    readsBack(cents, printed);
+    readsBack(cents, centsText(cents));
 }
 
 void readPrice(const QString &text)

@@ -18,8 +18,8 @@ AppFixture::AppFixture(const std::function<void(const QString &dir)> &prepare, c
     QDir(m_folder.path()).mkpath(QStringLiteral("PDF"));
     if (prepare)
         prepare(dir());
-    m_form1 = std::make_unique<TForm1>(m_folder.path() + QStringLiteral("/korvane"));
-    m_form1->show();
+    m_windows = std::make_unique<Windows>(m_folder.path() + QStringLiteral("/korvane"));
+    form1().show();
 }
 
 AppFixture::~AppFixture() = default;
@@ -38,13 +38,13 @@ int AppFixture::addCompany(const QString &name)
 
 void AppFixture::open(const QString &name)
 {
-    m_form1->rafraichitEntreprises();
-    if (!m_form1->ComboBox1->selectFirstEqual(name))
+    form1().rafraichitEntreprises();
+    if (!form1().ComboBox1->selectFirstEqual(name))
         qFatal("no company named %s", qPrintable(name));
     // Lay the window out first: a group shown by the refresh has no size yet.
-    m_form1->layout()->activate();
+    form1().layout()->activate();
     QCoreApplication::sendPostedEvents();
-    QTest::mouseClick(m_form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(form1().Button2, Qt::LeftButton);
     if (!form2().isVisible())
         qFatal("the workspace did not open on %s", qPrintable(name));
 }

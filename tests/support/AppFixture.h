@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
+#include "main/gui/Windows.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
 #include "workspace/TForm2.h"
@@ -24,9 +25,10 @@ public:
     ~AppFixture();
 
     QString dir() const; // with its trailing separator
-    TForm1 &form1() { return *m_form1; }
-    TForm2 &form2() { return m_form1->workspace(); }
-    Database &db() { return m_form1->FDConnection1(); }
+    TForm1 &form1() { return m_windows->manager(); }
+    TForm2 &form2() { return m_windows->workspace(); }
+    Session &session() { return m_windows->session(); }
+    Database &db() { return session().db(); }
     ScriptedPlatform &ui() { return *m_ui; }
 
     // Adds a company row directly and returns its id.
@@ -37,7 +39,7 @@ public:
 private:
     QTemporaryDir m_folder;
     ScriptedPlatform *m_ui;
-    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<Windows> m_windows;
 };
 
 // Finds a control by its form name below a window; fails the test when absent.

@@ -62,8 +62,29 @@ bool PickList::selectFirstEqual(const QString &text)
     return true;
 }
 
+void PickList::setRows(const QList<NamedRow> &rows)
+{
+    QStringList names;
+    QList<qint64> ids;
+    names.reserve(rows.size());
+    ids.reserve(rows.size());
+    for (const NamedRow &row : rows) {
+        names.append(row.name);
+        ids.append(row.id);
+    }
+    setEntries(names);
+    m_ids = std::move(ids);
+}
+
+qint64 PickList::selectedId() const
+{
+    const int index = currentIndex();
+    return index >= 0 && index < m_ids.size() ? m_ids.at(index) : 0;
+}
+
 void PickList::setEntries(const QStringList &entries)
 {
+    m_ids.clear();
     const QSignalBlocker blocker(this);
     QStringListModel *model = entryModel(this);
     if (!model) {
@@ -87,14 +108,11 @@ QStringList PickList::entries() const
 
 void PickList::keyPressEvent(QKeyEvent *event)
 {
+    // Typed characters choose nothing: the arrows and the list still do.
     const QString typed = event->text();
-    if (onKeyPress && !typed.isEmpty() && typed.at(0).isPrint()) {
-        QChar key = typed.at(0);
-        onKeyPress(key);
-        if (key.isNull()) {
-            event->accept();
-            return;
-        }
+    if (!typed.isEmpty() && typed.at(0).isPrint()) {
+        event->accept();
+        return;
     }
     QComboBox::keyPressEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/NamedRow.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <initializer_list>
 
 // Gives a control its form name, by which the tests find it again.
@@ -29,16 +30,13 @@ void setTabChain(std::initializer_list<QWidget *> widgets);
 // so that no stored text is ever cut when it is shown and saved again.
 void allowLongTexts(QWidget *window);
 
-// A drop-down list whose key handler may discard typed characters, so that its
-// selection is always one of its entries. Reading the selection of a list
-// without one gives the empty text.
+// A drop-down list that discards typed characters, so that its selection is
+// always one of its entries. Reading the selection of a list without one
+// gives the empty text.
 class PickList : public QComboBox {
     Q_OBJECT
 public:
     explicit PickList(QWidget *parent = nullptr);
-
-    // Called with every typed character; clearing it discards the key.
-    std::function<void(QChar &)> onKeyPress;
 
     QString selectedText() const;
     // Selects the first entry equal to the text; false (and the selection
@@ -47,9 +45,16 @@ public:
     // Replaces the entries in one go, then selects the first one.
     void setEntries(const QStringList &entries);
     QStringList entries() const;
+    // The same with the rows the entries name; the id of the selected row,
+    // 0 when none is selected or the entries name no rows.
+    void setRows(const QList<NamedRow> &rows);
+    qint64 selectedId() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QList<qint64> m_ids; // beside the entries, when they name rows
 };
 
 // A multi-line memo. Its text uses CR LF between lines, as texts are stored.

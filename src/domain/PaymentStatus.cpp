@@ -1,4 +1,4 @@
-#include "storage/PaymentStatus.h"
+#include "domain/PaymentStatus.h"
 
 PaymentStatus paymentStatus(bool isQuote, qint64 grossCents, qint64 paidCents, const QDate &date,
     const QDate &dueDate, const QDate &today)

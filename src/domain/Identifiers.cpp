@@ -1,4 +1,4 @@
-#include "storage/Identifiers.h"
+#include "domain/Identifiers.h"
 
 namespace {
 bool allDigits(const QString &text)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "domain/Outcome.h"
+#include "storage/Documents.h"
+
+class Database;
+
+// The rules by which documents are added, changed and made from quotes. Each
+// action checks in a fixed order, stops at the first refusal with its French
+// reason, and writes the document with its counter in one transaction.
+
+// Adds the document to its company (document.entreprise). Refused when the
+// name, the VAT mode or the client (clientChosen) is missing, when the name
+// is taken by any document, when an invoice of the company has its number,
+// or when its mentions do not hold together. A quote raises the quote
+// counter, an invoice sets the invoice counter. Done with the new id.
+Outcome addDocument(Database &db, const Document &document, bool clientChosen);
+
+// Writes the document shown under shownName with what the user changed (all
+// but its type and company). Refused when another document has the new name,
+// when the name or the VAT mode is missing, when an invoice's new number is
+// taken by another invoice of the company, or when the mentions do not hold
+// together. A number kept as it was is never refused: a data set may hold
+// invoices that share one from before numbers were checked.
+Outcome modifyDocument(Database &db, const QString &shownName, const Document &document);
+
+// Whether the invoice name asked for a quote's invoice may be used: the
+// French reason when it may not, empty otherwise.
+QString invoiceNameRefusal(Database &db, const QString &nom);
+
+// Makes the quote quoteId an invoice named nom, with the next free invoice
+// number, today's lines of the quote, and nothing paid yet; the invoice
+// counter takes that number. Refused as invoiceNameRefusal says. Done with the
+// invoice's id.
+Outcome convertQuoteToInvoice(Database &db, qint64 quoteId, const QString &nom);
+
+// Why the due date, the nature and the option for VAT on debits cannot be
+// saved together with the document's date; empty when they can.
+QString mentionsRefusal(const Document &document);

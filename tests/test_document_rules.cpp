@@ -1,0 +1,336 @@
+#include "domain/Amounts.h"
+#include "domain/ClientActions.h"
+#include "domain/DocumentActions.h"
+#include "domain/FollowUp.h"
+#include "domain/Numbering.h"
+#include "output/DocumentPage.h"
+#include "output/EInvoice.h"
+#include "output/FacturXml.h"
+#include "output/InvoiceRecord.h"
+#include "storage/Counters.h"
+#include "storage/Database.h"
+#include "storage/Documents.h"
+#include "storage/Errors.h"
+#include "storage/Lines.h"
+#include "storage/Payments.h"
+#include "storage/Transaction.h"
+
+#include <QTemporaryDir>
+
+#include <QTest>
+#include <algorithm>
+
+namespace {
+// A data set of one company, "Acme" (id 1), with one client, "C1".
+class Company {
+public:
+    Company()
+    {
+        db.setPath(dir.filePath(QStringLiteral("base.db")));
+        db.exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES ('Acme')"));
+        db.exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, entreprise) "
+                               "VALUES ('C1', 'Client', 'Rue', 1)"));
+    }
+    Document document(const QString &nom, bool quote, int numero) const
+    {
+        Document d;
+        d.nom = nom;
+        d.est_devis = quote ? 1 : 0;
+        d.mode_tva = QStringLiteral("TVA");
+        d.numero = numero;
+        d.date_ = QStringLiteral("2026-12-01");
+        d.client = 1;
+        d.entreprise = 1;
+        return d;
+    }
+    qint64 add(const QString &nom, bool quote, int numero)
+    {
+        const Outcome outcome = addDocument(db, document(nom, quote, numero), true);
+        if (!outcome.isDone())
+            qFatal("not added: %s", qPrintable(outcome.reason()));
+        return outcome.id();
+    }
+    QList<int> invoiceNumbers()
+    {
+        QList<int> numbers;
+        ResultSet row = db.select(QStringLiteral(
+            "SELECT numero FROM facture_devis WHERE IFNULL(est_devis, 0) <> 1 ORDER BY numero"));
+        while (row.next())
+            numbers << row.integer(QStringLiteral("numero"));
+        return numbers;
+    }
+    int count(const QString &table) { return db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+const Confirm neverAsked
+    = [](const QString &question) -> bool { qFatal("unexpected question: %s", qPrintable(question)); };
+} // namespace
+
+class DocumentRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void conversionTakesTheNextFreeNumber_data();
+    void conversionTakesTheNextFreeNumber();
+    void addRefusals_data();
+    void addRefusals();
+    void modifyKeepsAnOldSharedNumber();
+    void documentAndCounterAreWrittenTogether();
+    void nestedTransactions();
+    void deletingADocumentDeletesItsLinesAndPayments();
+    void clientCounterMovesWithTheClient();
+    void totalsAgreeAtTheBounds();
+};
+
+// Whatever the counter says, the invoice a quote becomes never shares a
+// number with another invoice of the company.
+void DocumentRulesTest::conversionTakesTheNextFreeNumber_data()
+{
+    QTest::addColumn<QList<int>>("invoices");
+    QTest::addColumn<int>("counter"); // -1: no counters row
+    QTest::addColumn<int>("expected");
+    QTest::newRow("counters row missing") << QList<int> { 1 } << -1 << 2;
+    QTest::newRow("counter up to date") << QList<int> { 1, 2 } << 2 << 3;
+    QTest::newRow("counter lowered below invoices") << QList<int> { 1, 2, 3, 5 } << 1 << 4;
+    QTest::newRow("counter ahead of invoices") << QList<int> { 1 } << 9 << 10;
+    QTest::newRow("no invoice yet") << QList<int> {} << -1 << 1;
+}
+
+void DocumentRulesTest::conversionTakesTheNextFreeNumber()
+{
+    QFETCH(QList<int>, invoices);
+    QFETCH(int, counter);
+    QFETCH(int, expected);
+    Company acme;
+    for (int numero : invoices)
+        acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise) "
+                                    "VALUES (:N, 0, :U, 1)"),
+            { QStringLiteral("F%1").arg(numero), numero });
+    const qint64 quote = acme.add(QStringLiteral("Devis 1"), true, 1);
+    if (counter < 0)
+        acme.db.exec(QStringLiteral("DELETE FROM derniers_numeros"));
+    else
+        setCounters(acme.db, Counters { 1, 0, counter, 1 });
+
+    const Outcome first = convertQuoteToInvoice(acme.db, quote, QStringLiteral("Facture 1"));
+    QVERIFY(first.isDone());
+    QCOMPARE(readDocument(acme.db, first.id()).numero, expected);
+    QCOMPARE(readCounters(acme.db, 1).derniere_facture, expected);
+
+    // The same quote made an invoice once more gets the number after.
+    const Outcome second = convertQuoteToInvoice(acme.db, quote, QStringLiteral("Facture 2"));
+    QVERIFY(second.isDone());
+    QCOMPARE(readDocument(acme.db, second.id()).numero, acme.invoiceNumbers().last());
+    const QList<int> numbers = acme.invoiceNumbers();
+    QCOMPARE(QSet<int>(numbers.begin(), numbers.end()).size(), numbers.size());
+}
+
+void DocumentRulesTest::addRefusals_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<bool>("quote");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<bool>("clientChosen");
+    QTest::addColumn<QString>("echeance");
+    QTest::addColumn<int>("debits");
+    QTest::addColumn<QString>("nature");
+    QTest::addColumn<QString>("reason");
+    const QString none;
+    // The data set already holds invoice 4 named "Existante".
+    QTest::newRow("no client") << "N" << false << 9 << false << none << 0 << none
+                               << "Tous les champs sont obligatoires !";
+    QTest::newRow("no name") << "" << false << 9 << true << none << 0 << none
+                             << "Tous les champs sont obligatoires !";
+    QTest::newRow("name taken, before the number") << "Existante" << false << 4 << true << none << 0 << none
+                                                   << "Une facture ou un devis de ce nom existe déjà !";
+    QTest::newRow("number taken") << "N" << false << 4 << true << none << 0 << none
+                                  << "Une facture porte déjà ce numéro !";
+    QTest::newRow("a quote may share an invoice's number")
+        << "N" << true << 4 << true << none << 0 << none << "";
+    QTest::newRow("due before the date") << "N" << false << 9 << true << "2026-11-30" << 0 << none
+                                         << "La date d'échéance ne peut pas précéder la date du document !";
+    QTest::newRow("due on the date") << "N" << false << 9 << true << "2026-12-01" << 0 << none << "";
+    QTest::newRow("debits on goods") << "N" << false << 9 << true << none << 1 << "Livraison de biens"
+                                     << "L'option pour la TVA sur les débits ne vaut que pour les "
+                                        "prestations de services !";
+    QTest::newRow("debits on services") << "N" << false << 9 << true << none << 1 << "Prestation de services"
+                                        << "";
+}
+
+void DocumentRulesTest::addRefusals()
+{
+    QFETCH(QString, nom);
+    QFETCH(bool, quote);
+    QFETCH(int, numero);
+    QFETCH(bool, clientChosen);
+    QFETCH(QString, echeance);
+    QFETCH(int, debits);
+    QFETCH(QString, nature);
+    QFETCH(QString, reason);
+    Company acme;
+    acme.add(QStringLiteral("Existante"), false, 4);
+    const Counters before = readCounters(acme.db, 1);
+
+    Document document = acme.document(nom, quote, numero);
+    document.date_echeance = echeance;
+    document.tva_debits = debits;
+    document.nature = nature;
+    const Outcome outcome = addDocument(acme.db, document, clientChosen);
+    QCOMPARE(outcome.reason(), reason);
+    QCOMPARE(outcome.isDone(), reason.isEmpty());
+    QCOMPARE(acme.count(QStringLiteral("facture_devis")), reason.isEmpty() ? 2 : 1);
+    if (!reason.isEmpty())
+        QCOMPARE(readCounters(acme.db, 1), before);
+    else
+        QCOMPARE(quote ? readCounters(acme.db, 1).dernier_devis : readCounters(acme.db, 1).derniere_facture,
+            numero);
+}
+
+void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
+{
+    Company acme;
+    // Two invoices numbered 3 from before numbers were checked.
+    acme.add(QStringLiteral("A"), false, 3);
+    acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise, mode_tva) "
+                                "VALUES ('B', 0, 3, 1, 'T')"));
+    Document b = readDocument(acme.db, QStringLiteral("B"));
+    b.infos_complementaires = QStringLiteral("changé");
+    QVERIFY(modifyDocument(acme.db, QStringLiteral("B"), b).isDone());
+
+    acme.add(QStringLiteral("C"), false, 5);
+    b.numero = 5;
+    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
+        QStringLiteral("Une facture porte déjà ce numéro !"));
+    b.nom = QStringLiteral("A");
+    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
+        QStringLiteral("Une facture du même nom existe déjà !"));
+}
+
+// A counters write that fails takes the document's insert with it.
+void DocumentRulesTest::documentAndCounterAreWrittenTogether()
+{
+    Company acme;
+    acme.db.exec(QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON derniers_numeros "
+                                "BEGIN SELECT RAISE(ABORT, 'refus'); END"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, acme.add(QStringLiteral("F1"), false, 1));
+    QCOMPARE(acme.count(QStringLiteral("facture_devis")), 0);
+    QCOMPARE(acme.count(QStringLiteral("paiement")), 0);
+    QVERIFY(!acme.db.inTransaction());
+}
+
+void DocumentRulesTest::nestedTransactions()
+{
+    Company acme;
+    const auto names = [&acme] { return acme.count(QStringLiteral("facture_devis")); };
+    {
+        Transaction outer(acme.db);
+        acme.add(QStringLiteral("kept"), true, 1);
+        {
+            Transaction inner(acme.db);
+            acme.add(QStringLiteral("undone"), true, 2);
+        }
+        QCOMPARE(names(), 1);
+        outer.commit();
+    }
+    QCOMPARE(names(), 1);
+    {
+        Transaction outer(acme.db);
+        Transaction inner(acme.db);
+        acme.add(QStringLiteral("undone with the outer"), true, 3);
+        inner.commit();
+    }
+    QCOMPARE(names(), 1);
+    QVERIFY(!acme.db.inTransaction());
+}
+
+void DocumentRulesTest::deletingADocumentDeletesItsLinesAndPayments()
+{
+    Company acme;
+    const qint64 kept = acme.add(QStringLiteral("kept"), false, 1);
+    const qint64 gone = acme.add(QStringLiteral("gone"), false, 2);
+    for (qint64 id : { kept, gone }) {
+        insertEmptyLine(acme.db, id);
+        recordPayment(
+            acme.db, Payment { 0, id, QStringLiteral("2026-12-02"), 1000, QStringLiteral("Virement") });
+    }
+    deleteDocument(acme.db, gone);
+    QCOMPARE(
+        acme.db.scalarInt(
+            QStringLiteral("SELECT COUNT(*) FROM ligne_facture_devis WHERE facture_devis = :D"), { gone }),
+        0);
+    QCOMPARE(
+        acme.db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM paiement WHERE facture_devis = :D"), { gone }),
+        0);
+    QCOMPARE(readLines(acme.db, kept).size(), 1);
+    QCOMPARE(acme.count(QStringLiteral("paiement")), 1);
+}
+
+void DocumentRulesTest::clientCounterMovesWithTheClient()
+{
+    Company acme;
+    Client client;
+    client.identifiant = QStringLiteral("C2");
+    client.nom = QStringLiteral("Deux");
+    client.adresse = QStringLiteral("Rue");
+    client.numero = 5;
+    client.entreprise = 1;
+    const Outcome added = addClient(acme.db, client, neverAsked);
+    QVERIFY(added.isDone());
+    QCOMPARE(readCounters(acme.db, 1), (Counters { 1, 5, 0, 0 }));
+    QCOMPARE(addClient(acme.db, client, neverAsked).reason(),
+        QStringLiteral("Un client de cet identifiant existe déjà !"));
+
+    // A SIREN with a fault asks; "no" writes nothing and says nothing more.
+    client.id = added.id();
+    client.numero = 8;
+    client.siren = QStringLiteral("123456789");
+    const Outcome declined
+        = modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return false; });
+    QVERIFY(!declined.isDone());
+    QVERIFY(declined.reason().isEmpty());
+    QCOMPARE(readCounters(acme.db, 1).dernier_client, 5);
+    QVERIFY(
+        modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return true; }).isDone());
+    QCOMPARE(readCounters(acme.db, 1).dernier_client, 8);
+    QCOMPARE(readClient(acme.db, added.id()).siren, QStringLiteral("123456789"));
+}
+
+// The largest line the editor accepts: the page, the electronic invoice and
+// the follow-up row give the same totals to the cent.
+void DocumentRulesTest::totalsAgreeAtTheBounds()
+{
+    Company acme;
+    const qint64 id = acme.add(QStringLiteral("F1"), false, 1);
+    acme.db.exec(QStringLiteral("UPDATE facture_devis SET tva = 1 WHERE id = :I"), { id });
+    for (const int rate : { 2000, 550 }) {
+        insertEmptyLine(acme.db, id);
+        const QList<Line> lines = readLines(acme.db, id);
+        Line line
+            = *std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.prix_unitaire == 0; });
+        line.quantite_milliemes = maxQuantityMilli;
+        line.quantite = wholeQuantity(line.quantite_milliemes);
+        line.prix_unitaire = std::numeric_limits<int>::max();
+        line.taux_tva = rate;
+        updateLine(acme.db, line);
+    }
+
+    const DocumentTotals record = eInvoiceTotals(readInvoiceRecord(acme.db, id));
+    // 999 999 999,999 × 21 474 836,47 € at each rate.
+    QCOMPARE(record.netCents, 2 * qint64(2147483646997852516));
+    const std::vector<FollowUpRow> rows = readFollowUp(acme.db, 1, QDate(2026, 12, 16));
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows.front().totals.netCents, record.netCents);
+    QCOMPARE(rows.front().totals.grossCents, record.grossCents);
+
+    const QString page = QString::fromUtf8(renderDocumentPage(acme.db, id, CompanyHeading()));
+    for (const qint64 cents :
+        { record.netCents, record.rates[0].vatCents, record.rates[1].vatCents, record.grossCents })
+        QVERIFY2(page.contains(centsText(cents) + QStringLiteral(" &euro;")), qPrintable(centsText(cents)));
+    const QByteArray xml = facturXml(readInvoiceRecord(acme.db, id));
+    QVERIFY(xml.contains("<ram:GrandTotalAmount>" + centsText(record.grossCents).replace(',', '.').toUtf8()));
+}
+
+QTEST_APPLESS_MAIN(DocumentRulesTest)
+#include "test_document_rules.moc"
