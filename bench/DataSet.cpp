@@ -1,6 +1,7 @@
 #include "Benchmarks.h"
 
 #include "storage/Database.h"
+#include "storage/Errors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -226,7 +227,7 @@ DataSet generateDataSet(const QString &dir)
             fillInvoiceMentions(file);
             return data;
         }
-        qFatal("%s holds another data set", qPrintable(file));
+        throw KorvaneError(QStringLiteral("%1 holds another data set").arg(file));
     }
 
     QElapsedTimer timer;

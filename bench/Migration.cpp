@@ -49,13 +49,37 @@ void exec(sqlite3 *db, const QByteArray &sql)
         qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
 }
 
-// The statements that add to a first-version file the columns the current
-// data set holds beyond it, each with its type and default, and fill the
-// decimal quantities: what a bare program would run to reach the same
-// tables, without versions, checks or triggers.
+// The tables that came after the first version, the payments among them.
+QList<QByteArray> laterTables(sqlite3 *db)
+{
+    QList<QByteArray> tables;
+    for (const QByteArray &table : texts(db,
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+             "'\\'")) {
+        if (!firstVersionColumns().contains(QString::fromUtf8(table)))
+            tables << table;
+    }
+    return tables;
+}
+
+// The statements that add to a first-version file the columns and tables
+// the current data set holds beyond it, each column with its type and
+// default, and fill the decimal quantities and the payments: what a bare
+// program would run to reach the same tables, without versions, checks or
+// triggers.
 QList<QByteArray> bareStatements(sqlite3 *current)
 {
     QList<QByteArray> statements;
+    for (const QByteArray &table : laterTables(current)) {
+        statements << texts(current,
+            "SELECT sql FROM sqlite_master WHERE tbl_name = '" + table
+                + "' AND sql IS NOT NULL ORDER BY "
+                  "type = 'index'");
+    }
+    if (laterTables(current).contains("paiement"))
+        statements << "INSERT INTO paiement (facture_devis, date_, montant, moyen) SELECT id, date_, "
+                      "CAST(deja_paye AS INTEGER), NULL FROM facture_devis WHERE CAST(deja_paye AS INTEGER) "
+                      "<> 0 ORDER BY id";
     for (auto table = firstVersionColumns().cbegin(); table != firstVersionColumns().cend(); ++table) {
         const QByteArray name = table.key().toUtf8();
         const QByteArray info = "SELECT name, type, dflt_value FROM pragma_table_info('" + name + "')";
@@ -76,8 +100,9 @@ QList<QByteArray> bareStatements(sqlite3 *current)
     return statements;
 }
 
-// A copy of the data set's base.db as the previous version of the program
-// left it: the later columns and triggers gone, the version back to 1.
+// A copy of the data set's base.db as the first version of the program
+// left it: the later tables, columns and triggers gone, the version back to
+// 1. A later table left there would make the step that creates it fail.
 void writePreviousVersion(const QString &current, const QString &previous)
 {
     QFile::remove(previous);
@@ -88,6 +113,8 @@ void writePreviousVersion(const QString &current, const QString &previous)
         qFatal("cannot open %s", qPrintable(previous));
     for (const QByteArray &trigger : texts(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'"))
         exec(db, "DROP TRIGGER " + trigger);
+    for (const QByteArray &table : laterTables(db))
+        exec(db, "DROP TABLE " + table);
     for (auto table = firstVersionColumns().cbegin(); table != firstVersionColumns().cend(); ++table) {
         const QByteArray name = table.key().toUtf8();
         for (const QByteArray &column : texts(db, "SELECT name FROM pragma_table_info('" + name + "')")) {

@@ -1,5 +1,7 @@
 #include "Benchmarks.h"
 
+#include "storage/Errors.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,42 +68,56 @@ int main(int argc, char *argv[])
     const QString scratch = scratchDir.path() + QLatin1Char('/');
     Report report;
 
-    if (wanted("start-up"))
-        benchStartUp(report, scratch);
+    // A data set that the program cannot open (one of a later version, say)
+    // or a figure that fails ends the run with its reason and the figures
+    // measured before it, not with an abort.
+    QString failure;
+    try {
+        if (wanted("start-up"))
+            benchStartUp(report, scratch);
 
-    if (only.isEmpty() || only != QStringList { QStringLiteral("start-up") }) {
-        if (dataDir.isEmpty()) {
-            dataDir = scratch + QStringLiteral("data/");
-            QDir().mkpath(dataDir);
+        if (only.isEmpty() || only != QStringList { QStringLiteral("start-up") }) {
+            if (dataDir.isEmpty()) {
+                dataDir = scratch + QStringLiteral("data/");
+                QDir().mkpath(dataDir);
+            }
+            const DataSet data = generateDataSet(dataDir);
+            BenchApp app(data.dir);
+            app.open(data.largestName);
+            if (wanted("activation"))
+                benchActivation(report, data, app);
+            if (wanted("lines"))
+                benchLineRebuild(report, data, app);
+            if (wanted("search"))
+                benchSearch(report, data, app);
+            if (wanted("handlers"))
+                benchHandlers(report, data, app);
+            if (wanted("memory"))
+                benchMemory(report, data);
+            if (wanted("suivi"))
+                benchFollowUp(report, data, app, scratch);
+            // Last: they rewrite the whole data set, or depend on the converter.
+            if (wanted("export") || wanted("import"))
+                benchExport(report, data, app, scratch);
+            if (wanted("import"))
+                benchImport(report, data, app, scratch);
+            if (wanted("pdf"))
+                benchPdf(report, data, app, scratch);
+            if (wanted("migration"))
+                benchMigration(report, data, scratch);
         }
-        const DataSet data = generateDataSet(dataDir);
-        BenchApp app(data.dir);
-        app.open(data.largestName);
-        if (wanted("activation"))
-            benchActivation(report, data, app);
-        if (wanted("lines"))
-            benchLineRebuild(report, data, app);
-        if (wanted("search"))
-            benchSearch(report, data, app);
-        if (wanted("handlers"))
-            benchHandlers(report, data, app);
-        if (wanted("memory"))
-            benchMemory(report, data);
-        if (wanted("suivi"))
-            benchFollowUp(report, data, app, scratch);
-        // Last: they rewrite the whole data set, or depend on the converter.
-        if (wanted("export") || wanted("import"))
-            benchExport(report, data, app, scratch);
-        if (wanted("import"))
-            benchImport(report, data, app, scratch);
-        if (wanted("pdf"))
-            benchPdf(report, data, app, scratch);
-        if (wanted("migration"))
-            benchMigration(report, data, scratch);
+    } catch (const KorvaneError &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
     }
 
     report.print();
     std::printf("\n(%d repetitions after one warm-up each; whole run %.1f s)\n", repetitions,
         total.nsecsElapsed() / 1e9);
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "korvane-bench: %s\n", qPrintable(failure));
+        return 1;
+    }
     return 0;
 }

@@ -62,6 +62,38 @@ private slots:
                 "[11, \"Caf\\u00e9 \\\"Le Zinc\\\"; salle\\n\\u00e9tage\"], [11, \"Remboursement\"]]"));
     }
 
+    // A client's name that a spreadsheet would run as a formula is made
+    // text; the amounts, written by the program, stay numbers, a refund's
+    // minus sign included.
+    void formulaCellsMadeText_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("equals") << QStringLiteral("=HYPERLINK(\"http://x.example\")")
+                                << QStringLiteral("\"'=HYPERLINK(\"\"http://x.example\"\")\"");
+        QTest::newRow("plus") << QStringLiteral("+33 1 23") << QStringLiteral("'+33 1 23");
+        QTest::newRow("minus") << QStringLiteral("-2+3+cmd|' /C calc'!A0")
+                               << QStringLiteral("'-2+3+cmd|' /C calc'!A0");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+        QTest::newRow("tab") << QStringLiteral("\t=1+1") << QStringLiteral("'\t=1+1");
+        QTest::newRow("carriage return") << QStringLiteral("\r=1+1") << QStringLiteral("\"'\r=1+1\"");
+        QTest::newRow("formula sign further in")
+            << QStringLiteral("Dupont = Durand") << QStringLiteral("Dupont = Durand");
+        QTest::newRow("apostrophe first") << QStringLiteral("'t Hooft") << QStringLiteral("'t Hooft");
+    }
+    void formulaCellsMadeText()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, cell);
+        const std::vector<JournalEntry> entries {
+            { QDate(2026, 3, 1), -7, client, documentTotals({ { -1000, 1500, 2000 } }, true), -1800 },
+        };
+        const QString text = QString::fromUtf8(accountantJournal(entries));
+        const QString row = text.section(QStringLiteral("\r\n"), 1, 1);
+        QCOMPARE(
+            row, QStringLiteral("01/03/2026;-7;") + cell + QStringLiteral(";-15,00;-3,00;-18,00;-18,00"));
+    }
+
     void amounts_data()
     {
         QTest::addColumn<qint64>("cents");

@@ -164,7 +164,7 @@ private slots:
     void deletingTheLastClientHidesTheGroups();
     void deletingAClientChoosesTheDocumentShown_data();
     void deletingAClientChoosesTheDocumentShown();
-    void lookupsByIdAndIdentifiant();
+    void clientsAreChosenSavedAndDeletedByTheirIds();
     void choosersTakeNoTypedText();
 };
 
@@ -646,7 +646,8 @@ void ClientsTest::deletingAClientChoosesTheDocumentShown()
     insertDocument(app, id, QStringLiteral("D1"), a);
     insertDocument(app, id, QStringLiteral("D2"), b);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    w.rafraichitFactureDevis(false, QStringLiteral("D2"));
+    w.rafraichitFactureDevis(
+        false, app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'D2'")));
     QCOMPARE(w.ComboBox3->selectedText(), QStringLiteral("D2"));
     QCOMPARE(w.ComboBox4->selectedText(), QStringLiteral("B"));
 
@@ -659,21 +660,37 @@ void ClientsTest::deletingAClientChoosesTheDocumentShown()
     QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")), 2);
 }
 
-void ClientsTest::lookupsByIdAndIdentifiant()
+// An identifiant that does not read back as it was written (a non-character
+// pasted into it) is still the client chosen, saved and deleted, never
+// another company's client of a like identifiant.
+void ClientsTest::clientsAreChosenSavedAndDeletedByTheirIds()
 {
     AppFixture app;
     const int acme = app.addCompany(QStringLiteral("Acme"));
     const int other = app.addCompany(QStringLiteral("Other"));
-    const int own = insertClient(app, acme, QStringLiteral("L'Ami"));
+    insertClient(app, acme, QStringLiteral("A"));
+    const int odd = insertClient(app, acme, QStringLiteral("B"));
     const int foreign = insertClient(app, other, QStringLiteral("X1"));
+    app.db().exec(QStringLiteral("UPDATE client SET identifiant = :I WHERE id = :C"),
+        { QStringLiteral("Bizarre ") + QChar(0xFFFE), odd });
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    QCOMPARE(w.getIdClient(QStringLiteral("L'Ami")), own);
-    QCOMPARE(w.getIdClient(QStringLiteral("X1")), foreign);
-    QCOMPARE(w.getIdClient(QStringLiteral("l'ami")), 0);
-    QCOMPARE(w.getIdClient(QString()), 0);
-    QCOMPARE(w.getIdentifiantClient(own), QStringLiteral("L'Ami"));
-    QCOMPARE(w.getIdentifiantClient(foreign), QStringLiteral("X1"));
-    QCOMPARE(w.getIdentifiantClient(foreign + 100), QString());
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->count() - 1);
+    emit w.ComboBox1->activated(w.ComboBox1->count() - 1);
+    QVERIFY(w.Edit9->text().startsWith(QStringLiteral("Bizarre")));
+
+    w.Edit9->setText(QStringLiteral("B2"));
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Enregistré !") });
+    QCOMPARE(
+        app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { odd }).toString(),
+        QStringLiteral("B2"));
+    QCOMPARE(w.ComboBox1->selectedId(), qint64(odd));
+
+    app.ui().confirmAnswers.enqueue(true);
+    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QCOMPARE(app.db().scalarInt(
+                 QStringLiteral("SELECT COUNT(*) FROM client WHERE id IN (:A, :B)"), { odd, foreign }),
+        1);
 }
 
 void ClientsTest::choosersTakeNoTypedText()
@@ -756,7 +773,8 @@ void ClientsTest::mentionsAreCheckedThenSaved()
     QCOMPARE(app.ui().questions, questions);
     QCOMPARE(app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
     const QString identifiant = modify ? QStringLiteral("C1") : QStringLiteral("C2");
-    const Client client = readClient(app.db(), identifiant);
+    const Client client = readClient(app.db(),
+        app.db().scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { identifiant }));
     if (message != (modify ? saved : added)) {
         QCOMPARE(clientRows(app), before);
         QCOMPARE(client.siren, QString());

@@ -110,6 +110,9 @@ bool CrashConsistencyTest::checkWhole(const QString &dir, const QString &context
         QCOMPARE(integrity(dir + QStringLiteral("base.db")), QStringLiteral("ok"));
         QVERIFY2(importLeftovers(dir).isEmpty(),
             qPrintable(context + importLeftovers(dir).join(QLatin1Char(' '))));
+        // Nothing an import unpacked stays in the staging folder.
+        QVERIFY2(filesUnder(dir + QStringLiteral("EXPORT")).isEmpty(),
+            qPrintable(context + filesUnder(dir + QStringLiteral("EXPORT")).join(QLatin1Char(' '))));
         QVERIFY2(QDir(dir + QStringLiteral("sauvegardes"))
                      .entryList({ QStringLiteral("*.part*") }, QDir::Files)
                      .isEmpty(),

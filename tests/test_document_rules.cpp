@@ -82,6 +82,7 @@ private slots:
     void deletingADocumentDeletesItsLinesAndPayments();
     void clientCounterMovesWithTheClient();
     void totalsAgreeAtTheBounds();
+    void numbersAreCheckedWithinTheWholeCompanyId();
 };
 
 // Whatever the counter says, the invoice a quote becomes never shares a
@@ -195,17 +196,16 @@ void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
     acme.add(QStringLiteral("A"), false, 3);
     acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise, mode_tva) "
                                 "VALUES ('B', 0, 3, 1, 'T')"));
-    Document b = readDocument(acme.db, QStringLiteral("B"));
+    Document b = readDocument(
+        acme.db, acme.db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'B'")));
     b.infos_complementaires = QStringLiteral("changé");
-    QVERIFY(modifyDocument(acme.db, QStringLiteral("B"), b).isDone());
+    QVERIFY(modifyDocument(acme.db, b).isDone());
 
     acme.add(QStringLiteral("C"), false, 5);
     b.numero = 5;
-    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
-        QStringLiteral("Une facture porte déjà ce numéro !"));
+    QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
     b.nom = QStringLiteral("A");
-    QCOMPARE(modifyDocument(acme.db, QStringLiteral("B"), b).reason(),
-        QStringLiteral("Une facture du même nom existe déjà !"));
+    QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture du même nom existe déjà !"));
 }
 
 // A counters write that fails takes the document's insert with it.
@@ -286,13 +286,11 @@ void DocumentRulesTest::clientCounterMovesWithTheClient()
     client.id = added.id();
     client.numero = 8;
     client.siren = QStringLiteral("123456789");
-    const Outcome declined
-        = modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return false; });
+    const Outcome declined = modifyClient(acme.db, client, [](const QString &) { return false; });
     QVERIFY(!declined.isDone());
     QVERIFY(declined.reason().isEmpty());
     QCOMPARE(readCounters(acme.db, 1).dernier_client, 5);
-    QVERIFY(
-        modifyClient(acme.db, QStringLiteral("C2"), client, [](const QString &) { return true; }).isDone());
+    QVERIFY(modifyClient(acme.db, client, [](const QString &) { return true; }).isDone());
     QCOMPARE(readCounters(acme.db, 1).dernier_client, 8);
     QCOMPARE(readClient(acme.db, added.id()).siren, QStringLiteral("123456789"));
 }
@@ -330,6 +328,22 @@ void DocumentRulesTest::totalsAgreeAtTheBounds()
         QVERIFY2(page.contains(centsText(cents) + QStringLiteral(" &euro;")), qPrintable(centsText(cents)));
     const QByteArray xml = facturXml(readInvoiceRecord(acme.db, id));
     QVERIFY(xml.contains("<ram:GrandTotalAmount>" + centsText(record.grossCents).replace(',', '.').toUtf8()));
+}
+
+// A company id beyond 32 bits is not taken for the one it would wrap to.
+void DocumentRulesTest::numbersAreCheckedWithinTheWholeCompanyId()
+{
+    Company acme;
+    const qint64 wide = (qint64(1) << 32) + 1;
+    acme.db.exec(QStringLiteral("INSERT INTO entreprise (id, nom) VALUES (:I, 'Large')"), { wide });
+    acme.add(QStringLiteral("F1 de Acme"), false, 1);
+    Document invoice = acme.document(QStringLiteral("F1 de Large"), false, 1);
+    invoice.entreprise = wide;
+    QVERIFY(addDocument(acme.db, invoice, true).isDone());
+    invoice.nom = QStringLiteral("F1 bis de Large");
+    QCOMPARE(
+        addDocument(acme.db, invoice, true).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
+    QCOMPARE(nextFreeInvoiceNumber(acme.db, wide), 2);
 }
 
 QTEST_APPLESS_MAIN(DocumentRulesTest)

@@ -175,6 +175,7 @@ class DocumentsTest : public QObject {
 private slots:
     void refreshListsInNameOrderAndLoadsTheFirst();
     void otherCompanysDocumentLeavesTheChoosers();
+    void documentsAreChosenAndSavedByTheirIds();
     void loadedDocumentFillsTheModifyGroup_data();
     void loadedDocumentFillsTheModifyGroup();
     void missingClientKeepsTheClientChoice();
@@ -237,6 +238,29 @@ void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
     QVERIFY(t.app.ui().errors.isEmpty());
 }
 
+// A name that does not read back as it was written (a non-character pasted
+// into it) is still the document shown, chosen and saved.
+void DocumentsTest::documentsAreChosenAndSavedByTheirIds()
+{
+    Docs t;
+    t.addDocument(t.acme, { QStringLiteral("A") });
+    const int odd = t.addDocument(t.acme, { QStringLiteral("B") });
+    t.app.db().exec(QStringLiteral("UPDATE facture_devis SET nom = :N WHERE id = :I"),
+        { QStringLiteral("Bizarre ") + QChar(0xFFFE), odd });
+    t.open();
+    PickList *chooser = t.f().ComboBox3;
+    chooser->setCurrentIndex(chooser->count() - 1);
+    emit chooser->activated(chooser->count() - 1);
+    QCOMPARE(t.f().state.id_facture_devis, odd);
+    QCOMPARE(t.f().ComboBox5->selectedId(), odd);
+
+    t.f().Edit15->setText(QStringLiteral("Renommé"));
+    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
+    QCOMPARE(t.idOf(QStringLiteral("Renommé")), odd);
+    QCOMPARE(chooser->selectedId(), odd);
+}
+
 void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
 {
     Docs t;
@@ -246,7 +270,7 @@ void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
     t.open();
     t.choose(QStringLiteral("B"));
 
-    t.f().rafraichitFactureDevis(false, QStringLiteral("Z"));
+    t.f().rafraichitFactureDevis(false, t.idOf(QStringLiteral("Z")));
     QCOMPARE(t.f().Edit15->text(), QStringLiteral("Z"));
     QCOMPARE(t.f().Label41->text(), QStringLiteral("DEVIS"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
@@ -254,7 +278,7 @@ void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
     QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("B"));
 
     // Rebuilt lists keep their first entry.
-    t.f().rafraichitFactureDevis(true, QStringLiteral("Z"));
+    t.f().rafraichitFactureDevis(true, t.idOf(QStringLiteral("Z")));
     QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
     QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
@@ -1048,7 +1072,9 @@ void DocumentsTest::mentionsAreCheckedThenSaved()
         t.addDocumentThroughTheForm(QStringLiteral("B"), false, 2);
 
     QCOMPARE(t.app.ui().messages, QStringList { message });
-    const Document stored = readDocument(t.app.db(), modify ? QStringLiteral("A") : QStringLiteral("B"));
+    const Document stored = readDocument(t.app.db(),
+        t.app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"),
+            { modify ? QStringLiteral("A") : QStringLiteral("B") }));
     const bool saved = message == (modify ? QStringLiteral("Facture modifiée !") : facture);
     if (!saved) {
         QCOMPARE(t.documentCount(), before);

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "ToolRun.h"
 #include "main/gui/Controls.h"
+#include "output/DocumentPdf.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
 #include "output/InvoiceRecord.h"
@@ -112,6 +113,10 @@ private slots:
     void incompleteInvoiceAsks();
     void exportSavesWhereChosen_data();
     void exportSavesWhereChosen();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
+    void controlCharacterInTheCompanyNameKeepsTheMetadata_data();
+    void controlCharacterInTheCompanyNameKeepsTheMetadata();
 };
 
 void EInvoicePdfTest::completeInvoiceIsFacturX()
@@ -228,6 +233,82 @@ void EInvoicePdfTest::exportSavesWhereChosen()
         QCOMPARE(readFile(target), xml);
     else
         QCOMPARE(attachedXml(target, p.app.dir()), xml);
+}
+
+void EInvoicePdfTest::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("fileName"); // "@CONVERTER@": the converter itself
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("replaced") << QStringLiteral("facture.xml") << true;
+    QTest::newRow("kept") << QStringLiteral("facture.xml") << false;
+    QTest::newRow("PDF kept") << QStringLiteral("facture.pdf") << false;
+    // Written over, the converter made no PDF any more.
+    QTest::newRow("converter") << QStringLiteral("@CONVERTER@") << true;
+}
+
+void EInvoicePdfTest::exportAsksBeforeReplacing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, agreed);
+    EInvoiceApp p;
+    const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    p.openOn(QStringLiteral("Facture 12"));
+    QTemporaryDir elsewhere;
+    const bool converter = fileName == QLatin1String("@CONVERTER@");
+    const QString target
+        = converter ? p.app.dir() + QStringLiteral("html2pdf/lance.sh") : elsewhere.filePath(fileName);
+    if (!converter)
+        writeFile(target, "précédent");
+    const QByteArray before = readFile(target);
+    p.app.ui().fileAnswers.enqueue(target);
+    p.app.ui().confirmAnswers.enqueue(agreed);
+
+    QTest::mouseClick(control<QPushButton>(&p.w(), "exportEInvoiceButton"), Qt::LeftButton);
+
+    if (converter) {
+        QCOMPARE(p.app.ui().questions, QStringList());
+        QCOMPARE(p.app.ui().errors.size(), 1);
+        QVERIFY2(p.app.ui().errors.first().contains(QStringLiteral("fait partie des données de Korvane")),
+            qPrintable(p.app.ui().errors.first()));
+        QCOMPARE(readFile(target), before);
+        return;
+    }
+    QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().questions,
+        QStringList {
+            QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?").arg(target) });
+    QCOMPARE(readFile(target), agreed ? facturXml(readInvoiceRecord(p.app.db(), id)) : before);
+    QCOMPARE(p.app.ui().messages,
+        agreed ? QStringList { QStringLiteral("Facture électronique enregistrée !") } : QStringList());
+}
+
+void EInvoicePdfTest::controlCharacterInTheCompanyNameKeepsTheMetadata_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::newRow("vertical tab") << QStringLiteral("Atelier\vDupont");
+    QTest::newRow("escape") << QStringLiteral("Atelier\x1b Dupont");
+}
+
+// The converter copies the page's title, which holds the company's name,
+// into the PDF's XMP metadata as it is: a control character there made that
+// XML unreadable ("Les métadonnées XMP du PDF sont illisibles") and every
+// complete invoice fail. Stored names are cleaned; the page's title is
+// cleaned too, whatever name it is given.
+void EInvoicePdfTest::controlCharacterInTheCompanyNameKeepsTheMetadata()
+{
+    QFETCH(QString, nom);
+    EInvoiceApp p;
+    const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    CompanyHeading heading;
+    heading.nom_entreprise = nom;
+
+    const QString pdf = generateDocumentPdf(
+        p.app.db(), id, heading, p.app.dir(), {}, facturXml(readInvoiceRecord(p.app.db(), id)));
+
+    QCOMPARE(attachments(pdf), QStringList { QStringLiteral("factur-x.xml") });
+    const QByteArray bytes = readFile(pdf);
+    QVERIFY(bytes.contains(QStringLiteral(">Facture 12 – Atelier ").toUtf8()));
+    QVERIFY(!bytes.contains(nom.toUtf8()));
 }
 
 QTEST_MAIN(EInvoicePdfTest)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -76,6 +77,46 @@ struct Workspace {
     QString path(const QString &relative) const { return app.dir() + relative; }
 };
 
+quint32 le32At(const QByteArray &bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int k = 3; k >= 0; --k)
+        value = value << 8 | quint8(bytes.at(at + k));
+    return value;
+}
+
+void put32At(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = char(value >> (8 * k));
+}
+
+// An archive of the database and of PDFs that say they unpack to `declared`
+// bytes in all while each holds one byte, as a zip bomb's would say: the
+// free-space check goes by what the entries declare.
+void writeBomb(const QString &zipFile, const QByteArray &database, quint64 declared)
+{
+    constexpr quint64 each = 0xFFFFFF00; // below the mark of ZIP64 sizes
+    QList<RawEntry> entries { { "base.db", database } };
+    QList<quint32> sizes;
+    for (quint64 left = declared; left > 0; left -= std::min(left, each)) {
+        sizes.append(quint32(std::min(left, each)));
+        entries.append({ "PDF/bombe-" + QByteArray::number(sizes.size()) + ".pdf", "x" });
+    }
+    writeRawArchive(zipFile, entries);
+    QByteArray bytes = readFile(zipFile);
+    for (qsizetype at = bytes.indexOf("PK\1\2"); at >= 0; at = bytes.indexOf("PK\1\2", at + 4)) {
+        const QByteArray name = bytes.mid(at + 46, qsizetype(le32At(bytes, at + 28) & 0xFFFF));
+        if (!name.startsWith("PDF/bombe-"))
+            continue;
+        const quint32 size = sizes.at(name.mid(10, name.indexOf('.') - 10).toInt() - 1);
+        // The central record's size and the local header's.
+        put32At(bytes, at + 24, size);
+        put32At(bytes, qsizetype(le32At(bytes, at + 42)) + 22, size);
+    }
+    writeFile(zipFile, bytes);
+}
+
 const QString exported = QStringLiteral("Base de données exportée !");
 const QString imported = QStringLiteral("Base de données importée !");
 
@@ -142,6 +183,13 @@ private slots:
     void archiveInsideTheStagingFolder();
     void failedBackupReplacesNothing();
     void cancelledDialogsChangeNothing();
+    void zipBombIsRefusedForDiskSpace();
+    void startEmptiesWhatAnInterruptedImportUnpacked_data();
+    void startEmptiesWhatAnInterruptedImportUnpacked();
+    void existingFilesAreReplacedOnlyIfTheUserAgrees_data();
+    void existingFilesAreReplacedOnlyIfTheUserAgrees();
+    void accountantExportRefusesTheApplicationFolder_data();
+    void accountantExportRefusesTheApplicationFolder();
     void hostileDatabases_data();
     void hostileDatabases();
     void exportReadsTheWriteAheadLog();
@@ -151,15 +199,18 @@ void ExchangeTest::exportWritesTheDataSet()
 {
     Workspace w;
     const QString zipFile = w.path(QStringLiteral("sortie/export.zip"));
-    // An earlier archive of that name is replaced without a question.
+    // An earlier archive of that name is replaced once the user agrees.
     writeFile(w.path(QStringLiteral("ancien/vieux.txt")), "vieux");
     QVERIFY(QDir().mkpath(w.path(QStringLiteral("sortie"))));
     ZipFolder(w.path(QStringLiteral("ancien")), zipFile);
 
+    w.app.ui().confirmAnswers.enqueue(true);
     w.exportTo(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, QStringList { exported });
-    QCOMPARE(w.app.ui().questions, QStringList());
+    QCOMPARE(w.app.ui().questions,
+        QStringList {
+            QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?").arg(zipFile) });
     QCOMPARE(w.app.ui().fileDialogs.size(), 1);
     QCOMPARE(w.app.ui().fileDialogs[0].initialName, QStringLiteral("export.zip"));
     QCOMPARE(w.app.ui().fileDialogs[0].defaultSuffix, QStringLiteral("zip"));
@@ -207,6 +258,7 @@ void ExchangeTest::failedExportKeepsEarlierFile()
     const QString zipFile = w.path(target);
     if (unreadablePdf) {
         writeFile(zipFile, "archive précédente");
+        w.app.ui().confirmAnswers.enqueue(true);
         // A pipe is not a file that can be copied.
         QCOMPARE(::mkfifo(QFile::encodeName(w.path(QStringLiteral("PDF/tube.pdf"))).constData(), 0600), 0);
     }
@@ -335,6 +387,11 @@ void ExchangeTest::refusalChangesNothing_data()
                                              << "sauvegardes/export.zip" << inData;
     QTest::newRow("export over the folder sauvegardes") << "export"
                                                         << "sauvegardes" << inData;
+    // Written over, the converter would make no PDF any more.
+    QTest::newRow("export over the converter") << "export"
+                                               << "html2pdf/lance.sh" << inData;
+    QTest::newRow("export into html2pdf") << "export"
+                                          << "html2pdf/export.zip" << inData;
     QTest::newRow("export spelled with a parent part") << "export"
                                                        << "sortie/../PDF/export.zip" << inData;
     QTest::newRow("export through a link to the folder") << "export"
@@ -573,6 +630,142 @@ void ExchangeTest::cancelledDialogsChangeNothing()
     QVERIFY(!w.ws().Image1->pixmap().isNull());
 }
 
+// The import writes what it unpacks twice (into EXPORT, then beside the data
+// set) and the backup of the data set in place: an archive whose content
+// fits once beside the reserve but not twice is refused before anything is
+// written, for disk space.
+void ExchangeTest::zipBombIsRefusedForDiskSpace()
+{
+    Workspace w;
+    const QStorageInfo disk(w.app.dir());
+    const quint64 available = quint64(disk.bytesAvailable());
+    const quint64 reserve = std::max<quint64>(500ULL << 20, quint64(disk.bytesTotal()) / 10);
+    if (available < reserve + (256ULL << 20))
+        QSKIP("too little free space to tell one copy from two");
+    const quint64 declared = (available - reserve) / 4 * 3;
+    QTemporaryDir other;
+    const QString source = other.filePath(QStringLiteral("source.db"));
+    {
+        Database db;
+        db.setPath(source);
+        db.exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES (:N)"), { QStringLiteral("Bombe") });
+    }
+    const QString zipFile = other.filePath(QStringLiteral("bombe.zip"));
+    writeBomb(zipFile, readFile(source), declared);
+    QCOMPARE(sortedEntryNames(zipFile).size(), 1 + int((declared + 0xFFFFFEFF) / 0xFFFFFF00));
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
+
+    w.importFrom(zipFile);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(w.app.ui().errors[0].startsWith(QStringLiteral("Espace disque insuffisant")),
+        qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
+    QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
+    QCOMPARE(importLeftovers(w.app.dir()), QStringList());
+    QCOMPARE(companies(w.app).size(), 2);
+}
+
+void ExchangeTest::startEmptiesWhatAnInterruptedImportUnpacked_data()
+{
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("import stopped while unpacking") << true;
+    // The staging folder keeps the last export's files.
+    QTest::newRow("after an export") << false;
+}
+
+void ExchangeTest::startEmptiesWhatAnInterruptedImportUnpacked()
+{
+    QFETCH(bool, interrupted);
+    const QStringList staged { QStringLiteral("PDF/1.pdf"), QStringLiteral("base.db") };
+    AppFixture app([&](const QString &dir) {
+        for (const QString &file : staged)
+            writeFile(dir + QStringLiteral("EXPORT/") + file, "déjà là");
+        if (interrupted)
+            writeFile(dir + QStringLiteral(".import-depaquetage"), "");
+    });
+    QCOMPARE(app.ui().errors, QStringList());
+    QCOMPARE(filesUnder(app.dir() + QStringLiteral("EXPORT")), interrupted ? QStringList() : staged);
+    QCOMPARE(importLeftovers(app.dir()), QStringList());
+}
+
+void ExchangeTest::existingFilesAreReplacedOnlyIfTheUserAgrees_data()
+{
+    QTest::addColumn<QString>("operation"); // "export" or "comptable"
+    QTest::addColumn<QString>("existing"); // the file already there
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("data set, replaced") << "export"
+                                        << "sortie.zip" << true;
+    QTest::newRow("data set, kept") << "export"
+                                    << "sortie.zip" << false;
+    QTest::newRow("accountant's archive, replaced") << "comptable"
+                                                    << "sortie.zip" << true;
+    QTest::newRow("accountant's journal, kept") << "comptable"
+                                                << "sortie.csv" << false;
+}
+
+// The save dialog does not ask: the program does, before writing anything.
+void ExchangeTest::existingFilesAreReplacedOnlyIfTheUserAgrees()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, existing);
+    QFETCH(bool, agreed);
+    Workspace w;
+    QTemporaryDir out;
+    const QString zipFile = out.filePath(QStringLiteral("sortie.zip"));
+    const QString earlier = out.filePath(existing);
+    writeFile(earlier, "fichier précédent");
+    w.app.ui().confirmAnswers.enqueue(agreed);
+    if (operation == QLatin1String("export")) {
+        w.exportTo(zipFile);
+    } else {
+        w.ws().PageControl1->setCurrentWidget(w.ws().TabSheetSuivi);
+        w.app.ui().periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
+        w.app.ui().fileAnswers.enqueue(zipFile);
+        QTest::mouseClick(w.ws().ButtonExportComptable, Qt::LeftButton);
+    }
+    QCOMPARE(w.app.ui().errors, QStringList());
+    QCOMPARE(w.app.ui().questions,
+        QStringList {
+            QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?").arg(earlier) });
+    QCOMPARE(readFile(earlier) != QByteArray("fichier précédent"), agreed);
+    QCOMPARE(w.app.ui().messages.size(), agreed ? 1 : 0);
+    if (!agreed)
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList { existing });
+}
+
+void ExchangeTest::accountantExportRefusesTheApplicationFolder_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the application folder
+    QTest::newRow("archive over the converter") << "html2pdf/lance.sh";
+    QTest::newRow("journal beside the converter") << "html2pdf/lance.zip";
+    QTest::newRow("over the database") << "base.db";
+    QTest::newRow("into a backup folder") << "sauvegardes/compta.zip";
+}
+
+void ExchangeTest::accountantExportRefusesTheApplicationFolder()
+{
+    QFETCH(QString, target);
+    Workspace w;
+    installConverter(w.app.dir());
+    const QByteArray converter = readFile(w.path(QStringLiteral("html2pdf/lance.sh")));
+    const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
+    w.ws().PageControl1->setCurrentWidget(w.ws().TabSheetSuivi);
+    w.app.ui().periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
+    w.app.ui().fileAnswers.enqueue(w.path(target));
+    QTest::mouseClick(w.ws().ButtonExportComptable, Qt::LeftButton);
+    QCOMPARE(w.app.ui().messages, QStringList());
+    QCOMPARE(w.app.ui().questions, QStringList());
+    QCOMPARE(w.app.ui().errors.size(), 1);
+    QVERIFY2(
+        w.app.ui().errors[0].contains(QStringLiteral("cet emplacement fait partie des données de Korvane")),
+        qPrintable(w.app.ui().errors[0]));
+    QCOMPARE(readFile(w.path(QStringLiteral("html2pdf/lance.sh"))), converter);
+    QCOMPARE(filesUnder(w.path(QStringLiteral("html2pdf"))),
+        (QStringList { QStringLiteral("lance.sh"), QStringLiteral("page.css") }));
+    QCOMPARE(dataSetSnapshot(w.app.dir()), before);
+}
+
 void ExchangeTest::hostileDatabases_data()
 {
     QTest::addColumn<QString>("layout"); // program, old or none
@@ -667,6 +860,10 @@ void ExchangeTest::hostileDatabases_data()
                                  << "INSERT INTO entreprise (id, nom) VALUES (1, 'Acme'), (-3, 'Moins');"
                                  << false << "table entreprise, ligne 1 : la colonne id vaut « -3 »"
                                  << "" << qint64(0);
+    // Refused at the start as well (test_schema).
+    QTest::newRow("negative version")
+        << "program" << acme + "PRAGMA user_version = -1;" << false << "numéro de version inconnu (-1)"
+        << "" << qint64(0);
 }
 
 void ExchangeTest::hostileDatabases()

@@ -57,6 +57,7 @@ private slots:
     void zipFolderReplacesExistingArchive_data();
     void zipFolderReplacesExistingArchive();
     void failedZipKeepsEarlierArchive();
+    void entriesOfOneNameAreRefused();
     void unZipFolderRecreatesFiles();
     void unZipFolderKeepsOtherFiles();
     void unreadableArchiveIsRefused_data();
@@ -300,6 +301,29 @@ void FoldersTest::entriesOutsideAreSkipped()
             QFile::encodeName(dest + QLatin1Char('/') + absent).toStdString())));
     for (const QString &file : filesUnder(tmp.filePath(QStringLiteral("dest"))))
         QVERIFY2(!QFileInfo(tmp.filePath(QStringLiteral("dest/")) + file).isSymLink(), qPrintable(file));
+}
+
+// Two files under one name would leave one of them out of the archive while
+// the writer reports success.
+void FoldersTest::entriesOfOneNameAreRefused()
+{
+    QTemporaryDir tmp;
+    const QString zipFile = tmp.filePath(QStringLiteral("comptable.zip"));
+    writeFile(zipFile, "archive précédente");
+    writeFile(tmp.filePath(QStringLiteral("1.pdf")), "un");
+    writeFile(tmp.filePath(QStringLiteral("2.pdf")), "deux");
+    try {
+        writeArchive({ { tmp.filePath(QStringLiteral("1.pdf")), QStringLiteral("Devis-3-X-9.pdf") },
+                         { tmp.filePath(QStringLiteral("2.pdf")), QStringLiteral("Devis-3-X-9.pdf") } },
+            zipFile);
+        QFAIL("two entries of one name were written");
+    } catch (const FileError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("le même nom « Devis-3-X-9.pdf »")),
+            qPrintable(error.message()));
+    }
+    QCOMPARE(readFile(zipFile), QByteArray("archive précédente"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files),
+        (QStringList { QStringLiteral("1.pdf"), QStringLiteral("2.pdf"), QStringLiteral("comptable.zip") }));
 }
 
 void FoldersTest::declaredSizeBeyondFreeSpaceIsRefused()

@@ -53,7 +53,7 @@ int addDocument(AppFixture &app, int company, const QString &nom, bool quote, in
     document.entreprise = company;
     document.deja_paye = paidCents;
     insertDocument(app.db(), document);
-    const int id = documentId(app.db(), nom);
+    const int id = documentNamed(app.db(), nom);
     int ordre = 0;
     for (const Amount &line : lines)
         app.db().exec(
@@ -126,6 +126,7 @@ private slots:
     void paidAmountTypedInTheDocumentGroupsBecomesAPayment();
     void migrationTurnsEachPaidAmountIntoOnePayment();
     void accountantExportWritesTheJournalAndThePdfs();
+    void accountantArchiveKeepsEveryPdf();
 };
 
 void FollowUpTest::statusOfEachDocument_data()
@@ -355,7 +356,7 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     pay(QStringLiteral("80,5"));
     QCOMPARE(paidOf(app, QStringLiteral("Facture 1")), 13050);
 
-    const int id = documentId(app.db(), QStringLiteral("Facture 1"));
+    const int id = documentNamed(app.db(), QStringLiteral("Facture 1"));
     QCOMPARE(cell(w, QStringLiteral("Facture 1"), FollowUpModel::Status), QStringLiteral("Payée"));
     const QList<Payment> payments = readPayments(app.db(), id);
     QCOMPARE(payments.size(), 2);
@@ -386,8 +387,8 @@ void FollowUpTest::paidAmountTypedInTheDocumentGroupsBecomesAPayment()
     // A change of the amount adds what makes the sum; an unchanged one adds nothing.
     Document changed = readDocument(app.db(), id);
     changed.deja_paye = 600;
-    updateDocument(app.db(), changed, QStringLiteral("F"));
-    updateDocument(app.db(), changed, QStringLiteral("F"));
+    updateDocument(app.db(), changed);
+    updateDocument(app.db(), changed);
     const QList<Payment> payments = readPayments(app.db(), id);
     QCOMPARE(payments.size(), 2);
     QCOMPARE(payments.at(1).montant, qint64(-400));
@@ -397,12 +398,12 @@ void FollowUpTest::paidAmountTypedInTheDocumentGroupsBecomesAPayment()
 
 void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
 {
-    // A file as the version before payments left it: the program's tables
-    // without payments, the last step to come.
+    // A file as the version before payments (2) left it: the program's
+    // tables without payments, their step to come.
     AppFixture app;
     Database &db = app.db();
     db.exec(QStringLiteral("DROP TABLE paiement"));
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion() - 1));
+    db.exec(QStringLiteral("PRAGMA user_version = 2"));
     const QString insert = QStringLiteral(
         "INSERT INTO facture_devis (nom, est_devis, date_, entreprise, deja_paye) VALUES (:N, 0, :D, 1, :P)");
     db.exec(insert, { QStringLiteral("payée"), QStringLiteral("2024-02-29"), 12345 });
@@ -413,7 +414,7 @@ void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
     prepareSchema(db);
     QCOMPARE(db.scalarInt(QStringLiteral("PRAGMA user_version")), schemaVersion());
     QCOMPARE(db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM paiement")), 2);
-    const QList<Payment> paid = readPayments(db, documentId(db, QStringLiteral("payée")));
+    const QList<Payment> paid = readPayments(db, documentNamed(db, QStringLiteral("payée")));
     QCOMPARE(paid.size(), 1);
     QCOMPARE(paid.constFirst().montant, qint64(12345));
     QCOMPARE(paid.constFirst().date_, QStringLiteral("2024-02-29"));
@@ -484,6 +485,79 @@ void FollowUpTest::accountantExportWritesTheJournalAndThePdfs()
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
         QStringLiteral("[\"Caf\\u00e9 \\\"Le Zinc\\\"\\r\\nsalle du fond\", \"Dupont; fils\"]\n"
                        "[\"Devis-1-Dupont; fils.pdf\", \"Facture-1-Dupont; fils.pdf\"]\n"));
+}
+
+// Names that would be the same, case aside, or too long for a file system:
+// unzip must create every PDF, each under a name of at most 255 bytes.
+void FollowUpTest::accountantArchiveKeepsEveryPdf()
+{
+    AppFixture app;
+    const int company = app.addCompany(QStringLiteral("Acme"));
+    const QDate day(2025, 6, 1);
+    QList<int> ids;
+    const auto quote = [&](int client) {
+        const int id = addDocument(app, company, QStringLiteral("D%1").arg(ids.size()), true, 3, day, client,
+            true, 0, { { 1, 100 } });
+        ids.append(id);
+    };
+    const int x = addClient(app, company, QStringLiteral("X"));
+    quote(x);
+    quote(x);
+    // Named as the second quote's name once its id sets it apart.
+    quote(addClient(app, company, QStringLiteral("X-%1").arg(ids.last())));
+    quote(addClient(app, company, QStringLiteral("x")));
+    // 600 and 400 bytes of UTF-8: the name is cut between two characters.
+    const int accents = addClient(app, company, QString(300, QChar(0xE9)));
+    quote(accents);
+    quote(accents);
+    QString faces;
+    for (int k = 0; k < 100; ++k)
+        faces += QString::fromUcs4(U"\U0001F600", 1);
+    quote(addClient(app, company, faces));
+    for (const int id : std::as_const(ids)) {
+        QFile pdf(app.dir() + QStringLiteral("PDF/%1.pdf").arg(id));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4 " + QByteArray::number(id));
+    }
+    app.open(QStringLiteral("Acme"));
+    showFollowUp(app.form2());
+    QTemporaryDir out;
+    ScriptedPlatform &ui = app.ui();
+    ui.periodAnswers.enqueue(Period { day, day });
+    ui.fileAnswers.enqueue(out.filePath(QStringLiteral("compta.zip")));
+    QTest::mouseClick(app.form2().ButtonExportComptable, Qt::LeftButton);
+    QCOMPARE(ui.errors, QStringList());
+    QCOMPARE(ui.messages, QStringList({ "Export pour le comptable terminé !" }));
+
+    const QString unpacked = out.filePath(QStringLiteral("unpacked"));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+        { QStringLiteral("-q"), out.filePath(QStringLiteral("compta.zip")), QStringLiteral("-d"), unpacked });
+    QVERIFY(unzip.waitForFinished(30000));
+    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardError().constData());
+    const QFileInfoList files = QDir(unpacked).entryInfoList(QDir::Files);
+    QSet<QByteArray> contents;
+    QSet<QString> folded;
+    for (const QFileInfo &file : files) {
+        const QByteArray name = file.fileName().toUtf8();
+        QVERIFY2(name.size() <= 255, name.constData());
+        QVERIFY2(name.endsWith(".pdf"), name.constData());
+        QVERIFY2(file.fileName() == QString::fromUtf8(name), name.constData());
+        folded.insert(file.fileName().toCaseFolded());
+        QFile pdf(file.filePath());
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        contents.insert(pdf.readAll());
+    }
+    QSet<QByteArray> expected;
+    for (const int id : std::as_const(ids))
+        expected.insert("%PDF-1.4 " + QByteArray::number(id));
+    QCOMPARE(contents, expected);
+    QCOMPARE(folded.size(), ids.size());
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X.pdf")));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X-%1.pdf").arg(ids.at(1))));
+    QVERIFY(
+        QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X-%1-%2.pdf").arg(ids.at(1)).arg(ids.at(2))));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-x-%1.pdf").arg(ids.at(3))));
 }
 
 QTEST_MAIN(FollowUpTest)

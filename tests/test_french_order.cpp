@@ -15,6 +15,16 @@
 using Reader = std::function<QStringList(Database &)>;
 Q_DECLARE_METATYPE(Reader)
 
+namespace {
+QStringList names(const QList<NamedRow> &rows)
+{
+    QStringList all;
+    for (const NamedRow &row : rows)
+        all.append(row.name);
+    return all;
+}
+} // namespace
+
 class TestFrenchOrder : public QObject {
     Q_OBJECT
 
@@ -84,17 +94,13 @@ private slots:
     void storedLists_data()
     {
         QTest::addColumn<Reader>("read");
-        QTest::newRow("companies") << Reader([](Database &db) {
-            QStringList names;
-            for (const NamedRow &company : companyList(db))
-                names.append(company.name);
-            return names;
-        });
-        QTest::newRow("clients") << Reader([](Database &db) { return clientIdentifiants(db, 1); });
-        QTest::newRow("client search hits") << Reader([](Database &db) { return searchClients(db, "%"); });
-        QTest::newRow("documents") << Reader([](Database &db) { return documentNames(db, 1); });
+        QTest::newRow("companies") << Reader([](Database &db) { return names(companyList(db)); });
+        QTest::newRow("clients") << Reader([](Database &db) { return names(clientList(db, 1)); });
+        QTest::newRow("client search hits")
+            << Reader([](Database &db) { return names(searchClients(db, "%")); });
+        QTest::newRow("documents") << Reader([](Database &db) { return names(documentList(db, 1)); });
         QTest::newRow("document search hits")
-            << Reader([](Database &db) { return searchDocumentNames(db, QStringLiteral("%")); });
+            << Reader([](Database &db) { return names(searchDocuments(db, QStringLiteral("%"))); });
         QTest::newRow("first document")
             << Reader([](Database &db) { return QStringList { readFirstDocument(db, 1).nom }; });
     }

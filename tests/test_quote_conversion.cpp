@@ -77,7 +77,7 @@ struct Conversion {
         QTest::mouseClick(f().Button14, Qt::LeftButton);
     }
 
-    int documentId(const QString &nom)
+    int documentNamed(const QString &nom)
     {
         return app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
     }
@@ -182,7 +182,7 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     QCOMPARE(c.app.ui().messages, QStringList { created });
     QCOMPARE(c.app.ui().errors, QStringList());
 
-    const int invoice = c.documentId(QStringLiteral("Facture 7"));
+    const int invoice = c.documentNamed(QStringLiteral("Facture 7"));
     QVERIFY(invoice > c.quote);
     ResultSet row
         = c.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { invoice });
@@ -264,7 +264,7 @@ void QuoteConversionTest::theNameProposedComesFromTheQuotes()
     c.convert({ proposal });
     QCOMPARE(c.app.ui().textDefaults, QStringList { proposal });
     QCOMPARE(c.app.ui().messages, QStringList { created });
-    QVERIFY(c.documentId(proposal) > 0);
+    QVERIFY(c.documentNamed(proposal) > 0);
 
     // Converted again, the proposal is taken. The dialog then shows the name
     // refused last, or the proposal after an empty one.
@@ -274,14 +274,14 @@ void QuoteConversionTest::theNameProposedComesFromTheQuotes()
     QCOMPARE(c.app.ui().textDefaults,
         (QStringList { proposal, proposal, QStringLiteral("Chez autre"), proposal }));
     QCOMPARE(c.app.ui().messages, (QStringList { nameTaken, nameTaken, emptyName, created }));
-    QCOMPARE(c.f().state.id_facture_devis, c.documentId(edited));
+    QCOMPARE(c.f().state.id_facture_devis, c.documentNamed(edited));
 }
 
 void QuoteConversionTest::aQuoteWithoutLinesGivesAnInvoiceWithoutLines()
 {
     Conversion c(false);
     c.convert({ QStringLiteral("Facture vide") });
-    const int invoice = c.documentId(QStringLiteral("Facture vide"));
+    const int invoice = c.documentNamed(QStringLiteral("Facture vide"));
     QVERIFY(invoice > 0);
     QCOMPARE(c.lines(invoice), QStringList());
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 0);
@@ -300,7 +300,7 @@ void QuoteConversionTest::theNameIsAskedUntilItIsNewAndNotEmpty()
     QCOMPARE(c.app.ui().messages, (QStringList { emptyName, nameTaken, nameTaken, created }));
     QCOMPARE(c.app.ui().textPrompts.size(), 4);
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 3);
-    QVERIFY(c.documentId(QStringLiteral("Facture 7")) > 0);
+    QVERIFY(c.documentNamed(QStringLiteral("Facture 7")) > 0);
 }
 
 void QuoteConversionTest::cancellingWritesNothing_data()
@@ -336,8 +336,8 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
     c.convert({ QStringLiteral("Facture B") });
     QCOMPARE(c.app.ui().messages, (QStringList { created, created }));
 
-    const int a = c.documentId(QStringLiteral("Facture A"));
-    const int b = c.documentId(QStringLiteral("Facture B"));
+    const int a = c.documentNamed(QStringLiteral("Facture A"));
+    const int b = c.documentNamed(QStringLiteral("Facture B"));
     QVERIFY(a > 0 && b > a);
     QCOMPARE(c.lines(a), quoteLines);
     QCOMPARE(c.lines(b), quoteLines);
@@ -364,7 +364,7 @@ void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
     QCOMPARE(c.app.ui().errors.size(), 1);
     QVERIFY2(c.app.ui().errors.first().contains(QStringLiteral("copie refusee")),
         qPrintable(c.app.ui().errors.first()));
-    QCOMPARE(c.documentId(QStringLiteral("Facture 7")), 0);
+    QCOMPARE(c.documentNamed(QStringLiteral("Facture 7")), 0);
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 2);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 3);
 
@@ -373,7 +373,7 @@ void QuoteConversionTest::aFailedCopyLeavesNoInvoice()
     c.app.ui().reset();
     c.convert({ QStringLiteral("Facture 7") });
     QCOMPARE(c.app.ui().errors, QStringList());
-    QCOMPARE(c.lines(c.documentId(QStringLiteral("Facture 7"))), c.lines(c.quote));
+    QCOMPARE(c.lines(c.documentNamed(QStringLiteral("Facture 7"))), c.lines(c.quote));
 }
 
 void QuoteConversionTest::theMentionsAndLineDetailsAreCopied()
@@ -387,7 +387,7 @@ void QuoteConversionTest::theMentionsAndLineDetailsAreCopied()
                        "unite = 'HUR' WHERE facture_devis = :F AND ordre = 2"),
         { c.quote });
     c.convert({ QStringLiteral("Facture X") });
-    const int invoice = c.documentId(QStringLiteral("Facture X"));
+    const int invoice = c.documentNamed(QStringLiteral("Facture X"));
 
     const auto mentions = [&c](int document) {
         return c.app.db()

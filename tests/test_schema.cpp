@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 // Schema versions: the steps that bring an older base.db to the program's
 // version, and the refusal of a newer one.
 namespace {
@@ -126,16 +128,22 @@ int version(Database &db)
     return db.scalarInt(QStringLiteral("PRAGMA user_version"));
 }
 
-// A base.db of a later version than the program's, in `dir`.
-QByteArray writeNewerDatabase(const QString &dir)
+// A base.db of the program's tables that says it is of `version`, in `dir`.
+QByteArray writeDatabaseOfVersion(const QString &dir, int version)
 {
     QDir().mkpath(dir);
     {
         Database db;
         db.setPath(dir + QStringLiteral("/base.db"));
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion() + 1));
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
     }
     return readFile(dir + QStringLiteral("/base.db"));
+}
+
+// A base.db of a later version than the program's, in `dir`.
+QByteArray writeNewerDatabase(const QString &dir)
+{
+    return writeDatabaseOfVersion(dir, schemaVersion() + 1);
 }
 
 QString refusal()
@@ -156,6 +164,7 @@ private slots:
     void firstVersionGainsTheInvoiceMentions();
     void wholeQuantityWrittenAloneGivesTheDecimalOne();
     void previousVersionArchiveIsImportedAndMigrated();
+    void newerFileIsRefusedAtStartUpUntouched_data();
     void newerFileIsRefusedAtStartUpUntouched();
     void newerFileIsRefusedAtImportUntouched();
 };
@@ -242,11 +251,13 @@ void SchemaTest::firstVersionGainsTheInvoiceMentions()
     QCOMPARE(company.delai_paiement, 30);
     QCOMPARE(company.penalites_retard, QString());
     QCOMPARE(company.escompte, QString());
-    const Client client = readClient(db, QStringLiteral("DUP"));
+    const Client client
+        = readClient(db, db.scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = 'DUP'")));
     QCOMPARE(client.siren, QString());
     QCOMPARE(client.adresse_livraison, QString());
     QCOMPARE(client.professionnel, 1);
-    const Document document = readDocument(db, QStringLiteral("Facture 12"));
+    const Document document = readDocument(
+        db, db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'Facture 12'")));
     QCOMPARE(document.date_echeance, QString());
     QCOMPARE(document.date_livraison, QString());
     QCOMPARE(document.nature, QString());
@@ -325,16 +336,31 @@ void SchemaTest::previousVersionArchiveIsImportedAndMigrated()
     QCOMPARE(readCompany(db, QStringLiteral("Acme")).delai_paiement, 30);
 }
 
+void SchemaTest::newerFileIsRefusedAtStartUpUntouched_data()
+{
+    QTest::addColumn<int>("fileVersion");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("later version") << schemaVersion() + 1 << refusal();
+    // No program writes these: once taken for a step number, they read
+    // outside the list of steps.
+    QTest::newRow("negative version") << -1 << UnknownSchemaError(-1).message();
+    QTest::newRow("lowest version") << std::numeric_limits<int>::min()
+                                    << UnknownSchemaError(std::numeric_limits<int>::min()).message();
+}
+
 void SchemaTest::newerFileIsRefusedAtStartUpUntouched()
 {
+    QFETCH(int, fileVersion);
+    QFETCH(QString, expected);
     QByteArray bytes;
-    AppFixture app([&](const QString &dir) { bytes = writeNewerDatabase(dir); });
-    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Exception raised with message") + refusal() });
+    AppFixture app([&](const QString &dir) { bytes = writeDatabaseOfVersion(dir, fileVersion); });
+    QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Exception raised with message") + expected });
+    QVERIFY2(expected.contains(QString::number(fileVersion)), qPrintable(expected));
 
     // Every later action is refused the same way.
     app.form1().Edit1->setText(QStringLiteral("Acme"));
     QTest::mouseClick(app.form1().Button1, Qt::LeftButton);
-    QCOMPARE(app.ui().errors, QStringList { refusal() });
+    QCOMPARE(app.ui().errors, QStringList { expected });
     QCOMPARE(readFile(app.dir() + QStringLiteral("base.db")), bytes);
 }
 

@@ -84,17 +84,17 @@ void StoreTest::rowsReadBackAsWritten()
 
     Client client { 0, QStringLiteral("C1"), QStringLiteral("Dupont"), QStringLiteral("2 rue"), 5,
         company.id };
-    insertClient(s.db, client);
-    client.id = clientId(s.db, QStringLiteral("C1"));
+    client.id = insertClient(s.db, client);
     QVERIFY(client.id > 0);
     QCOMPARE(readClient(s.db, client.id), client);
-    QCOMPARE(readClient(s.db, QStringLiteral("C1")), client);
+    const QList<NamedRow> clients { NamedRow { client.id, QStringLiteral("C1") } };
+    QCOMPARE(clientList(s.db, company.id), clients);
 
     Document document = sampleDocument(QStringLiteral("F1"), 0);
-    insertDocument(s.db, document);
-    document.id = documentId(s.db, QStringLiteral("F1"));
+    document.id = insertDocument(s.db, document);
     QCOMPARE(readDocument(s.db, document.id), document);
-    QCOMPARE(readDocument(s.db, QStringLiteral("F1")), document);
+    const QList<NamedRow> listed { NamedRow { document.id, QStringLiteral("F1") } };
+    QCOMPARE(documentList(s.db, 3), listed);
     QCOMPARE(readFirstDocument(s.db, 3), document);
 
     insertEmptyLine(s.db, document.id);
@@ -121,11 +121,8 @@ void StoreTest::absentRowsReadEmpty()
     Store s;
     QCOMPARE(readCompany(s.db, QStringLiteral("Aucune")), Company());
     QCOMPARE(readClient(s.db, 9), Client());
-    QCOMPARE(clientId(s.db, QStringLiteral("C9")), 0);
     QCOMPARE(readDocument(s.db, 9), Document());
     QCOMPARE(readFirstDocument(s.db, 1), Document());
-    QCOMPARE(documentId(s.db, QStringLiteral("F9")), 0);
-    QVERIFY(!isQuote(s.db, QStringLiteral("F9")));
     QCOMPARE(readLines(s.db, 9), QList<Line>());
     QCOMPARE(readCounters(s.db, 9), Counters());
 }
@@ -141,8 +138,9 @@ void StoreTest::savesKeepWhatIsSetAtCreation_data()
     using Save = std::function<void(Database &)>;
     QTest::newRow("document") << Save([](Database &db) {
         Document saved = sampleDocument(QStringLiteral("F2"), 0);
+        saved.id = 1;
         saved.entreprise = 99;
-        updateDocument(db, saved, QStringLiteral("D1"));
+        updateDocument(db, saved);
     }) << "SELECT nom || '|' || est_devis || '|' || entreprise || '|' || deja_paye FROM facture_devis"
                               << "F2|1|3|1050";
     QTest::newRow("client") << Save([](Database &db) {
@@ -232,10 +230,15 @@ void StoreTest::uniquenessChecks()
         found = kept.isEmpty() ? companyNameTaken(s.db, name)
                                : companyNameTakenByOther(s.db, name, readCompany(s.db, kept).id);
     } else if (kind == QLatin1String("client")) {
-        found = kept.isEmpty() ? clientIdentifiantTaken(s.db, name)
-                               : clientIdentifiantTakenByOther(s.db, name, kept);
+        found = kept.isEmpty()
+            ? clientIdentifiantTaken(s.db, name)
+            : clientIdentifiantTakenByOther(s.db, name,
+                s.db.scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { kept }));
     } else {
-        found = kept.isEmpty() ? documentNameTaken(s.db, name) : documentNameTakenByOther(s.db, name, kept);
+        found = kept.isEmpty()
+            ? documentNameTaken(s.db, name)
+            : documentNameTakenByOther(s.db, name,
+                s.db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { kept }));
     }
     QCOMPARE(found, taken);
 }
@@ -248,27 +251,34 @@ void StoreTest::searchesCoverEveryCompany()
     insertClient(
         s.db, { 0, QStringLiteral("C2"), QStringLiteral("Martin"), QStringLiteral("rue Basse"), 2, 2 });
     insertClient(s.db, { 0, QStringLiteral("C3"), QStringLiteral("Durand"), QStringLiteral("place"), 3, 1 });
-    QCOMPARE(searchClients(s.db, QStringLiteral("%rue%")), (QStringList { "C1", "C2" }));
-    QCOMPARE(searchClients(s.db, QStringLiteral("%C3%")), QStringList { "C3" });
-    QCOMPARE(searchClients(s.db, QStringLiteral("%dur%")), QStringList { "C3" });
-    QCOMPARE(clientIdentifiants(s.db, 1), (QStringList { "C1", "C3" }));
+    const auto names = [](const QList<NamedRow> &rows) {
+        QStringList all;
+        for (const NamedRow &row : rows)
+            all.append(row.name);
+        return all;
+    };
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%rue%"))), (QStringList { "C1", "C2" }));
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%C3%"))), QStringList { "C3" });
+    QCOMPARE(names(searchClients(s.db, QStringLiteral("%dur%"))), QStringList { "C3" });
+    QCOMPARE(names(clientList(s.db, 1)), (QStringList { "C1", "C3" }));
     QCOMPARE(countClients(s.db, 1), 2);
 
     Document other = sampleDocument(QStringLiteral("Facture B"), 0);
     other.entreprise = 4;
     insertDocument(s.db, sampleDocument(QStringLiteral("Facture A"), 0));
     insertDocument(s.db, other);
-    QCOMPARE(
-        searchDocumentNames(s.db, QStringLiteral("%Facture%")), (QStringList { "Facture A", "Facture B" }));
-    QCOMPARE(documentNames(s.db, 3), QStringList { "Facture A" });
+    const QList<NamedRow> found = searchDocuments(s.db, QStringLiteral("%Facture%"));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].name, QStringLiteral("Facture A"));
+    QCOMPARE(found[1].name, QStringLiteral("Facture B"));
+    QCOMPARE(documentList(s.db, 3), QList<NamedRow> { found[0] });
     QCOMPARE(countDocuments(s.db, 4), 1);
 }
 
 void StoreTest::conversionCopiesLinesValueForValue()
 {
     Store s;
-    insertDocument(s.db, sampleDocument(QStringLiteral("D1"), 1));
-    const int quote = documentId(s.db, QStringLiteral("D1"));
+    const qint64 quote = insertDocument(s.db, sampleDocument(QStringLiteral("D1"), 1));
     insertEmptyLine(s.db, quote);
     s.db.exec(
         QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, quantite, prix_unitaire, "

@@ -37,12 +37,11 @@ Outcome addClient(Database &db, const Client &client, const Confirm &confirm)
     return Outcome::done(id);
 }
 
-Outcome modifyClient(
-    Database &db, const QString &shownIdentifiant, const Client &client, const Confirm &confirm)
+Outcome modifyClient(Database &db, const Client &client, const Confirm &confirm)
 {
     // Keeping the client's own identifiant is allowed; any other client's,
     // whatever its company, is not.
-    if (clientIdentifiantTakenByOther(db, client.identifiant, shownIdentifiant))
+    if (clientIdentifiantTakenByOther(db, client.identifiant, client.id))
         return Outcome::refused(QStringLiteral("Un client de cet identifiant existe déjà !"));
     if (const Outcome identifiers = identifiersAccepted(client, confirm); !identifiers.isDone())
         return identifiers;

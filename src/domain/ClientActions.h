@@ -16,11 +16,9 @@ class Database;
 Outcome addClient(Database &db, const Client &client, const Confirm &confirm);
 
 // Writes the client client.id (all but its company, which names the counters
-// to move). Refused when another
-// client has the identifiant shownIdentifiant is changed to, or when its
+// to move). Refused when another client has its identifiant, or when its
 // identifiers do not pass identifiersAccepted.
-Outcome modifyClient(
-    Database &db, const QString &shownIdentifiant, const Client &client, const Confirm &confirm);
+Outcome modifyClient(Database &db, const Client &client, const Confirm &confirm);
 
 // A French VAT number with a fault is refused; a client abroad has a number
 // of its own country's form. A SIREN with a fault is saved only when the user

@@ -22,12 +22,12 @@ Outcome addDocument(Database &db, const Document &document, bool clientChosen)
     return Outcome::done(id);
 }
 
-Outcome modifyDocument(Database &db, const QString &shownName, const Document &document)
+Outcome modifyDocument(Database &db, const Document &document)
 {
     Transaction transaction(db);
-    const Document stored = readDocument(db, shownName);
+    const Document stored = readDocument(db, document.id);
     const bool quote = stored.est_devis == 1;
-    if (documentNameTakenByOther(db, document.nom, shownName))
+    if (documentNameTakenByOther(db, document.nom, document.id))
         return Outcome::refused(quote ? QStringLiteral("Un devis du même nom existe déjà !")
                                       : QStringLiteral("Une facture du même nom existe déjà !"));
     if (document.nom.isEmpty() || document.mode_tva.isEmpty())
@@ -38,7 +38,7 @@ Outcome modifyDocument(Database &db, const QString &shownName, const Document &d
     if (const QString refusal = mentionsRefusal(document); !refusal.isEmpty())
         return Outcome::refused(refusal);
 
-    updateDocument(db, document, shownName);
+    updateDocument(db, document);
     advanceCounter(db, stored.entreprise, quote ? Series::Quotes : Series::Invoices, document.numero, 1);
     transaction.commit();
     return Outcome::done(stored.id);

@@ -16,13 +16,13 @@ class Database;
 // counter, an invoice sets the invoice counter. Done with the new id.
 Outcome addDocument(Database &db, const Document &document, bool clientChosen);
 
-// Writes the document shown under shownName with what the user changed (all
-// but its type and company). Refused when another document has the new name,
+// Writes the document document.id with what the user changed (all but its
+// type and company). Refused when another document has the new name,
 // when the name or the VAT mode is missing, when an invoice's new number is
 // taken by another invoice of the company, or when the mentions do not hold
 // together. A number kept as it was is never refused: a data set may hold
 // invoices that share one from before numbers were checked.
-Outcome modifyDocument(Database &db, const QString &shownName, const Document &document);
+Outcome modifyDocument(Database &db, const Document &document);
 
 // Whether the invoice name asked for a quote's invoice may be used: the
 // French reason when it may not, empty otherwise.

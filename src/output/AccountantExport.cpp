@@ -39,7 +39,26 @@ QString accountantPdfName(const FollowUpRow &document)
         if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = QLatin1Char('_');
     }
-    return name + QStringLiteral(".pdf");
+    return withinNameLimit(name, QStringLiteral(".pdf"));
+}
+
+QString withinNameLimit(const QString &stem, const QString &ending)
+{
+    qsizetype bytes = ending.toUtf8().size();
+    qsizetype kept = 0;
+    while (kept < stem.size()) {
+        // A character written with two UTF-16 units stays whole.
+        const qsizetype units
+            = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() && stem.at(kept + 1).isLowSurrogate()
+            ? 2
+            : 1;
+        const qsizetype size = stem.mid(kept, units).toUtf8().size();
+        if (bytes + size > maxEntryNameBytes)
+            break;
+        bytes += size;
+        kept += units;
+    }
+    return stem.left(kept) + ending;
 }
 
 void writeAccountantJournal(
@@ -68,16 +87,23 @@ int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &
     const QString &dir, const QString &zipFile)
 {
     QList<ArchiveEntry> pdfs;
-    QSet<QString> names;
+    // Compared as a system that ignores case compares them, where the
+    // accountant may well unpack the archive.
+    QSet<QString> taken;
     for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
-        const QString pdf = pdfPath(dir, int(document->id));
+        const QString pdf = pdfPath(dir, document->id);
         if (!QFileInfo(pdf).isFile())
             continue;
-        // Two documents of the same type, number and client keep apart.
+        // Two documents of the same type, number and client keep apart by
+        // their ids; should that name be a third document's own, a count
+        // follows.
         QString name = accountantPdfName(*document);
-        if (names.contains(name))
-            name.insert(name.size() - 4, QLatin1Char('-') + QString::number(document->id));
-        names.insert(name);
+        const QString stem = name.chopped(4);
+        const QString id = QLatin1Char('-') + QString::number(document->id);
+        for (int n = 1; taken.contains(name.toCaseFolded()); ++n)
+            name = withinNameLimit(
+                stem, id + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf"));
+        taken.insert(name.toCaseFolded());
         pdfs.append(ArchiveEntry { pdf, name });
     }
     writeArchive(pdfs, zipFile);

@@ -18,10 +18,21 @@ void writeAccountantJournal(
     const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to, const QString &csvFile);
 
 // An archive of the PDFs of the period's invoices and quotes that have one,
-// each named accountantPdfName(). Gives the number of PDFs archived.
+// each named accountantPdfName(), followed by the document's id (and a count
+// should that be taken too) where names would otherwise be the same, case
+// aside: no PDF hides another. Gives the number of PDFs archived.
 int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,
     const QString &dir, const QString &zipFile);
 
 // "Facture-12-Dupont SARL.pdf": the type, the number and the client, with
-// every character that a file name cannot hold on some system made "_".
+// every character that a file name cannot hold on some system made "_", the
+// client's name cut to keep the whole within maxEntryNameBytes.
 QString accountantPdfName(const FollowUpRow &document);
+
+// The most bytes of UTF-8 a file name may have on the usual file systems,
+// beyond which an unpacking tool cannot create the file.
+inline constexpr qsizetype maxEntryNameBytes = 255;
+
+// `stem` followed by `ending`, the stem cut between two characters so that
+// the whole holds at most maxEntryNameBytes of UTF-8.
+QString withinNameLimit(const QString &stem, const QString &ending);

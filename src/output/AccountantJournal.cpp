@@ -3,12 +3,27 @@
 #include <algorithm>
 
 namespace {
+// A text a spreadsheet would take for a formula (OWASP, CSV injection): one
+// starting with "=", "+", "-", "@", a tab or a carriage return. The client's
+// name is the only text of the journal that users type; the amounts and
+// numbers are written by the program as plain numbers ("-150,00", "42"),
+// which a spreadsheet must go on reading as numbers, and are never passed
+// through here.
+bool readAsFormula(const QString &text)
+{
+    return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
+}
+
+// A text cell: a would-be formula gets a leading apostrophe, which makes
+// the cell text; a cell holding a separator, a quote or a line break is
+// quoted.
 QString field(const QString &text)
 {
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"'))
-        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
+    const QString cell = readAsFormula(text) ? QLatin1Char('\'') + text : text;
+    if (!cell.contains(QLatin1Char(';')) && !cell.contains(QLatin1Char('"'))
+        && !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')))
+        return cell;
+    QString quoted = cell;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

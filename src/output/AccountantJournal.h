@@ -19,7 +19,9 @@ struct JournalEntry {
 
 // The sales journal as French spreadsheets open it: UTF-8 with a byte-order
 // mark, ";" between fields, a comma before the cents, CRLF line ends, fields
-// quoted when they hold a separator, a quote or a line break. Columns: date,
+// quoted when they hold a separator, a quote or a line break, a client's name
+// that a spreadsheet would run as a formula preceded by an apostrophe (amounts
+// stay numbers, a refund's minus sign included). Columns: date,
 // number, client, the net amount of each rate met in the entries (highest
 // rate first), the VAT of each of those rates, total incl. VAT, amount paid.
 QByteArray accountantJournal(const std::vector<JournalEntry> &entries);

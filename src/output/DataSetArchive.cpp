@@ -1,6 +1,7 @@
 #include "output/DataSetArchive.h"
 
 #include "output/DataSetLayout.h"
+#include "output/ExportTarget.h"
 #include "output/FilePaths.h"
 #include "output/FolderUtils.h"
 #include "output/ImportRecovery.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -49,14 +51,6 @@ void copyFolder(const QString &from, const QString &to)
             QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
 }
 
-// Whether `path` is `folder` itself or lies somewhere under it; both are
-// resolved paths.
-bool isWithin(const fs::path &path, const fs::path &folder)
-{
-    const fs::path relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != fs::path("..");
-}
-
 // The archive file is read after EXPORT has been emptied; one that lies in
 // EXPORT is read from a copy.
 bool liesIn(const QString &file, const QString &folder)
@@ -69,37 +63,45 @@ bool liesIn(const QString &file, const QString &folder)
     return isWithin(real, realFolder);
 }
 
-// An archive written over base.db, into PDF or logos, or into the folders the
-// export and the import fill themselves, would destroy or swallow the very
-// data it is meant to keep. Paths are compared with their links, "." and ".."
-// resolved, so that no other spelling of those places gets through; a path
-// that cannot be resolved is refused as well.
-void refuseTargetInData(const QString &dir, const QString &zipFile)
+// The bytes of the data set in place: what its backup archive holds, stored
+// as it is.
+quint64 dataSetSize(const QString &dir)
 {
-    const auto refused = [&zipFile](const QString &why) {
-        return FileError(QStringLiteral("Impossible d'exporter vers %1 : %2. Choisissez un fichier en dehors "
-                                        "de base.db et des dossiers PDF, logos, EXPORT et sauvegardes ; "
-                                        "rien n'a été écrit")
-                             .arg(quoted(zipFile), why));
-    };
-    std::error_code ec;
-    const fs::path target = fs::weakly_canonical(toPath(zipFile), ec);
-    if (ec)
-        throw refused(systemText(ec));
-    const QStringList dataItems
-        = QStringList { databaseName, pdfFolder, logoFolder, stagingFolder, backupFolder }
-        + databaseCompanions;
-    for (const QString &item : dataItems) {
-        const fs::path place = fs::weakly_canonical(toPath(dir + item), ec);
-        if (ec)
-            throw refused(systemText(ec));
-        if (isWithin(target, place))
-            throw refused(QStringLiteral("cet emplacement fait partie des données de Korvane"));
+    QList<ArchiveEntry> files = folderEntries(dir + pdfFolder) + folderEntries(dir + logoFolder);
+    files.append({ dir + databaseName, databaseName });
+    quint64 size = 0;
+    for (const ArchiveEntry &file : std::as_const(files))
+        size += quint64(std::max<qint64>(0, QFileInfo(file.file).size()));
+    return size;
+}
+
+// What the import writes while the unpacked files (N bytes, base.db D of
+// them) are in EXPORT: the private copy of base.db and the database rebuilt
+// from it (2 D), then the copies of PDF and logos beside the new database
+// (N in all); and, once EXPORT is emptied, the backup of the data set in
+// place (C) while the N bytes of the new one wait beside it. The larger of
+// N, 2 D and C comes on top of the unpacked files; C only when the folder
+// of backups lies on the same file system.
+quint64 importWrites(const QString &dir, const QList<EntrySize> &files)
+{
+    constexpr quint64 most = std::numeric_limits<quint64>::max();
+    quint64 unpacked = 0;
+    quint64 database = 0;
+    for (const EntrySize &file : files) {
+        unpacked = file.size > most - unpacked ? most : unpacked + file.size;
+        if (file.parts == QStringList { databaseName })
+            database = std::max(database, file.size);
     }
+    quint64 writes = std::max(unpacked, database > most / 2 ? most : 2 * database);
+    const QString backups = dir + backupFolder;
+    if (!exists(backups) || QStorageInfo(backups).device() == QStorageInfo(dir).device())
+        writes = std::max(writes, dataSetSize(dir));
+    return writes;
 }
 
 // Only what makes a data set is unpacked, and never so much that the disk
-// would be left without room for the program's own work.
+// would be left without room for every copy the import makes and for the
+// program's own work.
 UnzipBounds importBounds(const QString &dir, const std::function<void(int, int)> &progress)
 {
     UnzipBounds bounds;
@@ -111,6 +113,7 @@ UnzipBounds importBounds(const QString &dir, const std::function<void(int, int)>
     constexpr qint64 smallestReserve = 500LL * 1024 * 1024;
     const QStorageInfo disk(dir);
     bounds.reserve = quint64(std::max(smallestReserve, disk.bytesTotal() / 10));
+    bounds.furtherWrites = [dir](const QList<EntrySize> &files) { return importWrites(dir, files); };
     bounds.progress = progress;
     return bounds;
 }
@@ -132,7 +135,7 @@ QString backupName(const QString &folder)
 void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
     const std::function<void(int, int)> &progress)
 {
-    refuseTargetInData(dir, zipFile);
+    refuseApplicationFile(dir, zipFile);
     const QString staging = dir + stagingFolder;
     if (!DelDir(staging))
         throw FileError(QStringLiteral("Impossible de vider le dossier %1").arg(quoted(staging)));
@@ -186,8 +189,15 @@ DataSetImport::DataSetImport(
     const QString staging = dir + stagingFolder;
     // What the archive held is copied beside the data set below, so the
     // unpacked files are of no further use, and those of a refused archive
-    // must not linger. Emptying is best effort: it decides nothing.
-    const auto emptyStaging = qScopeGuard([&staging] { DelDir(staging); });
+    // must not linger. Emptying is best effort: it decides nothing. Should
+    // the program stop before, the mark has the next start empty it.
+    const QString mark = dir + importUnpackingMark;
+    if (QFile markFile(mark); markFile.open(QIODevice::WriteOnly))
+        markFile.close();
+    const auto emptyStaging = qScopeGuard([&staging, &mark] {
+        DelDir(staging);
+        QFile::remove(mark);
+    });
     QString archive = zipFile;
     std::optional<QTemporaryFile> copy;
     if (liesIn(zipFile, staging)) {

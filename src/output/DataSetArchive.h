@@ -16,9 +16,8 @@ class Database;
 // `connection`, open on it, with every committed change whatever the journal
 // mode. A copy or a write that fails
 // raises FileError, and an earlier zipFile is then left as it was. A zipFile
-// that is one of base.db (or a file SQLite keeps beside it), PDF, logos,
-// EXPORT or sauvegardes, or lies inside one of them, raises FileError before
-// anything is written.
+// among the application folder's own files (refuseApplicationFile) raises
+// FileError before anything is written.
 // progress is told the files packed so far and their number.
 void exportDataSet(Database &connection, const QString &dir, const QString &zipFile,
     const std::function<void(int, int)> &progress = {});

@@ -15,6 +15,9 @@ inline const QString logoFolder = QStringLiteral("logos");
 inline const QStringList databaseCompanions { databaseName + QStringLiteral("-journal"),
     databaseName + QStringLiteral("-wal"), databaseName + QStringLiteral("-shm") };
 
+// The folder of the PDF converter and the pages it converts.
+inline const QString converterFolder = QStringLiteral("html2pdf");
+
 // The staging folder of the export and the import.
 inline const QString stagingFolder = QStringLiteral("EXPORT");
 
@@ -32,3 +35,7 @@ inline const QString importNewPrefix = importPrefix + QStringLiteral("nouveau-")
 inline const QString importOldPrefix = importPrefix + QStringLiteral("ancien-");
 inline const QString importJournalName = importPrefix + QStringLiteral("journal");
 inline const QString importArchiveCopy = importPrefix + QStringLiteral("archive-XXXXXX.zip");
+// Lies in the application folder while an import fills the staging folder:
+// found at a start, it says that the staging folder holds the remains of an
+// import that was cut short.
+inline const QString importUnpackingMark = importPrefix + QStringLiteral("depaquetage");

@@ -224,11 +224,14 @@ QStringList invoiceMentions(const Document &document, const Company &company, co
 }
 
 // The title, which the converter makes the PDF's title ("Facture 42 – Atelier
-// Dupont"), and the PDF's author and creator.
+// Dupont"), and the PDF's author and creator. The converter copies them into
+// the PDF's XMP metadata as they are: a control character there, from a name
+// that another program wrote into the database, would make that XML
+// unreadable.
 QStringList headMetadata(bool quote, int numero, const QString &nom_entreprise)
 {
     const QString type = quote ? QStringLiteral("Devis") : QStringLiteral("Facture");
-    const QString company = htmlEscape(nom_entreprise);
+    const QString company = htmlEscape(cleanText(nom_entreprise, TextLines::Single));
     return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, QString::number(numero), company),
         QStringLiteral("    <meta name=\"author\" content=\"%1\">").arg(company),
         QStringLiteral("    <meta name=\"generator\" content=\"Korvane\">") };

@@ -1,5 +1,6 @@
 #include "output/FacturXMetadata.h"
 
+#include "output/FacturXml.h"
 #include "storage/Errors.h"
 
 #include <QFile>
@@ -30,17 +31,14 @@ struct XmpProperty {
     QString namespaces;
 };
 
-// Text for XML content or a quoted attribute. The control characters that
-// XML 1.0 forbids, even as references, are dropped.
+// Text for XML content or a quoted attribute. The characters that XML 1.0
+// forbids, even as references, are dropped.
 QString xmlEscaped(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        switch (u) {
+    for (const QChar c : xmlAllowedText(text)) {
+        switch (c.unicode()) {
         case u'&':
             escaped += QStringLiteral("&amp;");
             break;

@@ -29,3 +29,9 @@ QString systemText(const std::error_code &error)
 {
     return QString::fromLocal8Bit(error.message().c_str());
 }
+
+bool isWithin(const std::filesystem::path &path, const std::filesystem::path &folder)
+{
+    const std::filesystem::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != std::filesystem::path("..");
+}

@@ -18,5 +18,9 @@ QString quoted(const QString &name);
 // it points to is missing.
 bool exists(const QString &path);
 
+// Whether `path` is `folder` itself or lies somewhere under it; both are
+// resolved paths.
+bool isWithin(const std::filesystem::path &path, const std::filesystem::path &folder);
+
 // The system's own text of an error.
 QString systemText(const std::error_code &error);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -320,6 +321,11 @@ std::optional<fs::path> makeFolders(const fs::path &root, const QStringList &par
 
 // The free space of the volume that holds path, or of its nearest existing
 // parent; nothing when the system does not tell.
+quint64 saturatedSum(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
 std::optional<quint64> freeSpace(fs::path path)
 {
     std::error_code ec;
@@ -342,12 +348,6 @@ QString withoutTrailingDelimiter(QString path)
     if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator())))
         path.chop(1);
     return path;
-}
-
-bool isInside(const fs::path &inner, const fs::path &outer)
-{
-    const fs::path relative = inner.lexically_relative(outer);
-    return !relative.empty() && *relative.begin() != fs::path("..");
 }
 
 // A write of the same archive that was cut short (the program stopped)
@@ -407,6 +407,15 @@ void writeArchive(
     // The reserved name is freed at once so that the archive is created with
     // the usual permissions of a new file; the guard removes what is left
     // under that name after a failure.
+    // Two files under one name would leave only the last in the archive.
+    QSet<QString> names;
+    for (const ArchiveEntry &entry : entries) {
+        if (names.contains(entry.name))
+            throw FileError(writeError(zipFile,
+                QStringLiteral("deux fichiers y porteraient le même nom %1, l'un aurait été perdu")
+                    .arg(quoted(entry.name))));
+        names.insert(entry.name);
+    }
     removeStaleTemporaries(zipFile);
     QTemporaryFile temporary(zipFile + QStringLiteral(".XXXXXX.part"));
     if (!temporary.open())
@@ -438,8 +447,7 @@ void writeArchive(
             if (!source)
                 throw FileError(QStringLiteral("Impossible de lire le fichier %1 : %2")
                                     .arg(quoted(entry.file), zipErrorText(zip_get_error(archive.get()))));
-            const zip_int64_t index
-                = zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            const zip_int64_t index = zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
                 zip_source_free(source);
                 throw FileError(writeError(zipFile, zipErrorText(zip_get_error(archive.get()))));
@@ -512,6 +520,7 @@ void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipB
         std::optional<qint64> modified;
     };
     std::vector<Planned> plan;
+    QList<EntrySize> sizes;
     quint64 needed = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t n = 0; n < count; ++n) {
@@ -535,10 +544,10 @@ void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipB
             continue;
         const bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         const zip_uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        if (!folder)
-            needed = (size > std::numeric_limits<quint64>::max() - needed)
-                ? std::numeric_limits<quint64>::max()
-                : needed + size;
+        if (!folder) {
+            needed = saturatedSum(needed, size);
+            sizes.append({ *parts, size });
+        }
         std::optional<qint64> modified;
         if (stat.valid & ZIP_STAT_MTIME)
             modified = qint64(stat.mtime);
@@ -546,9 +555,8 @@ void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipB
     }
 
     const fs::path root = toPath(destFolder);
-    const quint64 room = needed > std::numeric_limits<quint64>::max() - bounds.reserve
-        ? std::numeric_limits<quint64>::max()
-        : needed + bounds.reserve;
+    const quint64 room = saturatedSum(
+        saturatedSum(needed, bounds.reserve), bounds.furtherWrites ? bounds.furtherWrites(sizes) : 0);
     if (const std::optional<quint64> available = freeSpace(root); available && room > *available)
         throw FileError(QStringLiteral("Espace disque insuffisant pour décompresser l'archive %1 : "
                                        "%2 octets nécessaires, %3 disponibles")
@@ -652,7 +660,7 @@ bool CopyFolder(const QString &FromFld, const QString &ToFld)
         // A folder copied into itself would grow without end.
         const fs::path realFrom = fs::weakly_canonical(from, ec);
         const fs::path realTarget = fs::weakly_canonical(target, ec);
-        if (ec || isInside(realTarget, realFrom))
+        if (ec || isWithin(realTarget, realFrom))
             return false;
         fs::create_directories(target, ec);
         if (ec)

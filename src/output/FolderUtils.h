@@ -24,12 +24,22 @@ using FileProgress = std::function<void(int done, int total)>;
 // takes that name at the end, so a failure leaves an earlier zipFile as it was.
 void ZipFolder(const QString &sourceFolder, const QString &zipFile, const FileProgress &progress = {});
 
+// An entry of an archive, named by its parts, with the size it declares.
+struct EntrySize {
+    QStringList parts;
+    quint64 size = 0;
+};
+
 // What an unpacking takes from an archive, and what it leaves of the disk.
 struct UnzipBounds {
     // Whether the entry, named by its parts, is unpacked; all are when unset.
     std::function<bool(const QStringList &parts)> wanted;
     // Bytes of the disk that must stay free once the entries are unpacked.
     quint64 reserve = 0;
+    // The bytes that the work after the unpacking writes to the same disk
+    // while the unpacked files are still there (copies of them, say), told
+    // the files wanted; none when unset.
+    std::function<quint64(const QList<EntrySize> &files)> furtherWrites;
     // Called with the number of files unpacked so far and their total.
     FileProgress progress;
 };
@@ -38,8 +48,9 @@ struct UnzipBounds {
 // name; files the archive does not hold stay. Nothing is written outside
 // destFolder: entries with an absolute name or a ".." part, and symbolic-link
 // entries, are skipped, and an existing symbolic link is never followed. The
-// sizes the archive declares for the entries wanted, with the reserve, are
-// checked against the free space before anything is written.
+// sizes the archive declares for the entries wanted, with the further writes
+// and the reserve, are checked against the free space before anything is
+// written; a shortage raises FileError about disk space.
 void unZipFolder(const QString &destFolder, const QString &zipFile, const UnzipBounds &bounds = {});
 
 // Deletes the folder Dir with everything in it, for good. True when it is
@@ -68,7 +79,8 @@ QList<ArchiveEntry> folderEntries(const QString &folder, const QString &prefix =
 enum class Packing { Deflated, Stored };
 
 // Writes the archive zipFile holding the given files, in the form ZipFolder
-// writes, with the same replacement at the end.
+// writes, with the same replacement at the end. Entries of the same name
+// raise FileError before anything is written.
 void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile,
     Packing packing = Packing::Deflated, const FileProgress &progress = {});
 

@@ -339,6 +339,11 @@ void recoverInterruptedImport(const QString &dir)
             if (journalled)
                 removeJournal(dir);
         }
+        // An import stopped while it filled the staging folder left there
+        // what it had unpacked, up to a whole archive.
+        if (exists(dir + importUnpackingMark) && !DelDir(dir + stagingFolder))
+            throw FileError(
+                QStringLiteral("Impossible de vider le dossier %1").arg(quoted(dir + stagingFolder)));
         removeLeftovers(dir);
     } catch (const FileError &error) {
         throw FileError(

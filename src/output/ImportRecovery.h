@@ -33,7 +33,8 @@ struct SwapItem {
 void swapPreparedItems(const QString &dir, const QList<SwapItem> &items);
 
 // Finishes or undoes an interrupted swap, then removes what an interrupted
-// import left in the application folder `dir` (ending with a separator). Does
+// import left in the application folder `dir` (ending with a separator), the
+// files it had unpacked into the staging folder included. Does
 // nothing when there is nothing to do. Must run before the database is opened.
 // Raises FileError when the folder cannot be put right; the journal then stays
 // for the next attempt.

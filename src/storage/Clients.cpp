@@ -1,6 +1,7 @@
 #include "storage/Clients.h"
 
 #include "storage/Database.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 
 namespace {
@@ -14,6 +15,12 @@ const TableColumns<Client> &clients()
             { "email", &Client::email } });
     return table;
 }
+
+// An identifiant as it is stored, and looked up.
+QString identifiantOf(const QString &text)
+{
+    return storedText(QStringLiteral("client"), QStringLiteral("identifiant"), text);
+}
 } // namespace
 
 int countClients(Database &db, qint64 entreprise)
@@ -22,12 +29,13 @@ int countClients(Database &db, qint64 entreprise)
         QStringLiteral("select COUNT (*)  from client WHERE entreprise = :E"), { entreprise });
 }
 
-QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known)
+QList<NamedRow> clientList(Database &db, qint64 entreprise)
 {
-    return db.texts(
+    return db.namedRows(
         QStringLiteral(
-            "SELECT identifiant FROM client WHERE entreprise = :E ORDER BY identifiant COLLATE francais"),
-        { entreprise }, known);
+            "SELECT id, identifiant FROM client WHERE entreprise = :E ORDER BY identifiant COLLATE "
+            "francais"),
+        { entreprise });
 }
 
 Client readClient(Database &db, qint64 id)
@@ -35,42 +43,27 @@ Client readClient(Database &db, qint64 id)
     return clients().first(db, QStringLiteral("WHERE id = :I"), { id });
 }
 
-Client readClient(Database &db, const QString &identifiant)
-{
-    return clients().first(db, QStringLiteral("WHERE identifiant = :I"), { identifiant });
-}
-
-qint64 clientId(Database &db, const QString &identifiant)
-{
-    return db.scalarId(QStringLiteral("select id  from client WHERE identifiant = :I"), { identifiant });
-}
-
 bool clientIdentifiantTaken(Database &db, const QString &identifiant)
 {
-    return db.scalarInt(
-               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"), { identifiant })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"),
+               { identifiantOf(identifiant) })
         > 0;
 }
 
-bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, const QString &keptIdentifiant)
+bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, qint64 exceptId)
 {
-    return db.scalarInt(
-               QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND identifiant <> :S"),
-               { identifiant, keptIdentifiant })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I AND id <> :X"),
+               { identifiantOf(identifiant), exceptId })
         > 0;
 }
 
-QStringList searchClients(Database &db, const QString &pattern)
+QList<NamedRow> searchClients(Database &db, const QString &pattern)
 {
-    QStringList hits;
-    ResultSet rows = db.select(
+    return db.namedRows(
         QStringLiteral(
-            "SELECT identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE :P "
-            "ORDER BY identifiant COLLATE francais"),
+            "SELECT id, identifiant FROM client WHERE identifiant LIKE :P OR nom LIKE :P OR adresse LIKE "
+            ":P ORDER BY identifiant COLLATE francais"),
         { pattern });
-    while (rows.next())
-        hits << rows.text(QStringLiteral("identifiant"));
-    return hits;
 }
 
 qint64 insertClient(Database &db, const Client &client)
@@ -85,7 +78,7 @@ void updateClient(Database &db, const Client &client)
         db, client, { QStringLiteral("entreprise") }, QStringLiteral("WHERE id = :cle"), { client.id });
 }
 
-void deleteClient(Database &db, const QString &identifiant)
+void deleteClient(Database &db, qint64 id)
 {
-    db.exec(QStringLiteral("delete from client  WHERE identifiant = :I"), { identifiant });
+    db.exec(QStringLiteral("delete from client  WHERE id = :I"), { id });
 }

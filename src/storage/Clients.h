@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/NamedRow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,25 +27,21 @@ struct Client {
 };
 
 int countClients(Database &db, qint64 entreprise);
-// The identifiants of a company's clients, in French order; those equal to `known`,
-// in the same order, are handed back as the very same strings.
-QStringList clientIdentifiants(Database &db, qint64 entreprise, const QStringList &known = {});
-// The client of that id or identifiant, whatever its company; an empty row
-// when there is none.
+// A company's clients, named by their identifiants, in French order.
+QList<NamedRow> clientList(Database &db, qint64 entreprise);
+// The client of that id, whatever its company; an empty row when there is
+// none.
 Client readClient(Database &db, qint64 id);
-Client readClient(Database &db, const QString &identifiant);
-// The id of the client of that identifiant; 0 when there is none.
-qint64 clientId(Database &db, const QString &identifiant);
-// Whether a client has that identifiant; the second form leaves aside the
-// clients whose identifiant is keptIdentifiant.
+// Whether a client has that identifiant; the second form leaves the client
+// exceptId aside.
 bool clientIdentifiantTaken(Database &db, const QString &identifiant);
-bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, const QString &keptIdentifiant);
-// The identifiants of every client, of any company, with the pattern (LIKE)
-// in its identifiant, name or address, in French order.
-QStringList searchClients(Database &db, const QString &pattern);
+bool clientIdentifiantTakenByOther(Database &db, const QString &identifiant, qint64 exceptId);
+// The clients of every company with the pattern (LIKE) in their identifiant,
+// name or address, named by their identifiants, in French order.
+QList<NamedRow> searchClients(Database &db, const QString &pattern);
 
 // Gives the new client's id.
 qint64 insertClient(Database &db, const Client &client);
 // Writes everything of the client client.id but its company.
 void updateClient(Database &db, const Client &client);
-void deleteClient(Database &db, const QString &identifiant);
+void deleteClient(Database &db, qint64 id);

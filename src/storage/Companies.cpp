@@ -1,6 +1,7 @@
 #include "storage/Companies.h"
 
 #include "storage/Database.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 
 namespace {
@@ -16,6 +17,12 @@ const TableColumns<Company> &companies()
             { "bic", &Company::bic }, { "delai_paiement", &Company::delai_paiement },
             { "penalites_retard", &Company::penalites_retard }, { "escompte", &Company::escompte } });
     return table;
+}
+
+// A value of the column as it is stored, and looked up.
+QString stored(const char *column, const QString &text)
+{
+    return storedText(QStringLiteral("entreprise"), QLatin1String(column), text);
 }
 } // namespace
 
@@ -36,16 +43,12 @@ int countCompanies(Database &db)
 
 QList<NamedRow> companyList(Database &db)
 {
-    QList<NamedRow> rows;
-    ResultSet row = db.select(QStringLiteral("SELECT id, nom FROM entreprise ORDER BY nom COLLATE francais"));
-    while (row.next())
-        rows.append(NamedRow { row.id(QStringLiteral("id")), row.text(QStringLiteral("nom")) });
-    return rows;
+    return db.namedRows(QStringLiteral("SELECT id, nom FROM entreprise ORDER BY nom COLLATE francais"));
 }
 
 Company readCompany(Database &db, const QString &nom)
 {
-    return companies().first(db, QStringLiteral("WHERE nom = :N"), { nom });
+    return companies().first(db, QStringLiteral("WHERE nom = :N"), { stored("nom", nom) });
 }
 
 Company readCompany(Database &db, qint64 id)
@@ -55,13 +58,15 @@ Company readCompany(Database &db, qint64 id)
 
 bool companyNameTaken(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { nom }) != 0;
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { stored("nom", nom) })
+        != 0;
 }
 
 bool companyNameTakenByOther(Database &db, const QString &nom, qint64 id)
 {
-    return db.scalarInt(
-               QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"), { nom, id })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N AND id <> :I"),
+               { stored("nom", nom), id })
         != 0;
 }
 
@@ -69,12 +74,12 @@ void insertCompany(Database &db, const QString &nom, const QString &mode_tva)
 {
     db.exec(QStringLiteral("insert into entreprise (nom, mode_tva, penalites_retard, escompte) "
                            "values(:N, :M, :P, :E)"),
-        { nom, mode_tva, defaultPenaltyText(), defaultDiscountText() });
+        { stored("nom", nom), stored("mode_tva", mode_tva), defaultPenaltyText(), defaultDiscountText() });
 }
 
 void renameCompany(Database &db, qint64 id, const QString &newName)
 {
-    db.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), { newName, id });
+    db.exec(QStringLiteral("UPDATE entreprise SET nom = :N WHERE id = :I"), { stored("nom", newName), id });
 }
 
 void deleteCompany(Database &db, qint64 id)
@@ -91,5 +96,5 @@ void updateCompanyDetails(Database &db, const Company &company)
 
 void setCompanyLogo(Database &db, qint64 id, const QString &logo)
 {
-    db.exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { logo, id });
+    db.exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :E"), { stored("logo", logo), id });
 }

@@ -6,6 +6,7 @@
 #include "storage/Schema.h"
 #include "storage/SqliteValues.h"
 #include "storage/StatementCache.h"
+#include "storage/StoredText.h"
 
 #include <sqlite3.h>
 
@@ -154,6 +155,8 @@ void Database::open()
     // Lists of names are read in the order a French reader expects.
     sqlite3_create_collation_v2(
         handle, frenchCollation, SQLITE_UTF8, nullptr, frenchCollationCallback, nullptr);
+    // What the schema step and the import clean texts with.
+    registerTextCleaning(handle);
     if (m_mode != Mode::ProgramDatabase) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -354,6 +357,24 @@ void Database::transaction()
 void Database::commit()
 {
     exec(QStringLiteral("COMMIT"));
+}
+
+QList<NamedRow> Database::namedRows(const QString &sql, const QVariantList &values)
+{
+    QList<NamedRow> rows;
+    int status = 0;
+    const std::shared_ptr<Statement> statement = run(sql, values, &status);
+    sqlite3_stmt *handle = statement->handle;
+    for (; status == SQLITE_ROW; status = statement->step()) {
+        const QVariant name = readValue(sqlite3_column_value(handle, 1));
+        rows.append(
+            NamedRow { sqlite3_column_int64(handle, 0), name.isNull() ? QString() : name.toString() });
+    }
+    statement->release();
+    // A list cut short would show as if it were whole.
+    if (status != SQLITE_DONE)
+        throw DatabaseError(databaseFailureText(status, engineMessage(m_handle)));
+    return rows;
 }
 
 bool Database::inTransaction() const

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "storage/NamedRow.h"
+
 struct sqlite3;
 
 namespace db_detail {
@@ -86,6 +88,9 @@ public:
     QStringList texts(const QString &sql, const QVariantList &values = {}, const QStringList &known = {});
 
     // Prefer Transaction (Transaction.h), which never leaves one open.
+    // Every row as an id (first column) and a name (second column).
+    QList<NamedRow> namedRows(const QString &sql, const QVariantList &values = {});
+
     void transaction();
     void commit();
     // Never fails: a transaction that a failed statement has already ended

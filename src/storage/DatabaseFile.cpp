@@ -3,6 +3,8 @@
 #include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
+#include "storage/SqliteValues.h"
+#include "storage/StoredText.h"
 #include "storage/Transaction.h"
 
 #include <QFile>
@@ -12,14 +14,6 @@
 
 namespace {
 const QString integerType = QStringLiteral("integer");
-
-// Table and column names come from the program's own schema or from the
-// engine's catalogue, never from a value; they are written as quoted
-// identifiers all the same.
-QString quotedName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 // A database in WAL mode keeps its last changes in a file of its own beside
 // it, which an archive does not reliably carry: read without it, the file
@@ -104,7 +98,7 @@ void dropTriggersAndViews(Database &db)
     for (const auto &[type, name] : objects) {
         const QString kind
             = type == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER");
-        db.exec(QStringLiteral("DROP %1 IF EXISTS %2").arg(kind, quotedName(name)));
+        db.exec(QStringLiteral("DROP %1 IF EXISTS %2").arg(kind, quotedIdentifier(name)));
     }
 }
 
@@ -140,8 +134,8 @@ bool containsName(const QStringList &names, const QString &name)
 QString idProblem(Database &db, const QString &table, const QString &column)
 {
     const bool ownId = column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
-    const QString from = QStringLiteral("source.") + quotedName(table);
-    const QString value = quotedName(column);
+    const QString from = QStringLiteral("source.") + quotedIdentifier(table);
+    const QString value = quotedIdentifier(column);
     ResultSet bad
         = db.select(QStringLiteral("SELECT rowid AS position, %1 AS value FROM %2 WHERE %3 NOT "
                                    "(typeof(%1) = :K AND %1 >= :M) ORDER BY rowid LIMIT 1")
@@ -161,8 +155,9 @@ QString idProblem(Database &db, const QString &table, const QString &column)
 }
 
 // Copies the rows of every table of the new database from the attached
-// source, column by column as the new table names them; a table or a column
-// the source lacks stays empty. Gives what is wrong with the source's ids.
+// source, column by column as the new table names them, texts cleaned
+// (StoredText.h); a table or a column the source lacks stays empty. Gives
+// what is wrong with the source's ids.
 QString copyRows(Database &db)
 {
     const QStringList tables = tablesOf(db, QStringLiteral("main"));
@@ -171,7 +166,9 @@ QString copyRows(Database &db)
         if (!containsName(sourceTables, table))
             continue;
         const QStringList sourceColumns = columnsOf(db, table, QStringLiteral("source"));
+        const QStringList texts = textColumnsOf(db, table);
         QStringList copied;
+        QStringList values;
         for (const QString &column : columnsOf(db, table, QStringLiteral("main"))) {
             if (!containsName(sourceColumns, column))
                 continue;
@@ -181,13 +178,16 @@ QString copyRows(Database &db)
                 if (!problem.isEmpty())
                     return problem;
             }
-            copied.append(quotedName(column));
+            copied.append(quotedIdentifier(column));
+            // Texts arrive cleaned, as the store functions write them.
+            values.append(texts.contains(column) ? cleanedColumnSql(table, column, quotedIdentifier(column))
+                                                 : quotedIdentifier(column));
         }
         if (copied.isEmpty())
             continue;
-        const QString list = copied.join(QStringLiteral(", "));
-        db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 ORDER BY rowid")
-                    .arg(quotedName(table), list));
+        db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM source.%1 ORDER BY rowid")
+                    .arg(quotedIdentifier(table), copied.join(QStringLiteral(", ")),
+                        values.join(QStringLiteral(", "))));
     }
     return {};
 }
@@ -205,13 +205,14 @@ void setNextIds(Database &db)
     for (const QString &table : tables) {
         if (!containsName(columnsOf(db, table, QStringLiteral("main")), QStringLiteral("id")))
             continue;
-        qint64 largest = db.scalarId(QStringLiteral("SELECT max(id) FROM main.%1").arg(quotedName(table)));
+        qint64 largest
+            = db.scalarId(QStringLiteral("SELECT max(id) FROM main.%1").arg(quotedIdentifier(table)));
         for (const QString &other : tables) {
             for (const QString &column : columnsOf(db, other, QStringLiteral("main"))) {
                 if (column.compare(table, Qt::CaseInsensitive) == 0)
                     largest = std::max(largest,
                         db.scalarId(QStringLiteral("SELECT max(%1) FROM main.%2")
-                                        .arg(quotedName(column), quotedName(other))));
+                                        .arg(quotedIdentifier(column), quotedIdentifier(other))));
             }
         }
         if (sourceCounters)

@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Lines.h"
 #include "storage/Payments.h"
+#include "storage/StoredText.h"
 #include "storage/TableColumns.h"
 #include "storage/Transaction.h"
 
@@ -21,6 +22,12 @@ const TableColumns<Document> &documents()
             { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
     return table;
 }
+
+// A document's name as it is stored, and looked up.
+QString nameOf(const QString &nom)
+{
+    return storedText(QStringLiteral("facture_devis"), QStringLiteral("nom"), nom);
+}
 } // namespace
 
 int countDocuments(Database &db, qint64 entreprise)
@@ -29,28 +36,24 @@ int countDocuments(Database &db, qint64 entreprise)
         QStringLiteral("select COUNT (*) from facture_devis WHERE entreprise = :E"), { entreprise });
 }
 
-QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known)
+QList<NamedRow> documentList(Database &db, qint64 entreprise)
 {
-    return db.texts(
-        QStringLiteral("SELECT nom FROM facture_devis WHERE entreprise = :E ORDER BY nom COLLATE francais"),
-        { entreprise }, known);
+    return db.namedRows(
+        QStringLiteral(
+            "SELECT id, nom FROM facture_devis WHERE entreprise = :E ORDER BY nom COLLATE francais"),
+        { entreprise });
 }
 
-QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known)
+QList<NamedRow> searchDocuments(Database &db, const QString &pattern)
 {
-    return db.texts(
-        QStringLiteral("SELECT nom FROM facture_devis WHERE nom LIKE :P ORDER BY nom COLLATE francais"),
-        { pattern }, known);
+    return db.namedRows(
+        QStringLiteral("SELECT id, nom FROM facture_devis WHERE nom LIKE :P ORDER BY nom COLLATE francais"),
+        { pattern });
 }
 
 Document readDocument(Database &db, qint64 id)
 {
     return documents().first(db, QStringLiteral("WHERE id = :I"), { id });
-}
-
-Document readDocument(Database &db, const QString &nom)
-{
-    return documents().first(db, QStringLiteral("WHERE nom = :N"), { nom });
 }
 
 Document readFirstDocument(Database &db, qint64 entreprise)
@@ -59,25 +62,17 @@ Document readFirstDocument(Database &db, qint64 entreprise)
         db, QStringLiteral("WHERE entreprise = :E ORDER BY nom COLLATE francais LIMIT 1"), { entreprise });
 }
 
-qint64 documentId(Database &db, const QString &nom)
-{
-    return db.scalarId(QStringLiteral("select id  from facture_devis WHERE nom = :N"), { nom });
-}
-
-bool isQuote(Database &db, const QString &nom)
-{
-    return db.scalarInt(QStringLiteral("select est_devis  from facture_devis WHERE nom = :N"), { nom }) == 1;
-}
-
 bool documentNameTaken(Database &db, const QString &nom)
 {
-    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nom }) > 0;
+    return db.scalarInt(
+               QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N"), { nameOf(nom) })
+        > 0;
 }
 
-bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName)
+bool documentNameTakenByOther(Database &db, const QString &nom, qint64 exceptId)
 {
-    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND nom <> :Y"),
-               { nom, keptName })
+    return db.scalarInt(QStringLiteral("select COUNT (*)  from facture_devis WHERE nom = :N AND id <> :I"),
+               { nameOf(nom), exceptId })
         > 0;
 }
 
@@ -111,14 +106,13 @@ qint64 insertDocument(Database &db, const Document &document)
     return id;
 }
 
-void updateDocument(Database &db, const Document &document, const QString &oldName)
+void updateDocument(Database &db, const Document &document)
 {
     Transaction transaction(db);
-    const qint64 id = documentId(db, oldName);
     documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
-        QStringLiteral("WHERE nom = :cle"), { oldName });
-    if (id != 0)
-        settlePaidAmount(db, id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
+        QStringLiteral("WHERE id = :cle"), { document.id });
+    if (document.id != 0)
+        settlePaidAmount(db, document.id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
     transaction.commit();
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "storage/NamedRow.h"
+
 class Database;
 
 // A quote or an invoice: a row of the table facture_devis. Names are unique
@@ -31,26 +33,20 @@ struct Document {
 inline constexpr const char *documentNatures[] = { "Livraison de biens", "Prestation de services", "Mixte" };
 
 int countDocuments(Database &db, qint64 entreprise);
-// The names of a company's documents, in French order (FrenchOrder.h); those equal to `known`, in
-// the same order, are handed back as the very same strings.
-QStringList documentNames(Database &db, qint64 entreprise, const QStringList &known = {});
-// The names of the documents of every company that match the pattern (LIKE),
-// in French order, handed back as texts() does against `known`.
-QStringList searchDocumentNames(Database &db, const QString &pattern, const QStringList &known = {});
+// A company's documents, in the French order of names (FrenchOrder.h).
+QList<NamedRow> documentList(Database &db, qint64 entreprise);
+// The documents of every company whose name matches the pattern (LIKE), in
+// French order.
+QList<NamedRow> searchDocuments(Database &db, const QString &pattern);
 
-// The document of that id or name; the company's first in French order. An empty row
+// The document of that id; the company's first in French order. An empty row
 // when there is none.
 Document readDocument(Database &db, qint64 id);
-Document readDocument(Database &db, const QString &nom);
 Document readFirstDocument(Database &db, qint64 entreprise);
-// The id of the document of that name; 0 when there is none.
-qint64 documentId(Database &db, const QString &nom);
-// Whether the document of that name is a quote.
-bool isQuote(Database &db, const QString &nom);
-// Whether a document has that name; the second form leaves aside the
-// documents named keptName.
+// Whether a document has that name; the second form leaves the document
+// exceptId aside.
 bool documentNameTaken(Database &db, const QString &nom);
-bool documentNameTakenByOther(Database &db, const QString &nom, const QString &keptName);
+bool documentNameTakenByOther(Database &db, const QString &nom, qint64 exceptId);
 
 // Whether an invoice of the company other than exceptId has that number.
 bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId = 0);
@@ -62,8 +58,8 @@ int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from);
 // document's date for a new document and on today for a change.
 // insertDocument gives the new document's id.
 qint64 insertDocument(Database &db, const Document &document);
-// Writes everything of the document named oldName but its type and company.
-void updateDocument(Database &db, const Document &document, const QString &oldName);
+// Writes everything of the document document.id but its type and company.
+void updateDocument(Database &db, const Document &document);
 // Deletes the document with its lines and its payments.
 void deleteDocument(Database &db, qint64 id);
 

@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/Payments.h"
+#include "storage/StoredText.h"
 #include "storage/Transaction.h"
 
 #include <QSet>
@@ -129,7 +130,9 @@ void addInvoiceMentions(Database &db)
 
 const QList<SchemaStep> &schemaSteps()
 {
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable };
+    // Version 4: texts written before they were cleaned as they are stored
+    // (StoredText.h) are cleaned once.
+    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts };
     return steps;
 }
 
@@ -146,11 +149,20 @@ NewerSchemaError::NewerSchemaError(int version)
 {
 }
 
+UnknownSchemaError::UnknownSchemaError(int version)
+    : DatabaseError(QStringLiteral("Cette base de données porte un numéro de version inconnu (%1) : ce "
+                                   "n'est pas un fichier écrit par Korvane, il n'a pas été ouvert.")
+                        .arg(version))
+{
+}
+
 void prepareSchema(Database &db, const QList<SchemaStep> &steps)
 {
     int version = db.scalarInt(QStringLiteral("PRAGMA user_version"));
     if (version > schemaVersion(steps))
         throw NewerSchemaError(version);
+    if (version < 0)
+        throw UnknownSchemaError(version);
     if (version == 0) {
         createFirstVersion(db);
         version = 1;

@@ -32,10 +32,18 @@ public:
     explicit NewerSchemaError(int version);
 };
 
+// Raised for a file whose version is below zero, which no version of the
+// program writes: it is left untouched rather than taken for any version.
+class UnknownSchemaError : public DatabaseError {
+public:
+    explicit UnknownSchemaError(int version);
+};
+
 // Makes the open database one of the version that `steps` lead to. A file
 // without version and without the tables (a new one) gets them; a file
 // without version that holds them is version 1. Each missing step then runs
 // in a transaction of its own, which also records the version it reaches: a
 // failing step leaves the file at the version before it. Raises
-// NewerSchemaError, writing nothing, for a file of a later version.
+// NewerSchemaError, writing nothing, for a file of a later version, and
+// UnknownSchemaError for one whose version is below zero.
 void prepareSchema(Database &db, const QList<SchemaStep> &steps = schemaSteps());

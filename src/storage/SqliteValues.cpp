@@ -120,3 +120,8 @@ bool isSameText(sqlite3_value *value, const QString &known)
         return known.size() == size && QLatin1StringView(bytes, size) == QStringView(known);
     return known == textValue(value);
 }
+
+QString quotedIdentifier(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}

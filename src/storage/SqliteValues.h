@@ -12,6 +12,11 @@ struct sqlite3_value;
 // and an invalid date or time are no value, numbers keep their kind and every
 // other value goes as its text.
 
+// A table or column name as a quoted identifier. Names come from the
+// program's own schema or from the engine's catalogue, never from a value: a
+// name cannot be a bound parameter.
+QString quotedIdentifier(QString name);
+
 // SQLite's status of the binding.
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 QVariant readValue(sqlite3_value *value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Database.h"
+#include "storage/StoredText.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,8 @@
 
 // The columns of one table, each tied to the member of the row type that holds
 // it. A table's reads and writes are all built from this one list, so that a
-// new column is a new member and a new entry here.
+// new column is a new member and a new entry here. Texts are written cleaned
+// (StoredText.h).
 template <typename Row> class TableColumns {
 public:
     struct Column {
@@ -137,7 +139,7 @@ private:
             if (leftOut.contains(column.name))
                 continue;
             if (column.text)
-                result << row.*column.text;
+                result << storedText(m_table, column.name, row.*column.text);
             else if (column.wide)
                 result << row.*column.wide;
             else

@@ -7,6 +7,7 @@
 #include "storage/Clients.h"
 #include "storage/Text.h"
 #include "workspace/ClientMentions.h"
+#include "workspace/SearchHits.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QFormLayout>
@@ -58,6 +59,7 @@ void TForm2::buildClientsTab()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setMaximumHeight(120);
+    forgetHitsOnChange(ListBox1);
     search->addWidget(Label27, 0, 0);
     search->addWidget(Edit13, 0, 1);
     search->addWidget(Button6, 0, 2);
@@ -125,29 +127,18 @@ void TForm2::rafraichitClients(bool updateCombobox)
     GroupBox6->show();
 
     if (updateCombobox) {
-        // Identifiants that have not changed are not built again.
-        const QStringList identifiants = clientIdentifiants(db, state.id_entreprise, ComboBox1->entries());
+        const QList<NamedRow> clients = clientList(db, state.id_entreprise);
         for (PickList *chooser : { ComboBox1, ComboBox2, ComboBox4 })
-            chooser->setEntries(identifiants);
+            chooser->setRows(clients);
     }
 
-    const Client client = readClient(db, ComboBox1->selectedText());
+    const Client client = readClient(db, ComboBox1->selectedId());
     Edit9->setText(client.identifiant);
     Edit10->setText(client.nom);
     Memo3->setText(client.adresse);
     // Without a row the number reads 0, which the spin edit brings up to 1.
     SpinEdit5->setValue(client.numero);
     clientEditMentions->show(client);
-}
-
-QString TForm2::getIdentifiantClient(qint64 id)
-{
-    return readClient(connection(), id).identifiant;
-}
-
-qint64 TForm2::getIdClient(const QString &identifiant)
-{
-    return clientId(connection(), identifiant);
 }
 
 void TForm2::Button3Click()
@@ -190,27 +181,26 @@ void TForm2::Button4Click()
     const QString nom = trimmed(Edit10->text());
     const QString adresse = trimmed(Memo3->text());
     const int numero = SpinEdit5->value();
-    const QString identifiant_client_selectionne = ComboBox1->selectedText();
 
     Database &db = connection();
     Client client;
-    client.id = clientId(db, identifiant_client_selectionne);
+    client.id = ComboBox1->selectedId();
     client.identifiant = identifiant;
     client.nom = nom;
     client.adresse = adresse;
     client.numero = numero;
     client.entreprise = state.id_entreprise;
     clientEditMentions->readInto(client);
-    if (!carriedOut(modifyClient(db, identifiant_client_selectionne, client, askUser())))
+    if (!carriedOut(modifyClient(db, client, askUser())))
         return;
 
     rafraichitClients(true);
-    if (!ComboBox1->selectFirstEqual(identifiant) && ComboBox1->count() > 0)
+    if (!ComboBox1->selectId(client.id) && ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     rafraichitClients(false);
 
     // The document lists show identifiants: rebuild them on the same document.
-    rafraichitFactureDevis(true, ComboBox3->selectedText());
+    rafraichitFactureDevis(true, ComboBox3->selectedId());
     rafraichit_derniers_numeros();
     platform().message(QStringLiteral("Enregistré !"));
 }
@@ -223,21 +213,18 @@ void TForm2::Button6Click()
     words.replace(QLatin1Char(' '), QLatin1Char('%'));
     const QString pattern = QLatin1Char('%') + words + QLatin1Char('%');
 
-    const QStringList hits = searchClients(connection(), pattern);
+    const QList<NamedRow> hits = searchClients(connection(), pattern);
 
     // Refilling the list is not a choice of the user.
     const QSignalBlocker blocker(ListBox1);
-    ListBox1->clear();
-    ListBox1->addItems(hits);
+    showHits(ListBox1, hits);
 }
 
 void TForm2::ListBox1Click()
 {
-    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
-    const QString identifiant = selected.isEmpty() ? QString() : selected.first()->text();
     // A client of another company is not in the chooser, which then keeps
     // the client chosen before.
-    ComboBox1->selectFirstEqual(identifiant);
+    ComboBox1->selectId(selectedHitId(ListBox1));
     rafraichitClients(false);
 }
 
@@ -248,16 +235,16 @@ void TForm2::ComboBox1Change()
 
 void TForm2::Button9Click()
 {
-    const QString identifiant = ComboBox1->selectedText();
+    const qint64 id = ComboBox1->selectedId();
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer ce client ?")))
         return;
 
-    deleteClient(connection(), identifiant);
+    deleteClient(connection(), id);
 
     // When the document shown belongs to the deleted client, fall back on the
     // company's first document; otherwise keep the current one.
-    const QString nom = ComboBox4->selectedText() == identifiant ? QString() : ComboBox3->selectedText();
+    const qint64 document = ComboBox4->selectedId() == id ? 0 : ComboBox3->selectedId();
     rafraichitClients(true);
-    rafraichitFactureDevis(true, nom);
+    rafraichitFactureDevis(true, document);
     platform().message(QStringLiteral("Supprimé !"));
 }

@@ -7,6 +7,7 @@
 #include "main/gui/Guard.h"
 #include "output/DataSetArchive.h"
 #include "storage/Companies.h"
+#include "workspace/ExportFiles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ void TForm2::buildDatabaseTab()
 void TForm2::Button10Click()
 {
     const QString zipFile = platform().saveFileName(archiveDialog());
-    if (zipFile.isEmpty())
+    if (zipFile.isEmpty() || !mayWriteExport(session().dir(), { zipFile }))
         return;
     {
         BusyWindow busy(QStringLiteral("Export de la base de données…"));

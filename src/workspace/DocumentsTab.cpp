@@ -10,6 +10,7 @@
 #include "storage/Text.h"
 #include "workspace/DocumentMentions.h"
 #include "workspace/PriceEntry.h"
+#include "workspace/SearchHits.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QCheckBox>
@@ -48,39 +49,6 @@ int typedNumber(const QSpinBox *spin)
     bool ok = false;
     const int typed = spin->locale().toInt(spin->cleanText(), &ok);
     return ok ? std::clamp(typed, spin->minimum(), spin->maximum()) : spin->minimum();
-}
-
-// The hits a search put in the list, kept beside it; forgotten as soon as
-// the list changes any other way.
-const char *const hitsProperty = "korvaneHits";
-
-QStringList shownHits(const QListWidget *list)
-{
-    return list->property(hitsProperty).toStringList();
-}
-
-void rememberHits(QListWidget *list, const QStringList &hits)
-{
-    list->setProperty(hitsProperty, hits);
-}
-
-void forgetHitsOnChange(QListWidget *list)
-{
-    QAbstractItemModel *model = list->model();
-    const auto forget = [list] { list->setProperty(hitsProperty, QVariant()); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, list, forget);
-    QObject::connect(model, &QAbstractItemModel::modelReset, list, forget);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, forget);
-}
-
-// The row of the hit selected in a list, or -1.
-int selectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.first());
 }
 
 // Remembers which hit was selected when a mouse button went down on the list,
@@ -237,15 +205,13 @@ void TForm2::buildDocumentsTab()
     connect(ComboBox3, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
 }
 
-void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
+void TForm2::rafraichitFactureDevis(bool updateCombobox, qint64 id)
 {
     Database &db = connection();
     if (updateCombobox) {
-        // Read against the names shown: those that have not changed are not
-        // built again, and the choosers see at once that nothing else did.
-        const QStringList names = documentNames(db, state.id_entreprise, ComboBox3->entries());
-        ComboBox3->setEntries(names);
-        ComboBox5->setEntries(names);
+        const QList<NamedRow> documents = documentList(db, state.id_entreprise);
+        ComboBox3->setRows(documents);
+        ComboBox5->setRows(documents);
     }
 
     const int count = countDocuments(db, state.id_entreprise);
@@ -255,18 +221,17 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
     ScrollBox1->setVisible(hasDocuments);
     PanelTotaux->setVisible(hasDocuments);
 
-    QString nameToSelect = nom;
+    qint64 idToSelect = id;
     QString unreadableDate;
     if (hasDocuments) {
-        // A name found by the search may belong to another company: the
-        // lookup by name is deliberately not limited to this one.
-        const Document row
-            = nom.isEmpty() ? readFirstDocument(db, state.id_entreprise) : readDocument(db, nom);
+        // A document found by the search may belong to another company: it
+        // is loaded all the same.
+        const Document row = id == 0 ? readFirstDocument(db, state.id_entreprise) : readDocument(db, id);
 
         const QString loaded = row.nom;
         Edit15->setText(loaded);
-        nameToSelect = Edit15->text();
-        shownDocumentName = loaded;
+        idToSelect = row.id;
+        shownDocumentId = row.id;
 
         Edit16->setText(row.mode_tva);
         CheckBox2->setChecked(row.tva == 1);
@@ -294,17 +259,17 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, const QString &nom)
                       .arg(loaded, error.message());
         }
         // A client that no longer exists leaves the previous choice showing.
-        ComboBox4->selectFirstEqual(getIdentifiantClient(row.client));
+        ComboBox4->selectId(row.client);
         Memo5->setText(row.infos_complementaires);
         documentEditMentions->show(row);
 
-        state.id_facture_devis = documentId(db, loaded);
+        state.id_facture_devis = row.id;
     }
 
     // Neither chooser lists another company's document: both then keep
     // their selection.
-    ComboBox3->selectFirstEqual(nameToSelect);
-    ComboBox5->selectFirstEqual(nameToSelect);
+    ComboBox3->selectId(idToSelect);
+    ComboBox5->selectId(idToSelect);
 
     rafraichit_lignes();
     if (!unreadableDate.isEmpty())
@@ -347,8 +312,7 @@ void TForm2::Button5Click()
     const bool est_devis = RadioGroup1->itemIndex() == 0;
     const int numero = typedNumber(SpinEdit6);
     const QString date_ = sqlite_date(DateTimePicker1->date());
-    const QString identifiant = ComboBox2->selectedText();
-    const qint64 client = getIdClient(identifiant);
+    const qint64 client = ComboBox2->selectedId();
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
     const int deja_paye = prixSaisi(Edit18->text());
@@ -365,18 +329,18 @@ void TForm2::Button5Click()
     document.entreprise = state.id_entreprise;
     document.deja_paye = deja_paye;
     documentAddMentions->readInto(document);
-    if (!carriedOut(addDocument(connection(), document, !identifiant.isEmpty())))
+    if (!carriedOut(addDocument(connection(), document, client != 0)))
         return;
 
     if (est_devis) {
         rafraichit_derniers_numeros();
-        rafraichitFactureDevis(true, QString());
+        rafraichitFactureDevis(true, 0);
         videGroupeAjoutFacture();
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Devis ajouté !"));
         rafraichit_derniers_numeros();
     } else {
-        rafraichitFactureDevis(true, QString());
+        rafraichitFactureDevis(true, 0);
         videGroupeAjoutFacture();
         PageControl1->setCurrentWidget(TabSheet3);
         platform().message(QStringLiteral("Facture ajoutée !"));
@@ -391,43 +355,40 @@ void TForm2::Button7Click()
     pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
 
-    // The list may hold every document of every company: the hits are read
-    // against those shown, and a list that has not changed is not built again.
-    const QStringList shown = shownHits(ListBox2);
-    const QStringList names = searchDocumentNames(connection(), pattern, shown);
+    // The list may hold every document of every company: a list that has not
+    // changed is not built again.
+    const QList<NamedRow> shown = shownHits(ListBox2);
+    const QList<NamedRow> hits = searchDocuments(connection(), pattern);
     // Refilling the list is no choice of the user: it loads nothing.
     const QSignalBlocker blocker(ListBox2);
-    if (names == shown && !shown.isEmpty()) {
+    if (hits == shown && !shown.isEmpty()) {
         // What a refill leaves: no hit selected or current, the top in view.
         ListBox2->selectionModel()->clear();
         ListBox2->scrollToTop();
         ListBox2->horizontalScrollBar()->setValue(0);
         return;
     }
-    ListBox2->clear();
-    ListBox2->addItems(names);
-    rememberHits(ListBox2, names);
+    showHits(ListBox2, hits);
 }
 
 void TForm2::ListBox2Click()
 {
-    const int row = selectedRow(ListBox2);
-    const QString nom = row < 0 ? QString() : ListBox2->item(row)->text();
+    const qint64 id = selectedHitId(ListBox2);
     if (!enregistreOuOublieLignes())
         return;
-    ComboBox3->selectFirstEqual(nom);
-    rafraichitFactureDevis(false, nom);
+    ComboBox3->selectId(id);
+    rafraichitFactureDevis(false, id);
 }
 
 void TForm2::ComboBox3Change()
 {
-    const QString nom = ComboBox3->selectedText();
+    const qint64 id = ComboBox3->selectedId();
     if (!enregistreOuOublieLignes()) {
-        ComboBox3->selectFirstEqual(shownDocumentName);
+        ComboBox3->selectId(shownDocumentId);
         return;
     }
-    rafraichitFactureDevis(false, nom);
-    ComboBox5->selectFirstEqual(nom);
+    rafraichitFactureDevis(false, id);
+    ComboBox5->selectId(id);
     PageControl1->setCurrentWidget(TabSheet3);
 }
 
@@ -439,16 +400,17 @@ void TForm2::Button8Click()
     const int tva = CheckBox2->isChecked() ? 1 : 0;
     const int numero = typedNumber(SpinEdit7);
     const QString date_ = sqlite_date(DateTimePicker2->date());
-    const qint64 client = getIdClient(ComboBox4->selectedText());
+    const qint64 client = ComboBox4->selectedId();
     const int deja_paye = prixSaisi(Edit19->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.
-    const QString ancien_nom = shownDocumentName;
+    const qint64 id = shownDocumentId;
 
     Database &db = connection();
-    const bool est_devis = isQuote(db, ancien_nom);
+    const bool est_devis = readDocument(db, id).est_devis == 1;
 
     Document document;
+    document.id = id;
     document.nom = nom;
     document.mode_tva = mode_tva;
     document.tva = tva;
@@ -458,9 +420,9 @@ void TForm2::Button8Click()
     document.infos_complementaires = infos;
     document.deja_paye = deja_paye;
     documentEditMentions->readInto(document);
-    if (!carriedOut(modifyDocument(db, ancien_nom, document)))
+    if (!carriedOut(modifyDocument(db, document)))
         return;
-    rafraichitFactureDevis(true, nom);
+    rafraichitFactureDevis(true, id);
 
     if (est_devis) {
         rafraichit_derniers_numeros();

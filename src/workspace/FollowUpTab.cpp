@@ -8,6 +8,7 @@
 #include "output/AccountantJournal.h"
 #include "storage/Conversions.h"
 #include "storage/Payments.h"
+#include "workspace/ExportFiles.h"
 #include "workspace/FollowUpModel.h"
 
 #include <QBarCategoryAxis>
@@ -213,7 +214,7 @@ void TForm2::TableSuiviDoubleClick(const QModelIndex &index)
 {
     if (!index.isValid() || !enregistreOuOublieLignes())
         return;
-    rafraichitFactureDevis(false, suiviModel->row(index.row()).nom);
+    rafraichitFactureDevis(false, suiviModel->row(index.row()).id);
     PageControl1->setCurrentWidget(TabSheet6);
 }
 
@@ -283,6 +284,8 @@ void TForm2::ButtonExportComptableClick()
     if (csvFile.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
         csvFile.chop(4);
     csvFile += QStringLiteral(".csv");
+    if (!mayWriteExport(session().dir(), { zipFile, csvFile }))
+        return;
     const std::vector<FollowUpRow> documents
         = readFollowUp(connection(), state.id_entreprise, QDate::currentDate());
     writeAccountantJournal(documents, period->from, period->to, csvFile);

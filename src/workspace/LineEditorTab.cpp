@@ -652,14 +652,14 @@ bool TForm2::enregistreOuOublieLignes()
 
 void TForm2::ComboBox5Change()
 {
-    const QString nom = ComboBox5->selectedText();
+    const qint64 id = ComboBox5->selectedId();
     if (!enregistreOuOublieLignes()) {
-        ComboBox5->selectFirstEqual(readDocument(connection(), state.id_facture_devis).nom);
+        ComboBox5->selectId(state.id_facture_devis);
         return;
     }
-    state.id_facture_devis = documentId(connection(), nom);
+    state.id_facture_devis = id;
     rafraichit_lignes();
-    if (isQuote(connection(), nom)) {
+    if (readDocument(connection(), id).est_devis == 1) {
         Button14->show();
         Label42->setText(QStringLiteral("DEVIS"));
     } else {
@@ -736,7 +736,7 @@ void TForm2::Button15Click()
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
     deleteDocument(connection(), state.id_facture_devis);
-    rafraichitFactureDevis(true, QString());
+    rafraichitFactureDevis(true, 0);
     if (ComboBox5->count() > 0) {
         ComboBox5->setCurrentIndex(0);
         rafraichit_lignes();

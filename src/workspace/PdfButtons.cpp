@@ -10,6 +10,7 @@
 #include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "storage/Documents.h"
+#include "workspace/ExportFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,7 +142,7 @@ void TForm2::exportEInvoiceClick()
         { QStringLiteral("facture-%1.pdf").arg(invoice.number), QStringLiteral("pdf"),
             QStringLiteral(
                 "Facture électronique Factur-X (PDF)|*.pdf|Facture électronique seule (XML CII)|*.xml") });
-    if (target.isEmpty())
+    if (target.isEmpty() || !mayWriteExport(session().dir(), { target }))
         return;
     const auto writeFailed = [&target](const QString &reason) {
         return FileError(QStringLiteral("Impossible d'enregistrer la facture électronique dans %1 : %2")

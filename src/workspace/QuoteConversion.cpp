@@ -42,16 +42,19 @@ void TForm2::Button14Click()
 
     const QString proposal = proposedInvoiceName(readDocument(db, id_devis).nom);
     QString shown = proposal;
-    QString nom;
+    qint64 invoice = 0;
     for (;;) {
         const std::optional<QString> answer = platform().askText(
             QStringLiteral("Nom de la facture"), QStringLiteral("Nom de la facture"), shown);
         // Cancelling the dialog gives up the conversion: nothing is written.
         if (!answer)
             return;
-        nom = trimmed(*answer);
-        if (carriedOut(convertQuoteToInvoice(db, id_devis, nom)))
+        const QString nom = trimmed(*answer);
+        const Outcome conversion = convertQuoteToInvoice(db, id_devis, nom);
+        if (carriedOut(conversion)) {
+            invoice = conversion.id();
             break;
+        }
         // A name refused is shown again for the user to edit it.
         shown = nom.isEmpty() ? proposal : nom;
     }
@@ -59,7 +62,7 @@ void TForm2::Button14Click()
 
     // The user goes on with the invoice: it is made current and shown in
     // the editor.
-    rafraichitFactureDevis(true, nom);
+    rafraichitFactureDevis(true, invoice);
     PageControl1->setCurrentWidget(TabSheet6);
     platform().message(QStringLiteral("Facture créée !"));
 }

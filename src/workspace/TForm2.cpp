@@ -140,7 +140,7 @@ void TForm2::FormActivate()
     afficheMentionsEntreprise(company);
 
     rafraichitClients(true);
-    rafraichitFactureDevis(true, QString());
+    rafraichitFactureDevis(true, 0);
     showStoredLogo();
     rafraichit_derniers_numeros();
     rafraichit_lignes();

@@ -109,8 +109,6 @@ public:
     // --- Clients (ClientsTab.cpp)
     void buildClientsTab();
     void rafraichitClients(bool updateCombobox);
-    QString getIdentifiantClient(qint64 id);
-    qint64 getIdClient(const QString &identifiant);
     void Button3Click();
     void Button4Click();
     void Button6Click();
@@ -147,7 +145,8 @@ public:
 
     // --- Documents (DocumentsTab.cpp)
     void buildDocumentsTab();
-    void rafraichitFactureDevis(bool updateCombobox, const QString &nom);
+    // Shows the document of that id, the company's first for 0.
+    void rafraichitFactureDevis(bool updateCombobox, qint64 id);
     void rafraichit_champs_ajout_facture();
     // Empties the add group after a document is added: the date back to
     // today, no client chosen, then the reset above. The type stays.
@@ -189,7 +188,7 @@ public:
     // each group.
     std::unique_ptr<DocumentMentions> documentAddMentions, documentEditMentions;
     // The document shown in the modify group, which a save acts on.
-    QString shownDocumentName;
+    qint64 shownDocumentId = 0;
 
     // --- Line editor and conversion (LineEditorTab.cpp, Conversion.cpp)
     void buildLineEditorTab();

@@ -123,6 +123,8 @@ int main(int argc, char *argv[])
     crashpoints::arm();
     if (action == QLatin1String("export")) {
         ui.fileAnswers.enqueue(file);
+        // Over an earlier archive: the user agrees to replace it.
+        ui.confirmAnswers.enqueue(true);
         f.Button10->click();
     } else if (action == QLatin1String("import")) {
         ui.fileAnswers.enqueue(file);

@@ -10,7 +10,8 @@
 // text, which gives the skeleton: every byte of markup the page may hold. The
 // fuzzed page must then be exactly that skeleton with each placeholder
 // replaced by its data written as HTML text: "&", "<", ">" and '"' as their
-// entities and, in the multi-line fields only, each carriage return as "<br>".
+// entities and, in the multi-line fields only, each carriage return as "<br>"
+// (the company's name in the page's metadata cleaned first, see printings).
 // Such a text holds no "<" or ">" other than those of "<br>" and no quote, so
 // it can neither open nor close a tag, an attribute or a comment, and since
 // the comparison is exact it also catches a field that is dropped, printed
@@ -54,7 +55,9 @@ bool multiLine(int field)
 }
 
 // The company's name is printed in the title, as the author and in the
-// heading; every other field once.
+// heading; every other field once. The title and the author, which the
+// converter copies into the PDF's XMP metadata, carry the name cleaned
+// (cleanText) of what XML cannot hold.
 int printings(int field)
 {
     return field == NomEntreprise ? 3 : 1;
@@ -177,8 +180,10 @@ QString expectedPage(const QString &skeleton, const Texts &data, const std::arra
         const int field = match.captured(1).toInt();
         FUZZ_CHECK(field < FieldCount && used[size_t(field)], skeleton);
         ++seen[size_t(field)];
+        const bool metadata = field == NomEntreprise && seen[size_t(field)] <= 2;
+        const QString &text = data[size_t(field)];
         result += skeleton.mid(from, match.capturedStart() - from);
-        result += asHtmlText(data[size_t(field)], multiLine(field));
+        result += asHtmlText(metadata ? cleanText(text, TextLines::Single) : text, multiLine(field));
         from = match.capturedEnd();
     }
     result += skeleton.mid(from);

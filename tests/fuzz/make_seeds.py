@@ -151,6 +151,37 @@ def hostile_databases():
     archive("old-format", database("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
     archive("text-id", database("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
     archive("negative-id", database("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
+    # A version below zero, which no program writes; once taken for a step
+    # number, it read outside the list of steps.
+    archive("negative-version", database("PRAGMA user_version = -1;"))
+    # A vertical tab pasted into names, a form feed in an address, and the
+    # non-characters U+FFFE and U+FFFF, which SQLite reads back as U+FFFD.
+    archive("control-texts", database(
+        "UPDATE entreprise SET nom = 'Acme' || char(11) || 'SARL' || char(65535), "
+        "adresse = '1 rue' || char(12) || char(13, 10) || 'Paris' WHERE id = 1;"
+        "INSERT INTO client (identifiant, nom, adresse, entreprise) VALUES "
+        "('C1' || char(65534), 'Dupont' || char(27) || char(133), 'a' || char(9) || 'b', 1);"))
+
+
+def lying_sizes():
+    """An archive whose PDF says it unpacks to almost 4 GB while it holds one byte, as a zip bomb's would say:
+    the free-space check of the import goes by what the entries declare."""
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, content in [("base.db", b"SQLite format 3\x00" + bytes(48)), ("PDF/bombe.pdf", b"x")]:
+            info = zipfile.ZipInfo(name, date_time=(2023, 4, 5, 14, 30, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, content)
+    raw = bytearray(data.getvalue())
+    at = raw.find(b"PK\x01\x02")
+    while at >= 0:
+        name_length, = struct.unpack_from("<H", raw, at + 28)
+        if raw[at + 46:at + 46 + name_length] == b"PDF/bombe.pdf":
+            local, = struct.unpack_from("<I", raw, at + 42)
+            struct.pack_into("<I", raw, at + 24, 0xFFFFFF00)
+            struct.pack_into("<I", raw, local + 22, 0xFFFFFF00)
+        at = raw.find(b"PK\x01\x02", at + 4)
+    write("fuzz_archive", "lying-sizes", bytes(raw))
 
 
 def facturx():
@@ -187,4 +218,5 @@ if __name__ == "__main__":
     pages()
     archives()
     hostile_databases()
+    lying_sizes()
     facturx()

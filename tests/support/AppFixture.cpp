@@ -73,3 +73,8 @@ void installWarmConverter(const QString &dir)
     installConverter(dir);
     copyConverterFiles(dir, { "convertisseur.py" });
 }
+
+qint64 documentNamed(Database &db, const QString &nom)
+{
+    return db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
+}

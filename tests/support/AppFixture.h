@@ -56,3 +56,7 @@ template <typename T> T *control(QWidget *window, const char *name)
 // installWarmConverter adds, every PDF is made by lance.sh.
 void installConverter(const QString &dir);
 void installWarmConverter(const QString &dir);
+
+// The id of the document of that name, whatever its company; 0 when there is
+// none.
+qint64 documentNamed(Database &db, const QString &nom);

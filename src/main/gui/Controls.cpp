@@ -82,6 +82,15 @@ qint64 PickList::selectedId() const
     return index >= 0 && index < m_ids.size() ? m_ids.at(index) : 0;
 }
 
+bool PickList::selectId(qint64 id)
+{
+    const qsizetype index = m_ids.indexOf(id);
+    if (index < 0)
+        return false;
+    setCurrentIndex(int(index));
+    return true;
+}
+
 void PickList::setEntries(const QStringList &entries)
 {
     m_ids.clear();

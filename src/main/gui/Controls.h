@@ -49,6 +49,9 @@ public:
     // 0 when none is selected or the entries name no rows.
     void setRows(const QList<NamedRow> &rows);
     qint64 selectedId() const;
+    // Selects the entry of that row; false (and the selection kept) when
+    // there is none.
+    bool selectId(qint64 id);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
