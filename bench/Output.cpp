@@ -3,15 +3,15 @@
 #include "AppFixture.h"
 #include "ScriptedPlatform.h"
 #include "output/EInvoiceCheck.h"
-#include "output/FacturXPdf.h"
-#include "output/FacturXml.h"
 #include "output/InvoiceRecord.h"
+#include "output/WarmConverter.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
 #include "workspace/TForm2.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -23,22 +23,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 // Export, import and PDF generation, each against the bare command line tool
 // doing the same work on the same files.
 
 namespace {
-// Processor time this process has used so far, user and system.
-double ownCpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void expectNoError(ScriptedPlatform &ui, const char *what)
 {
     if (!ui.errors.isEmpty())
@@ -204,62 +194,127 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
     report.add(figure);
 }
 
+namespace {
+// A copy of the benchmark invoice with its first `lines` lines, made once in
+// the data set; its id.
+qint64 shorterInvoice(const DataSet &data, int lines)
+{
+    RawDatabase db(data.dir + QStringLiteral("base.db"));
+    const QByteArray nom = data.firstDocumentName.toUtf8() + " (" + QByteArray::number(lines) + " lignes)";
+    const QByteArray known = db.text("SELECT id FROM facture_devis WHERE nom = ?", { nom });
+    if (!known.isEmpty())
+        return known.toLongLong();
+    db.run("BEGIN");
+    db.run("CREATE TEMP TABLE copied_document AS SELECT * FROM facture_devis WHERE id = ?",
+        { data.firstDocument });
+    db.run("UPDATE copied_document SET id = (SELECT max(id) + 1 FROM facture_devis), nom = ?, "
+           "numero = numero + 100000 + ?",
+        { nom, qint64(lines) });
+    db.run("INSERT INTO facture_devis SELECT * FROM copied_document");
+    const qint64 id = db.text("SELECT id FROM copied_document").toLongLong();
+    db.run("CREATE TEMP TABLE copied_lines AS SELECT * FROM ligne_facture_devis WHERE facture_devis = ? "
+           "ORDER BY ordre LIMIT ?",
+        { data.firstDocument, qint64(lines) });
+    db.run("UPDATE copied_lines SET id = id + (SELECT max(id) FROM ligne_facture_devis), facture_devis = ?",
+        { id });
+    db.run("INSERT INTO ligne_facture_devis SELECT * FROM copied_lines");
+    db.run("COMMIT");
+    return id;
+}
+
+double wallMs(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+} // namespace
+
 void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString &scratch)
 {
-    TForm2 &f = app.form2();
+    Q_UNUSED(scratch)
     ScriptedPlatform &ui = app.ui();
-    installConverter(data.dir);
-    f.PageControl1->setCurrentWidget(f.TabSheet6);
-    f.state.id_facture_devis = data.firstDocument;
-    settle();
-    // The invoice must make a valid electronic invoice, or the figure would
+    struct Size {
+        int lines;
+        qint64 id;
+    };
+    const std::vector<Size> sizes { { 1, shorterInvoice(data, 1) }, { 40, shorterInvoice(data, 40) },
+        { 200, data.firstDocument } };
+    // Each invoice must make a valid electronic invoice, or the figure would
     // be that of the plain PDF.
-    const EInvoice invoice = readInvoiceRecord(app.db(), data.firstDocument);
-    if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
-        qFatal("the benchmark invoice is no valid e-invoice: %s",
-            qPrintable(missing.join(QStringLiteral(", "))));
+    for (const Size &size : sizes) {
+        const EInvoice invoice = readInvoiceRecord(app.db(), size.id);
+        if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
+            qFatal("the %d-line benchmark invoice is no valid e-invoice: %s", size.lines,
+                qPrintable(missing.join(QStringLiteral(", "))));
+    }
 
-    const QString converter = data.dir + QStringLiteral("html2pdf/");
-    const QString out = scratch + QStringLiteral("floor.pdf");
-    // The program's own share of a click, apart from the converter it runs:
-    // the processor time of this process, which the machine's load changes
-    // far less than the wall time of a conversion.
-    std::vector<double> ownCpu;
-    const Medians pdf = interleavedMedians(
-        [&] {
-            const double before = ownCpuMs();
-            f.Button18->click();
-            settle();
-            ownCpu.push_back(ownCpuMs() - before);
-        },
-        [&] {
-            runProgram(QStringLiteral("weasyprint"),
-                { QStringLiteral("--quiet"), QStringLiteral("--encoding"), QStringLiteral("utf-8"),
-                    QStringLiteral("--pdf-variant"), QStringLiteral("pdf/a-3b"),
-                    QStringLiteral("--stylesheet"), converter + QStringLiteral("page.css"),
-                    QStringLiteral("--"), converter + QStringLiteral("facture_devis.html"), out });
-        },
-        [&] { ui.reset(); },
-        // One conversion takes seconds, and on a shared machine the same
-        // conversion's time swings by a fifth from one run to the next: more
-        // rounds keep the medians steady.
-        15);
-    expectNoError(ui, "PDF generation");
-    if (ui.opened.size() != 1 || !ui.questions.isEmpty())
-        qFatal("the Factur-X PDF was not made without a question");
+    // The workspace opens with the converter installed, as the program's
+    // always is: its warm converter starts then, and the first click may
+    // have to wait for it.
+    installWarmConverter(data.dir);
+    app.form2().close();
+    app.open(data.largestName);
+    TForm2 &f = app.form2();
+    f.PageControl1->setCurrentWidget(f.TabSheet6);
+    const auto click = [&](qint64 id) {
+        f.state.id_facture_devis = id;
+        f.Button18->click();
+        settle();
+    };
+    ui.reset();
+    const double first = wallMs([&] { click(sizes.front().id); });
+    expectNoError(ui, "first PDF generation");
 
-    const QByteArray xml = facturXml(invoice);
-    const QString finished = scratch + QStringLiteral("finished.pdf");
-    const double finishing = medianMs([&] { finishFacturXPdf(out, xml, finished); });
+    const QString lance = data.dir + QStringLiteral("html2pdf/lance.sh");
+    double lanceOneLine = 0;
+    for (const Size &size : sizes) {
+        // The click writes the page that lance.sh then converts.
+        const Medians pdf = interleavedMedians([&] { click(size.id); },
+            [&] { runProgram(lance, { QStringLiteral("--pdf-a-3b") }); }, [&] { ui.reset(); },
+            // On a shared machine the same conversion's time swings by a
+            // fifth from one run to the next: more rounds keep the medians
+            // steady.
+            15);
+        expectNoError(ui, "PDF generation");
+        if (ui.opened.size() != 1 || !ui.questions.isEmpty())
+            qFatal("the Factur-X PDF was not made without a question");
+        const QString name
+            = QStringLiteral("Factur-X PDF of a %1-line invoice, warm (click to PDF stored)").arg(size.lines);
+        const QString against = QStringLiteral("lance.sh --pdf-a-3b on the same page: %1 ms, %2x faster")
+                                    .arg(pdf.floor, 0, 'f', 0)
+                                    .arg(pdf.floor / pdf.figure, 0, 'f', 1);
+        if (size.lines == 1) {
+            lanceOneLine = pdf.floor;
+            report.add(Figure { name, pdf.figure, pdf.floor, 0.2 });
+            Figure wall { name + QStringLiteral(", wall time"), pdf.figure, -1, 300 };
+            wall.note = against;
+            report.add(wall);
+        } else if (size.lines == 40) {
+            Figure wall { name, pdf.figure, -1, 1000 };
+            wall.note = against;
+            report.add(wall);
+        } else {
+            report.add(Figure { name, pdf.figure, pdf.floor, 0.4 });
+        }
+    }
 
-    Figure figure { QStringLiteral("Factur-X PDF of a 200-line invoice (click to PDF stored)"), pdf.figure,
-        pdf.floor, 1.05 };
-    std::sort(ownCpu.begin(), ownCpu.end());
-    figure.note
-        = QStringLiteral("15 rounds; PDF of %1 KB; the finishing step alone (XML attached, XMP written): "
-                         "%2 ms; the program's own processor time per click: %3 ms")
-              .arg(QFileInfo(finished).size() / 1024)
-              .arg(finishing, 0, 'f', 1)
-              .arg(ownCpu[ownCpu.size() / 2], 0, 'f', 1);
-    report.add(figure);
+    // A day's worth of documents of every size, then the converter's size.
+    const qint64 worker = f.warmConverter->processId();
+    for (int documents = 3 * 16 + 1; documents < 200; ++documents)
+        click(sizes.at(documents % sizes.size()).id);
+    expectNoError(ui, "200 PDF generations");
+    if (f.warmConverter->processId() != worker)
+        qFatal("the warm converter was restarted during the 200 documents");
+    Figure resident { QStringLiteral("resident size of the warm converter after 200 documents"),
+        f.warmConverter->residentBytes() / 1048576.0, -1, 250, QStringLiteral("MB") };
+    report.add(resident);
+
+    // One click, while the converter still imports WeasyPrint: about what
+    // lance.sh takes, never much more.
+    Figure opening { QStringLiteral("first PDF right after the workspace opens (1 line, converter warming)"),
+        first, lanceOneLine, 1.5 };
+    opening.note = QStringLiteral("one click, against lance.sh's median on the same page");
+    report.add(opening);
 }

@@ -41,8 +41,9 @@ if ! command -v setpriv >/dev/null 2>&1; then
     exit 127
 fi
 
-# The page only refers to local files (the logo); nothing is fetched from the
-# network, whatever it names.
+# The page names no file (its logo is in it, as a data: URI) and the
+# stylesheet only its fonts, beside it; nothing is fetched from the network,
+# whatever a page might name.
 blackhole=http://127.0.0.1:9
 export http_proxy=$blackhole https_proxy=$blackhole ftp_proxy=$blackhole all_proxy=$blackhole
 export HTTP_PROXY=$blackhole HTTPS_PROXY=$blackhole FTP_PROXY=$blackhole ALL_PROXY=$blackhole

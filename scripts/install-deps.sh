@@ -10,6 +10,8 @@ packages=(
   libqt6opengl6-dev
   libgl-dev libzip-dev libsqlite3-dev zlib1g-dev
   weasyprint fonts-dejavu-core
+  # the page font's generator, scripts/make-page-font.py (weasyprint pulls it in too)
+  python3-fonttools
   poppler-utils zip unzip python3
   # opening PDFs with the desktop's viewer, and knowing when none can
   xdg-utils

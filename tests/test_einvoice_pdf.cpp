@@ -44,7 +44,8 @@ class EInvoiceApp {
 public:
     EInvoiceApp()
     {
-        installConverter(app.dir());
+        // The PDFs come from the warm converter, as the program makes them.
+        installWarmConverter(app.dir());
         company = app.addCompany(QStringLiteral("Atelier Dupont"));
         app.db().exec(
             QStringLiteral(

@@ -749,6 +749,7 @@ void ExchangeTest::accountantExportRefusesTheApplicationFolder()
     Workspace w;
     installConverter(w.app.dir());
     const QByteArray converter = readFile(w.path(QStringLiteral("html2pdf/lance.sh")));
+    const QStringList converterFiles = filesUnder(w.path(QStringLiteral("html2pdf")));
     const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
     w.ws().PageControl1->setCurrentWidget(w.ws().TabSheetSuivi);
     w.app.ui().periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
@@ -761,8 +762,9 @@ void ExchangeTest::accountantExportRefusesTheApplicationFolder()
         w.app.ui().errors[0].contains(QStringLiteral("cet emplacement fait partie des données de Korvane")),
         qPrintable(w.app.ui().errors[0]));
     QCOMPARE(readFile(w.path(QStringLiteral("html2pdf/lance.sh"))), converter);
-    QCOMPARE(filesUnder(w.path(QStringLiteral("html2pdf"))),
-        (QStringList { QStringLiteral("lance.sh"), QStringLiteral("page.css") }));
+    // The converter's files (lance.sh, its stylesheet and fonts), and no other.
+    QCOMPARE(filesUnder(w.path(QStringLiteral("html2pdf"))), converterFiles);
+    QVERIFY(converterFiles.contains(QStringLiteral("lance.sh")));
     QCOMPARE(dataSetSnapshot(w.app.dir()), before);
 }
 

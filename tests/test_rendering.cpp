@@ -1,5 +1,6 @@
 #include "ScriptedPlatform.h"
 #include "output/DocumentPage.h"
+#include "output/LogoFile.h"
 #include "storage/Database.h"
 #include "storage/Errors.h"
 
@@ -20,6 +21,7 @@ public:
         db.setPath(folder.path() + QStringLiteral("/base.db"));
         db.open();
         company.logo = QStringLiteral("3.png");
+        logoSource = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
         company.nom_entreprise = QStringLiteral("Acme");
         company.adresse_entreprise = QStringLiteral("1 rue de la Paix");
         company.telephone_entreprise = QStringLiteral("01 23 45 67 89");
@@ -78,11 +80,13 @@ public:
             { document, milli, prix_unitaire, taux, ordre });
     }
 
-    QByteArray render(int document) { return renderDocumentPage(db, document, company); }
+    QByteArray render(int document) { return renderDocumentPage(db, document, company, logoSource); }
 
     QTemporaryDir folder;
     Database db;
     CompanyHeading company;
+    // What writeDocumentPage makes of the company's logo file.
+    QString logoSource;
 };
 
 QByteArray utf8(const QString &text)
@@ -208,7 +212,7 @@ const char expectedInvoice[] = R"page(<!DOCTYPE html>
 </head>
 <body>
 <div id="haut_gauche">
-<img src="../logos/3.png" id="logo"><br>
+<img src="data:image/png;base64,iVBORw0KGgo=" id="logo"><br>
 <b>Acme</b><br>
 1 rue de la Paix<br>
 01 23 45 67 89<br>
@@ -422,27 +426,25 @@ void RenderingTest::amounts()
 
 void RenderingTest::logoLine_data()
 {
-    QTest::addColumn<QString>("logo");
+    QTest::addColumn<QString>("logoSource");
     QTest::addColumn<QByteArray>("firstLines");
-    QTest::newRow("empty") << "" << QByteArray("<b>Acme</b><br>\r\n");
-    QTest::newRow("blanks") << " \t " << QByteArray("<b>Acme</b><br>\r\n");
-    QTest::newRow("named") << "3.jpg"
-                           << QByteArray(
-                                  "<img src=\"../logos/3.jpg\" id=\"logo\"><br>\r\n<b>Acme</b><br>\r\n");
-    QTest::newRow("kept as stored") << " 3.png "
-                                    << QByteArray("<img src=\"../logos/ 3.png \" id=\"logo\"><br>\r\n"
-                                                  "<b>Acme</b><br>\r\n");
+    QTest::newRow("none") << "" << QByteArray("<b>Acme</b><br>\r\n");
+    QTest::newRow("picture") << "data:image/jpeg;base64,/9j/4AAQ"
+                             << QByteArray("<img src=\"data:image/jpeg;base64,/9j/4AAQ\" id=\"logo\"><br>\r\n"
+                                           "<b>Acme</b><br>\r\n");
 }
 
 void RenderingTest::logoLine()
 {
-    QFETCH(QString, logo);
+    QFETCH(QString, logoSource);
     QFETCH(QByteArray, firstLines);
     Fixture f;
-    f.company.logo = logo;
+    f.logoSource = logoSource;
     const QByteArray page = f.render(f.addDocument({}));
     QVERIFY(afterHead(page).startsWith(firstLines));
     QCOMPARE(page.contains("<img"), firstLines.startsWith("<img"));
+    // The stored name never reaches the page, whose converter would resolve it.
+    QVERIFY(!page.contains(utf8(f.company.logo)));
 }
 
 void RenderingTest::multiLineTexts()
@@ -468,7 +470,7 @@ void RenderingTest::dataIsEscaped()
     // Every text of the data prints as typed, never as markup.
     const QString raw = QStringLiteral("X<&\">");
     const QString shown = QStringLiteral("X&lt;&amp;&quot;&gt;");
-    const QStringList fields { "logo", "nom_entreprise", "adresse_entreprise", "telephone_entreprise",
+    const QStringList fields { "nom_entreprise", "adresse_entreprise", "telephone_entreprise",
         "email_entreprise", "SIRET", "SIREN", "forme_entreprise", "nom_client", "adresse_client",
         "infos_complementaires", "mode_tva", "reference", "description" };
     const auto value = [&](const char *field) { return raw + QLatin1String(field); };
@@ -488,7 +490,8 @@ void RenderingTest::dataIsEscaped()
     for (const QString &field : fields)
         QVERIFY2(page.contains(utf8(shown + field)), qPrintable(field));
     QVERIFY(!page.contains("X<"));
-    QVERIFY(page.contains("<img src=\"../logos/X&lt;&amp;&quot;&gt;logo\" id=\"logo\"><br>\r\n"));
+    // The logo's stored name is not printed at all.
+    QVERIFY(!page.contains(utf8(shown + QStringLiteral("logo"))));
     QVERIFY(page.contains("<b>X&lt;&amp;&quot;&gt;nom_client</b><br>\r\n"));
 
     // Escaping comes before the line breaks, which stay markup.
@@ -577,6 +580,8 @@ void RenderingTest::writesThePageFile()
     writeDocumentPage(f.db, id, f.company, f.dir());
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
+    f.logoSource = logoDataUri(f.dir() + QStringLiteral("logos"), QStringLiteral("3.png"));
+    QVERIFY(f.logoSource.startsWith(QStringLiteral("data:image/png;base64,iVBORw0KGgo")));
     QCOMPARE(written.readAll(), f.render(id));
 }
 

@@ -270,7 +270,8 @@ QString nl2br(const QString &text)
     return result;
 }
 
-QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const CompanyHeading &company)
+QByteArray renderDocumentPage(
+    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &logoSource)
 {
     const Document document = readDocument(db, id_facture_devis);
     const QString &mode_tva = document.mode_tva;
@@ -307,8 +308,8 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
     appendTemplate(page, memo6);
     page += headMetadata(est_devis == 1, numero, company.nom_entreprise);
     appendTemplate(page, memo6Style);
-    if (!trimmed(company.logo).isEmpty())
-        page << QStringLiteral("<img src=\"../logos/") + htmlEscape(company.logo)
+    if (!logoSource.isEmpty())
+        page << QStringLiteral("<img src=\"") + htmlEscape(logoSource)
                 + QStringLiteral("\" id=\"logo\"><br>");
     page << QStringLiteral("<b>") + htmlEscape(company.nom_entreprise) + QStringLiteral("</b><br>");
     page << multiline(company.adresse_entreprise) + QStringLiteral("<br>");
@@ -428,12 +429,11 @@ QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const Compa
 void writeDocumentPage(
     Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir)
 {
-    // The converter fetches whatever the page names: a logo that breaks the
-    // rule is left off the page.
-    CompanyHeading printed = company;
-    if (!trimmed(printed.logo).isEmpty() && !logoRefusal(dir + logoFolder, printed.logo).isEmpty())
-        printed.logo.clear();
-    const QByteArray page = renderDocumentPage(db, id_facture_devis, printed);
+    // The converter would fetch whatever the page names: the logo is in the
+    // page itself, as the bytes checked here.
+    const QString logo
+        = trimmed(company.logo).isEmpty() ? QString() : logoDataUri(dir + logoFolder, company.logo);
+    const QByteArray page = renderDocumentPage(db, id_facture_devis, company, logo);
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())

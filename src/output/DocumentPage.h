@@ -19,13 +19,16 @@ struct CompanyHeading {
 
 // The page of document id_facture_devis, as the bytes written to the page
 // file: UTF-8 without byte-order mark, CR LF after every line. A stored date
-// that is not a date raises ConversionError.
-QByteArray renderDocumentPage(Database &db, qint64 id_facture_devis, const CompanyHeading &company);
+// that is not a date raises ConversionError. The page shows a logo only when
+// given logoSource, the address of its picture (a data: URI, see
+// LogoFile.h); company.logo, a stored name, is never printed.
+QByteArray renderDocumentPage(
+    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &logoSource = {});
 
 // Renders the document and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
-// written. dir ends with a separator. The page names the company's logo
-// only when logoRefusal (LogoFile.h) finds nothing against it.
+// written. dir ends with a separator. The page holds the company's logo, as
+// the bytes logoDataUri (LogoFile.h) read and checked, or no logo.
 void writeDocumentPage(
     Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir);
 

@@ -3,6 +3,7 @@
 #include "output/FacturXPdf.h"
 #include "output/PdfStore.h"
 #include "output/Process.h"
+#include "output/WarmConverter.h"
 #include "storage/Errors.h"
 
 #include <QDir>
@@ -39,22 +40,21 @@ QString durationText(int milliseconds)
         + (said.isEmpty() ? QStringLiteral("Le convertisseur n'a rien affiché.") : said));
 }
 
-// Runs the converter, telling the watcher while it runs.
-bool runConverter(const QString &converter, const QStringList &arguments, ProcessOutcome &run,
-    const std::function<void(bool running)> &converterRunning)
+// Tells the watcher that the converter runs, until the guard ends.
+auto watch(const std::function<void(bool running)> &converterRunning)
 {
     if (converterRunning)
         converterRunning(true);
-    const auto ended = qScopeGuard([&converterRunning] {
+    return qScopeGuard([&converterRunning] {
         if (converterRunning)
             converterRunning(false);
     });
-    return LanceAppliAttenteFin(converter, arguments, false, &run);
 }
 } // namespace
 
 QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
-    const QString &dir, const std::function<void(bool running)> &converterRunning, const QByteArray &facturX)
+    const QString &dir, const std::function<void(bool running)> &converterRunning, const QByteArray &facturX,
+    WarmConverter *warm)
 {
     writeDocumentPage(db, id_facture_devis, company, dir);
 
@@ -66,13 +66,21 @@ QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const Company
             QStringLiteral("Le PDF n'a pas été généré : impossible de supprimer l'ancien fichier %1")
                 .arg(native(produced)));
 
+    const bool pdfA = !facturX.isEmpty();
+    const QString page = dir + QStringLiteral("html2pdf/facture_devis.html");
     ProcessOutcome run;
-    const QStringList arguments
-        = facturX.isEmpty() ? QStringList() : QStringList { QStringLiteral("--pdf-a-3b") };
-    if (!runConverter(converter, arguments, run, converterRunning))
-        throw FileError(
-            QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
-                .arg(native(converter), run.startError));
+    {
+        const auto ended = watch(converterRunning);
+        // The warm converter's failures are not the user's concern: the
+        // converter of every click before it makes the PDF, or says why not.
+        if (warm && warm->convert(page, produced, pdfA))
+            run.started = true;
+        else if (!LanceAppliAttenteFin(converter,
+                     pdfA ? QStringList { QStringLiteral("--pdf-a-3b") } : QStringList(), false, &run))
+            throw FileError(
+                QStringLiteral("Le PDF n'a pas été généré : le convertisseur %1 n'a pas pu être lancé.\n\n%2")
+                    .arg(native(converter), run.startError));
+    }
     if (run.timedOut)
         converterFailed(QStringLiteral("le convertisseur n'avait pas fini au bout de %1 ; il a été arrêté.")
                             .arg(durationText(processWaitLimit())),

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Database;
+class WarmConverter;
 
 // Produces the PDF of document id_facture_devis: writes its page to
 // <dir>html2pdf/facture_devis.html, runs the converter <dir>html2pdf/lance.sh
@@ -25,6 +26,10 @@ class Database;
 // cannot start, fails, is stopped or makes no file raises FileError, whose
 // text ends with what the converter said last; a stored date that is not a
 // date raises ConversionError before anything runs.
+//
+// Given a warm converter (WarmConverter.h), the PDF is asked of it first;
+// lance.sh runs only when it could not make the PDF, and what the user is
+// told of a failure is then what lance.sh gives.
 QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
     const QString &dir, const std::function<void(bool running)> &converterRunning = {},
-    const QByteArray &facturX = {});
+    const QByteArray &facturX = {}, WarmConverter *warm = nullptr);

@@ -22,3 +22,12 @@ QString logoRefusal(const QString &logosFolder, const QString &name);
 // The same rule for a picture file chosen anywhere, but for its place:
 // a regular file of at most largestLogoFile bytes in a raster format.
 QString pictureRefusal(const QString &path);
+
+// The logo stored as `name`, as the page gives it to the converter: a data:
+// URI of the file's bytes, which the program itself read and checked, so
+// that the converter never resolves a name (it would decode "%2e%2e%2f" to
+// "../" and read a file elsewhere). The file is opened without following a
+// link and without waiting on a pipe, must be a regular file of at most
+// largestLogoFile bytes once open, and its bytes must be a raster picture.
+// Empty when logoRefusal finds anything against the logo or the checks fail.
+QString logoDataUri(const QString &logosFolder, const QString &name);

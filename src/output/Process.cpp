@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -28,23 +29,21 @@ void keepTail(QByteArray &output, const QByteArray &more)
         output.remove(0, output.size() - keptOutput);
 }
 
-// Ends the program and whatever it started: the program leads its own
-// process group, so one signal reaches them all.
-void killTree(QProcess &process)
-{
-#ifdef Q_OS_UNIX
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-static_cast<pid_t>(pid), SIGKILL);
-#endif
-    process.kill();
-    process.waitForFinished(10 * 1000);
-}
 #ifdef Q_OS_UNIX
 // Runs in the child between its fork and the start of the program, where
 // only async-signal-safe calls are allowed.
-void prepareChild(pid_t parent)
+void prepareChild(pid_t parent, qint64 addressSpaceLimit)
 {
+    if (addressSpaceLimit > 0) {
+        rlimit limit {};
+        // A limit already lower stays.
+        if (::getrlimit(RLIMIT_AS, &limit) == 0
+            && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > rlim_t(addressSpaceLimit))) {
+            limit.rlim_cur = rlim_t(addressSpaceLimit);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(127);
+        }
+    }
     // The program leads its own process group, which killTree ends at once.
     ::setpgid(0, 0);
 #ifdef Q_OS_LINUX
@@ -59,6 +58,28 @@ void prepareChild(pid_t parent)
 }
 #endif
 } // namespace
+
+void guardChildProcess(QProcess &process, qint64 addressSpaceLimit)
+{
+#ifdef Q_OS_UNIX
+    process.setChildProcessModifier(
+        [parent = ::getpid(), addressSpaceLimit] { prepareChild(parent, addressSpaceLimit); });
+#else
+    Q_UNUSED(process)
+    Q_UNUSED(addressSpaceLimit)
+#endif
+}
+
+void killTree(QProcess &process)
+{
+#ifdef Q_OS_UNIX
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(10 * 1000);
+}
 
 QString ProcessOutcome::lastLines(int count) const
 {
@@ -100,9 +121,7 @@ bool LanceAppliAttenteFin(
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
-    process.setChildProcessModifier([parent = ::getpid()] { prepareChild(parent); });
-#endif
+    guardChildProcess(process);
 
     process.start();
     if (!process.waitForStarted(30 * 1000)) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // How a program started by LanceAppliAttenteFin went.
 struct ProcessOutcome {
     bool started = false;
@@ -44,3 +46,13 @@ bool LanceAppliAttenteFin(const QString &NomFichier, const QStringList &argument
 // The bound of the wait, in milliseconds; two minutes unless set.
 int processWaitLimit();
 void setProcessWaitLimit(int milliseconds);
+
+// Makes the process, once started, lead its own process group (which
+// killTree ends at once) and be killed when the thread that started it ends;
+// with addressSpaceLimit (bytes) above zero, it also cannot map more memory
+// than that, unless a lower limit is already set.
+void guardChildProcess(QProcess &process, qint64 addressSpaceLimit = 0);
+
+// Kills a process started under guardChildProcess with every process of its
+// group, and waits for its end.
+void killTree(QProcess &process);

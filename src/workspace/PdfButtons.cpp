@@ -114,8 +114,8 @@ void TForm2::Button18Click()
             return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
-    const QString pdf = generateDocumentPdf(
-        connection(), state.id_facture_devis, companyHeading(), session().dir(), busy, facturX);
+    const QString pdf = generateDocumentPdf(connection(), state.id_facture_devis, companyHeading(),
+        session().dir(), busy, facturX, warmConverter.get());
     showPdf(pdf);
 }
 
@@ -154,8 +154,8 @@ void TForm2::exportEInvoiceClick()
             throw writeFailed(file.errorString());
         commitReplacing(file, writeFailed);
     } else {
-        const QString pdf = generateDocumentPdf(
-            connection(), document.id, companyHeading(), session().dir(), busy, facturXml(invoice));
+        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(), session().dir(),
+            busy, facturXml(invoice), warmConverter.get());
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));

@@ -4,6 +4,7 @@
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
 #include "output/DataSetLayout.h"
+#include "output/WarmConverter.h"
 #include "storage/Companies.h"
 #include "workspace/ClientMentions.h"
 #include "workspace/DocumentMentions.h"
@@ -19,6 +20,7 @@
 
 TForm2::TForm2(Session &session, QWidget *parent)
     : QWidget(parent)
+    , warmConverter(std::make_unique<WarmConverter>())
     , m_session(session)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -95,14 +97,17 @@ void TForm2::closeEvent(QCloseEvent *event)
 {
     bool mayClose = false;
     guarded([this, &mayClose] { mayClose = enregistreOuOublieLignes(); });
-    if (mayClose)
+    if (mayClose) {
+        warmConverter->stop();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm2::FormActivate()
 {
+    warmConverter->start(m_session.dir());
     DateTimePicker1->setDate(QDate::currentDate());
     const Company company = readCompany(connection(), m_session.companyId());
     const QString &nom_entreprise = company.nom;

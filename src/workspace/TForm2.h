@@ -34,6 +34,7 @@ class PickList;
 class RadioGroup;
 class Session;
 struct CompanyHeading;
+class WarmConverter;
 
 // The workspace window: one company in seven tabs. Its methods are spread over
 // one source file per tab.
@@ -54,6 +55,8 @@ public:
     Session &session() { return m_session; }
 
     WorkspaceState state;
+    // The PDF converter kept warm while the window is open.
+    std::unique_ptr<WarmConverter> warmConverter;
 
     // --- Frame (TForm2.cpp)
     QFrame *Panel1;

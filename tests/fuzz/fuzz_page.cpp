@@ -139,7 +139,10 @@ public:
                                "quantite = :Q, prix_unitaire = :U"),
             { t[Reference], t[Description], n.quantite, n.prix_unitaire });
         CompanyHeading company;
+        // The page gets the logo as the address of its picture, made of the
+        // stored name's file; a blank name gives none.
         company.logo = t[Logo];
+        const QString logoSource = trimmed(t[Logo]).isEmpty() ? QString() : t[Logo];
         company.nom_entreprise = t[NomEntreprise];
         company.adresse_entreprise = t[AdresseEntreprise];
         company.telephone_entreprise = t[Telephone];
@@ -147,7 +150,7 @@ public:
         company.SIRET = t[Siret];
         company.SIREN = t[Siren];
         company.forme_entreprise = t[Forme];
-        return renderDocumentPage(db, id, company);
+        return renderDocumentPage(db, id, company, logoSource);
     }
 
 private:

@@ -23,7 +23,7 @@ deb="$work/out/korvane_${version}_amd64.deb"
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in weasyprint libqt6widgets6 libzip4 libc6; do
+for needed in weasyprint python3 fonts-dejavu-core libqt6widgets6 libzip4 libc6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
@@ -37,6 +37,10 @@ expected="./usr/bin/korvane
 ./usr/share/icons/hicolor/256x256/apps/$app_id.png
 ./usr/share/icons/hicolor/48x48/apps/$app_id.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+./usr/share/korvane/html2pdf/KorvaneLatin-Bold.ttf
+./usr/share/korvane/html2pdf/KorvaneLatin-LICENCE.txt
+./usr/share/korvane/html2pdf/KorvaneLatin-Regular.ttf
+./usr/share/korvane/html2pdf/convertisseur.py
 ./usr/share/korvane/html2pdf/lance.sh
 ./usr/share/korvane/html2pdf/page.css
 ./usr/share/metainfo/$app_id.metainfo.xml"
@@ -46,6 +50,7 @@ $actual
 expected:
 $expected"
 [ -x "$root/usr/bin/korvane" ] && [ -x "$root/usr/share/korvane/html2pdf/lance.sh" ] \
+    && [ -x "$root/usr/share/korvane/html2pdf/convertisseur.py" ] \
     || fail "the program or the converter is not executable"
 for size in 48 128 256; do
     png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
@@ -113,8 +118,10 @@ print(" ".join(sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master W
 for table in client derniers_numeros entreprise facture_devis ligne_facture_devis; do
     grep -qw "$table" <<<"$tables" || fail "table $table missing from $data/base.db (has: $tables)"
 done
-for file in lance.sh page.css; do
+for file in lance.sh convertisseur.py page.css KorvaneLatin-Regular.ttf KorvaneLatin-Bold.ttf \
+    KorvaneLatin-LICENCE.txt; do
     cmp -s "$root/usr/share/korvane/html2pdf/$file" "$data/html2pdf/$file" || fail "converter file $file not copied"
 done
-[ -x "$data/html2pdf/lance.sh" ] || fail "the copied converter is not executable"
+[ -x "$data/html2pdf/lance.sh" ] && [ -x "$data/html2pdf/convertisseur.py" ] \
+    || fail "the copied converter is not executable"
 echo "package $(basename "$deb") checked"

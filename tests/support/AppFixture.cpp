@@ -49,16 +49,29 @@ void AppFixture::open(const QString &name)
         qFatal("the workspace did not open on %s", qPrintable(name));
 }
 
-void installConverter(const QString &dir)
+namespace {
+void copyConverterFiles(const QString &dir, std::initializer_list<const char *> names)
 {
     const QString target = dir + QStringLiteral("html2pdf/");
     QDir().mkpath(target);
-    for (const char *name : { "lance.sh", "page.css" }) {
+    for (const char *name : names) {
         const QString to = target + QLatin1String(name);
         QFile::remove(to);
         QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/html2pdf/") + QLatin1String(name), to);
         QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
+}
+} // namespace
+
+void installConverter(const QString &dir)
+{
+    copyConverterFiles(dir, { "lance.sh", "page.css", "KorvaneLatin-Regular.ttf", "KorvaneLatin-Bold.ttf" });
+}
+
+void installWarmConverter(const QString &dir)
+{
+    installConverter(dir);
+    copyConverterFiles(dir, { "convertisseur.py" });
 }
 
 qint64 documentNamed(Database &db, const QString &nom)

@@ -51,8 +51,11 @@ template <typename T> T *control(QWidget *window, const char *name)
     return found;
 }
 
-// Copies the converter scripts of the source tree into <dir>/html2pdf.
+// Copies the converter of the source tree into <dir>/html2pdf: lance.sh, the
+// stylesheet and its fonts. Without the warm converter, which
+// installWarmConverter adds, every PDF is made by lance.sh.
 void installConverter(const QString &dir);
+void installWarmConverter(const QString &dir);
 
 // The id of the document of that name, whatever its company; 0 when there is
 // none.
