@@ -208,6 +208,17 @@ void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
     QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture porte déjà ce numéro !"));
     b.nom = QStringLiteral("A");
     QCOMPARE(modifyDocument(acme.db, b).reason(), QStringLiteral("Une facture du même nom existe déjà !"));
+
+    // Gone since it was shown: nothing is written, not even counters.
+    const Counters counters = readCounters(acme.db, 1);
+    deleteDocument(acme.db, b.id);
+    b.nom = QStringLiteral("B");
+    QCOMPARE(modifyDocument(acme.db, b).reason(),
+        QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps."));
+    QVERIFY(!convertQuoteToInvoice(acme.db, b.id, QStringLiteral("Facture de rien")).isDone());
+    QCOMPARE(readCounters(acme.db, 1), counters);
+    QCOMPARE(acme.count(QStringLiteral("derniers_numeros")), 1);
+    QCOMPARE(acme.count(QStringLiteral("facture_devis")), 2);
 }
 
 // A counters write that fails takes the document's insert with it.

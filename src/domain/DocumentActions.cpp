@@ -3,6 +3,11 @@
 #include "domain/Numbering.h"
 #include "storage/Transaction.h"
 
+namespace {
+// Another user of the data set may have deleted it since it was shown.
+const QString goneDocument = QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps.");
+} // namespace
+
 Outcome addDocument(Database &db, const Document &document, bool clientChosen)
 {
     const bool quote = document.est_devis == 1;
@@ -26,6 +31,8 @@ Outcome modifyDocument(Database &db, const Document &document)
 {
     Transaction transaction(db);
     const Document stored = readDocument(db, document.id);
+    if (stored.id == 0)
+        return Outcome::refused(goneDocument);
     const bool quote = stored.est_devis == 1;
     if (documentNameTakenByOther(db, document.nom, document.id))
         return Outcome::refused(quote ? QStringLiteral("Un devis du même nom existe déjà !")
@@ -60,6 +67,8 @@ Outcome convertQuoteToInvoice(Database &db, qint64 quoteId, const QString &nom)
     if (const QString refusal = invoiceNameRefusal(db, nom); !refusal.isEmpty())
         return Outcome::refused(refusal);
     const Document quote = readDocument(db, quoteId);
+    if (quote.id == 0)
+        return Outcome::refused(goneDocument);
     // Invoices follow one unbroken sequence: the new one takes the next free
     // number, never the quote's.
     const int numero = nextFreeInvoiceNumber(db, quote.entreprise);

@@ -20,8 +20,8 @@ Outcome addDocument(Database &db, const Document &document, bool clientChosen);
 // type and company). Refused when another document has the new name,
 // when the name or the VAT mode is missing, when an invoice's new number is
 // taken by another invoice of the company, or when the mentions do not hold
-// together. A number kept as it was is never refused: a data set may hold
-// invoices that share one from before numbers were checked.
+// together, or when it is gone. A number kept as it was is never refused: a
+// data set may hold invoices that share one from before numbers were checked.
 Outcome modifyDocument(Database &db, const Document &document);
 
 // Whether the invoice name asked for a quote's invoice may be used: the
@@ -30,8 +30,8 @@ QString invoiceNameRefusal(Database &db, const QString &nom);
 
 // Makes the quote quoteId an invoice named nom, with the next free invoice
 // number, today's lines of the quote, and nothing paid yet; the invoice
-// counter takes that number. Refused as invoiceNameRefusal says. Done with the
-// invoice's id.
+// counter takes that number. Refused as invoiceNameRefusal says, or when the
+// quote is gone. Done with the invoice's id.
 Outcome convertQuoteToInvoice(Database &db, qint64 quoteId, const QString &nom);
 
 // Why the due date, the nature and the option for VAT on debits cannot be
