@@ -21,6 +21,10 @@ packages=(
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # the e-invoice checks: schema and business rules
   libxml2-utils default-jre-headless libsaxonhe-java
+  # sending by e-mail, and the desktop's secret store for the server's password
+  libcurl4-openssl-dev qtkeychain-qt6-dev
+  # the mail tests: a real SMTP server, its certificates, a real Secret Service
+  python3-aiosmtpd openssl dbus-daemon gnome-keyring
 )
 
 missing=()

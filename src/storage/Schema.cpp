@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/MailSettings.h"
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
@@ -131,8 +132,10 @@ void addInvoiceMentions(Database &db)
 const QList<SchemaStep> &schemaSteps()
 {
     // Version 4: texts written before they were cleaned as they are stored
-    // (StoredText.h) are cleaned once.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts };
+    // (StoredText.h) are cleaned once. Version 5: the sending server of each
+    // company and the messages sent.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, createMailTables };
     return steps;
 }
 
