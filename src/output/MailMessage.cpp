@@ -11,8 +11,9 @@ const QByteArray fold = QByteArrayLiteral("\r\n ");
 // At most 39 bytes of text per encoded word: 52 base64 characters and the 12
 // of "=?UTF-8?B?" and "?=", so that "Subject: " and a word stay within 78.
 constexpr int wordBytes = 39;
-// At most 60 characters of a file name per RFC 2231 section.
-constexpr int sectionChars = 60;
+// At most 50 characters of a file name per RFC 2231 section, so that the
+// first, with its " filename*0*=UTF-8''", stays within 78.
+constexpr int sectionChars = 50;
 // Base64 lines of the parts' bodies.
 constexpr int base64Line = 76;
 

@@ -55,12 +55,16 @@ def main():
 
     def authenticate(server, session, envelope, mechanism, data):
         with open(os.path.join(spool, "auth.log"), "a") as f:
-            f.write(("tls" if session.ssl else "clear") + "\n")
+            encrypted = server.transport.get_extra_info("ssl_object") is not None
+            f.write(("tls" if encrypted else "clear") + "\n")
         ok = (isinstance(data, LoginPassword) and data.login == user.encode()
               and data.password == password.encode())
-        return AuthResult(success=ok)
+        # Not handled here: the server answers 235 or 535 itself.
+        return AuthResult(success=ok, handled=False)
 
-    options = dict(authenticator=authenticate, auth_require_tls=(mode != "plain"))
+    # aiosmtpd counts only STARTTLS as encryption: over implicit TLS, as over
+    # no encryption at all, it must be told to offer AUTH.
+    options = dict(authenticator=authenticate, auth_require_tls=(mode == "starttls"))
     if mode == "starttls":
         options.update(tls_context=context, require_starttls=True)
     port = free_port()
