@@ -316,6 +316,7 @@ void MailTest::delivers()
     QCOMPARE(read.value(QStringLiteral("attachments")).toInt(), 1);
     QCOMPARE(read.value(QStringLiteral("filename")).toString(), message.attachment.fileName);
     QCOMPARE(read.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
+    QVERIFY(read.value(QStringLiteral("sections_whole")).toBool());
     QCOMPARE(readFile(attachment), message.attachment.content);
 
     // Recorded once, against the document, to the address it went to.

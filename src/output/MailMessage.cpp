@@ -26,17 +26,25 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
+// The text's characters, each as its UTF-8 bytes: a surrogate pair is one.
+QByteArrayList utf8Characters(const QString &text)
+{
+    QByteArrayList characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        characters << text.mid(i, length).toUtf8();
+        i += length - 1;
+    }
+    return characters;
+}
+
 // The text as one or more RFC 2047 encoded words, separated by folds. A word
 // never splits a character, so that each decodes alone.
 QByteArray encodedWords(const QString &text)
 {
     QByteArrayList words;
     QByteArray word;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A surrogate pair is one character.
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray bytes = text.mid(i, length).toUtf8();
-        i += length - 1;
+    for (const QByteArray &bytes : utf8Characters(text)) {
         if (word.size() + bytes.size() > wordBytes) {
             words << word;
             word.clear();
@@ -82,14 +90,16 @@ bool isAttributeChar(char c)
 }
 
 // The file name as RFC 2231 sections "filename*0*=UTF-8''...; filename*1*=...",
-// each on its own line, none splitting a %XX escape.
+// each on its own line, none splitting a character: readers that decode each
+// section alone read it all the same.
 QByteArray extendedFileName(const QString &fileName)
 {
     QByteArrayList sections;
     QByteArray section;
-    for (const char c : fileName.toUtf8()) {
-        const QByteArray piece
-            = isAttributeChar(c) ? QByteArray(1, c) : '%' + QByteArray(1, c).toHex().toUpper();
+    for (const QByteArray &character : utf8Characters(fileName)) {
+        QByteArray piece;
+        for (const char c : character)
+            piece += isAttributeChar(c) ? QByteArray(1, c) : '%' + QByteArray(1, c).toHex().toUpper();
         if (section.size() + piece.size() > sectionChars) {
             sections << section;
             section.clear();

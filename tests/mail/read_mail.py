@@ -10,7 +10,9 @@ import email.header
 import email.policy
 import email.utils
 import json
+import re
 import sys
+import urllib.parse
 
 with open(sys.argv[1], "rb") as f:
     message = email.message_from_binary_file(f, policy=email.policy.default)
@@ -44,4 +46,14 @@ if attachments:
     out["content_type"] = attachments[0].get_content_type()
     with open(sys.argv[2], "wb") as f:
         f.write(attachments[0].get_payload(decode=True))
+    # Some readers decode each RFC 2231 section of the name alone: none may
+    # hold part of a character.
+    disposition = [p for p in raw.walk() if p.get("Content-Disposition")][0]["Content-Disposition"]
+    sections = re.findall(r"filename\*\d+\*=(?:UTF-8'')?([^;\s]*)", disposition)
+    out["sections_whole"] = True
+    for section in sections:
+        try:
+            urllib.parse.unquote_to_bytes(section).decode("utf-8")
+        except UnicodeDecodeError:
+            out["sections_whole"] = False
 print(json.dumps(out))
