@@ -2,8 +2,6 @@
 
 #include <QString>
 
-struct SmtpSettings;
-
 // What a secret store said of a key.
 struct SecretAnswer {
     enum class State {
@@ -28,8 +26,3 @@ public:
     // The empty text when the key is gone (or was never there); why not otherwise.
     virtual QString remove(const QString &key) = 0;
 };
-
-// The key of the password of a company's sending server: one per company,
-// server and login, so that a changed server or login never gets another's
-// password.
-QString smtpPasswordKey(const SmtpSettings &settings);
