@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/LedgerAccounts.h"
 #include "storage/MailSettings.h"
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
@@ -133,9 +134,10 @@ const QList<SchemaStep> &schemaSteps()
 {
     // Version 4: texts written before they were cleaned as they are stored
     // (StoredText.h) are cleaned once. Version 5: the sending server of each
-    // company and the messages sent.
-    static const QList<SchemaStep> steps
-        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, createMailTables };
+    // company and the messages sent. Version 6: the account numbers of each
+    // company's journal for its accountant.
+    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
+        createMailTables, createLedgerAccountTable };
     return steps;
 }
 
