@@ -258,6 +258,10 @@ void MailTest::delivers_data()
     quoted.subject = QStringLiteral("=?UTF-8?B?piège?=");
     quoted.attachment.fileName = QStringLiteral("facture \"12\".pdf");
     QTest::newRow("quotes and a subject that looks encoded") << "starttls" << quoted;
+
+    SmtpSettings own = settingsFor(QStringLiteral("starttls"), 587);
+    QTest::newRow("test of the settings, no attachment")
+        << "starttls" << settingsTestMessage(own, QStringLiteral("Menuiserie Dupré"));
 }
 
 void MailTest::delivers()
@@ -313,11 +317,15 @@ void MailTest::delivers()
     QString typed = message.body;
     typed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QCOMPARE(body, typed);
-    QCOMPARE(read.value(QStringLiteral("attachments")).toInt(), 1);
-    QCOMPARE(read.value(QStringLiteral("filename")).toString(), message.attachment.fileName);
-    QCOMPARE(read.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
-    QVERIFY(read.value(QStringLiteral("sections_whole")).toBool());
-    QCOMPARE(readFile(attachment), message.attachment.content);
+    if (message.attachment.fileName.isEmpty()) {
+        QCOMPARE(read.value(QStringLiteral("attachments")).toInt(), 0);
+    } else {
+        QCOMPARE(read.value(QStringLiteral("attachments")).toInt(), 1);
+        QCOMPARE(read.value(QStringLiteral("filename")).toString(), message.attachment.fileName);
+        QCOMPARE(read.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
+        QVERIFY(read.value(QStringLiteral("sections_whole")).toBool());
+        QCOMPARE(readFile(attachment), message.attachment.content);
+    }
 
     // Recorded once, against the document, to the address it went to.
     const QList<MailSending> sendings = readSendings(store.db, 41);
@@ -358,6 +366,21 @@ void MailTest::failures_data()
         << "tls" << password << "refuse@exemple.fr" << Kind::RecipientRefused
         << notSent + "le serveur d'envoi a refusé le destinataire « refuse@exemple.fr » (code 550)."
         << QByteArray("tls\n");
+    QTest::newRow("refused sender") << "starttls"
+                                    << "server"
+                                    << "ca"
+                                    << "starttls" << password << good << Kind::ServerRefused
+                                    << notSent
+            + "le serveur d'envoi a refusé l'expéditeur « refuse@menuiserie-dupre.fr » (code 553) ; vérifiez "
+              "l'adresse d'expédition des réglages."
+                                    << QByteArray("tls\n");
+    QTest::newRow("message refused") << "starttls"
+                                     << "server"
+                                     << "ca"
+                                     << "starttls" << password << "rejet@exemple.fr" << Kind::ServerRefused
+                                     << notSent
+            + "le serveur d'envoi « 127.0.0.1 » (port %1) a refusé le message (code 554)."
+                                     << QByteArray("tls\n");
     const QString certificate = notSent
         + "le certificat du serveur d'envoi « 127.0.0.1 » (port %1) n'est pas reconnu comme sûr ; vérifiez "
           "le nom du "
@@ -406,6 +429,12 @@ void MailTest::failures_data()
         << "server"
         << "ca"
         << "tls" << password << good << Kind::Connection << encryption << QByteArray();
+    QTest::newRow("no server set") << "none"
+                                   << ""
+                                   << "ca"
+                                   << "" << password << good << Kind::Connection
+                                   << notSent + "aucun serveur d'envoi n'est réglé pour cette entreprise."
+                                   << QByteArray();
     QTest::newRow("recipient that is no address") << "starttls"
                                                   << "server"
                                                   << "ca"
@@ -438,10 +467,15 @@ void MailTest::failures()
     }
     QDir().mkpath(spool);
     Store store(spool + QStringLiteral("/"));
-    SmtpSender sender(settingsFor(clientMode, port), password);
+    SmtpSettings settings = settingsFor(clientMode, port);
+    if (clientMode.isEmpty())
+        settings.serveur.clear();
+    SmtpSender sender(settings, password);
     sender.setTrustedAuthorities(m_dir + trusted + QStringLiteral(".pem"));
     MailMessage message = sampleMessage();
     message.toAddress = recipient;
+    if (QTest::currentDataTag() == QLatin1String("refused sender"))
+        message.fromAddress = QStringLiteral("refuse@menuiserie-dupre.fr");
 
     const SmtpFailure failure = sendDocumentMail(store.db, sender, message, 41);
     QCOMPARE(failure.message, QString(expected).replace(QLatin1String("%1"), QString::number(port)));

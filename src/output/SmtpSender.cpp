@@ -105,10 +105,15 @@ SmtpFailure failureOf(CURLcode code, const char *errorBuffer, long replyCode, co
                                    "l'adresse d'expédition des réglages.")
                         .arg(message.fromAddress, reply)) };
     }
+    if (replyCode >= 400) {
+        return { Kind::ServerRefused,
+            notSent(
+                QStringLiteral("le serveur d'envoi %1 a refusé le message (code %2).").arg(server, reply)) };
+    }
+    // What libcurl says is English: kept for whoever helps the user.
     return { Kind::ServerRefused,
-        notSent(QStringLiteral("le serveur d'envoi %1 a refusé le message (code %2 : %3).")
-                    .arg(server, reply,
-                        detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)) };
+        notSent(QStringLiteral("l'échange avec le serveur d'envoi %1 a échoué (%2).")
+                    .arg(server, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)) };
 }
 } // namespace
 
@@ -123,8 +128,29 @@ void SmtpSender::setTrustedAuthorities(const QString &pemFile)
     m_authorities = pemFile;
 }
 
+MailMessage settingsTestMessage(const SmtpSettings &settings, const QString &companyName)
+{
+    MailMessage message;
+    message.fromName = companyName;
+    message.fromAddress = settings.expediteur;
+    message.toName = companyName;
+    message.toAddress = settings.expediteur;
+    message.subject = QStringLiteral("Korvane : essai d'envoi");
+    message.body
+        = QStringLiteral("Ce message a été envoyé par Korvane pour essayer les réglages d'envoi de %1 "
+                         "(serveur %2, port %3). Ils fonctionnent : les documents peuvent être envoyés "
+                         "par e-mail.\n")
+              .arg(companyName, settings.serveur)
+              .arg(settings.port);
+    return message;
+}
+
 SmtpFailure SmtpSender::send(const MailMessage &message) const
 {
+    if (m_settings.serveur.trimmed().isEmpty()) {
+        return { SmtpFailure::Kind::Connection,
+            notSent(QStringLiteral("aucun serveur d'envoi n'est réglé pour cette entreprise.")) };
+    }
     for (const QString &address : { message.fromAddress, message.toAddress }) {
         if (!isMailAddress(address)) {
             return { SmtpFailure::Kind::Address,
@@ -146,6 +172,7 @@ SmtpFailure SmtpSender::send(const MailMessage &message) const
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     // Encryption before anything else, or no send at all.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray authorities = m_authorities.toLocal8Bit();

@@ -22,10 +22,14 @@ struct SmtpFailure {
     bool sent() const { return kind == Kind::None; }
 };
 
+// The message that "Tester l'envoi" sends: from the settings' address to
+// itself, without attachment, saying which server it went through.
+MailMessage settingsTestMessage(const SmtpSettings &settings, const QString &companyName);
+
 // Sends messages through a company's server over libcurl. The link is always
-// encrypted before anything else is said (STARTTLS is required on the
-// submission port), so the password never travels in the clear, and the
-// server's certificate and name are always checked. A send blocks until the
+// encrypted, TLS 1.2 or later, before anything else is said (STARTTLS is
+// required on the submission port), so the password never travels in the
+// clear, and the server's certificate and name are always checked. A send blocks until the
 // server has answered; a sender holds no state shared with another, so
 // sends may run on a worker thread.
 class SmtpSender {

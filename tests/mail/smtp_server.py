@@ -9,7 +9,9 @@ same: a client that authenticates there sends its password in the clear).
 Every message accepted is written to SPOOL/N.eml as received, with its
 envelope in SPOOL/N.envelope; every AUTH attempt appends a line to
 SPOOL/auth.log saying whether the link was encrypted. A recipient whose
-address starts with "refuse" is refused with 550. Prints "PORT n" once
+address starts with "refuse" is refused with 550, a sender's with 553, and
+a message to a recipient whose address starts with "rejet" is refused after
+its content with 554. Prints "PORT n" once
 listening and stops when its standard input closes.
 """
 import os
@@ -32,6 +34,13 @@ class Handler:
         self.spool = spool
         self.count = 0
 
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if address.startswith("refuse"):
+            return "553 5.7.1 Expediteur refuse"
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.startswith("refuse"):
             return "550 5.1.1 Destinataire inconnu"
@@ -39,6 +48,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any(r.startswith("rejet") for r in envelope.rcpt_tos):
+            return "554 5.7.1 Message refuse"
         self.count += 1
         base = os.path.join(self.spool, str(self.count))
         with open(base + ".eml", "wb") as f:
