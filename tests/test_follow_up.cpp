@@ -403,6 +403,9 @@ void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
     AppFixture app;
     Database &db = app.db();
     db.exec(QStringLiteral("DROP TABLE paiement"));
+    // Nor the tables of the versions after it.
+    for (const char *table : { "serveur_envoi", "envoi", "comptes" })
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db.exec(QStringLiteral("PRAGMA user_version = 2"));
     const QString insert = QStringLiteral(
         "INSERT INTO facture_devis (nom, est_devis, date_, entreprise, deja_paye) VALUES (:N, 0, :D, 1, :P)");

@@ -290,7 +290,9 @@ void TextCleaningTest::schemaStepCleansTexts()
     AppFixture app;
     Database &db = app.db();
     writeDirtyRows(db);
-    // As the version before the step left it.
+    // As the version before the step left it, without the tables of later ones.
+    for (const char *table : { "serveur_envoi", "envoi", "comptes" })
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db.exec(QStringLiteral("PRAGMA user_version = 3"));
     db.close();
     db.open();
