@@ -6,6 +6,7 @@
 #include "storage/SqliteValues.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
+#include "storage/UniqueIds.h"
 
 #include <QFile>
 #include <QSet>
@@ -205,26 +206,14 @@ void setNextIds(Database &db)
     for (const QString &table : tables) {
         if (!containsName(columnsOf(db, table, QStringLiteral("main")), QStringLiteral("id")))
             continue;
-        qint64 largest
-            = db.scalarId(QStringLiteral("SELECT max(id) FROM main.%1").arg(quotedIdentifier(table)));
-        for (const QString &other : tables) {
-            for (const QString &column : columnsOf(db, other, QStringLiteral("main"))) {
-                if (column.compare(table, Qt::CaseInsensitive) == 0)
-                    largest = std::max(largest,
-                        db.scalarId(QStringLiteral("SELECT max(%1) FROM main.%2")
-                                        .arg(quotedIdentifier(column), quotedIdentifier(other))));
-            }
-        }
+        qint64 largest = largestIdNamed(db, table);
         if (sourceCounters)
             largest = std::max(largest,
                 db.scalarId(
                     QStringLiteral("SELECT max(seq) FROM source.sqlite_sequence WHERE name = :N COLLATE "
                                    "NOCASE AND typeof(seq) = :K"),
                     { table, integerType }));
-        db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = :N"), { table });
-        if (largest > 0)
-            db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (:N, :S)"),
-                { table, largest });
+        reserveIdsThrough(db, table, largest);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
+#include "storage/UniqueIds.h"
 
 #include <QSet>
 
@@ -132,7 +133,10 @@ const QList<SchemaStep> &schemaSteps()
 {
     // Version 4: texts written before they were cleaned as they are stored
     // (StoredText.h) are cleaned once.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts };
+    // Version 5: files without AUTOINCREMENT give no id a second time
+    // (UniqueIds.h).
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique };
     return steps;
 }
 
