@@ -17,6 +17,15 @@ inline constexpr int defaultVatRate = 2000;
 // The largest quantity a line may hold, in thousandths: 999 999 999,999.
 inline constexpr qint64 maxQuantityMilli = 999'999'999'999;
 
+// The largest amount, in cents, that a price, a line (quantity × price), a
+// payment or a paid sum may reach, either sign: 999 999 999,99 €. A
+// document's totals, sums of such lines and their VAT, then stay far within
+// 64 bits, and every figure is printed as it was computed.
+inline constexpr qint64 maxAmountCents = 99'999'999'999;
+
+// The largest VAT rate a line may carry: 100 %.
+inline constexpr int maxVatRate = 10000;
+
 // Quantity × unit price, rounded to the cent, halves away from zero.
 qint64 lineAmount(qint64 quantityMilli, qint64 unitPriceCents);
 

@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/NumberBounds.h"
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
@@ -134,9 +135,10 @@ const QList<SchemaStep> &schemaSteps()
     // Version 4: texts written before they were cleaned as they are stored
     // (StoredText.h) are cleaned once.
     // Version 5: files without AUTOINCREMENT give no id a second time
-    // (UniqueIds.h).
+    // (UniqueIds.h). Version 6: a file holding a number out of bounds
+    // (NumberBounds.h) is refused until it is put right.
     static const QList<SchemaStep> steps
-        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique };
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers };
     return steps;
 }
 
