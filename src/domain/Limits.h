@@ -10,9 +10,9 @@
 inline constexpr qint64 maxId = 999'999'999'999'999;
 
 // The longest texts, in characters, that a field takes: a field of one line
-// (a name, a mail address, an identifier), and one of several lines (an
+// (a name, a mail address, a legal mention), and one of several lines (an
 // address, a line's description, a document's further information). Longer
 // texts are refused where they are typed and where they are imported: a
 // page laid out with them would take the converter minutes, or never end.
-inline constexpr int maxLineTextLength = 200;
+inline constexpr int maxLineTextLength = 500;
 inline constexpr int maxMultiLineTextLength = 5000;

@@ -204,9 +204,10 @@ QString writeRebuilt(const QString &copy, const QString &target)
             Transaction transaction(db);
             copyRows(db);
             setNextIds(db);
-            // The numbers as the program's own columns hold them, for a
-            // file of every version, the current one included.
+            // The numbers and texts as the program's own columns hold
+            // them, for a file of every version, the current one included.
             checkStoredNumbers(db);
+            checkTextLengths(db);
             transaction.commit();
         }
         db.exec(QStringLiteral("DETACH DATABASE source"));

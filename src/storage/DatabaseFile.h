@@ -15,7 +15,8 @@ class Database;
 // schema (triggers, views, indexes, other tables) reaches the new file, and
 // texts are cleaned as the store functions clean them (StoredText.h). Every
 // number, ids included, must be within the program's bounds
-// (NumberBounds.h); the next id given in each table comes after every id
+// (NumberBounds.h), and every text within the length its field takes
+// (StoredText.h); the next id given in each table comes after every id
 // seen, the source's own counters included. Gives an empty
 // text once the target is complete, or what is wrong, in French, with no
 // target left. The private copy is the file `target` + "-source", gone
