@@ -7,6 +7,8 @@
 #include "storage/SqliteValues.h"
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 const QString integerType = QStringLiteral("integer");
@@ -62,17 +64,55 @@ qint64 position(Database &db, const QString &from, qint64 rowid)
     return db.scalarId(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= :R").arg(from), { rowid });
 }
 
+// The condition that a value of the column is out of its bounds, with the
+// parameters :K, :L<n> and :H<n>.
+QString outOfBounds(const QString &column, const Bounds &bounds, int n)
+{
+    const QString value = quotedIdentifier(column);
+    const bool mayBeEmpty = !(bounds.id && bounds.low == 1);
+    return QStringLiteral("(%1 NOT (typeof(%2) = :K AND %2 BETWEEN :L%3 AND :H%3))")
+        .arg(mayBeEmpty ? value + QStringLiteral(" IS NOT NULL AND") : QString(), value)
+        .arg(n);
+}
+
+const QString lineAmountBeyond
+    = QStringLiteral("abs(quantite_milliemes * 1.0 * prix_unitaire) > :M * 1000.0");
+
+// Whether any value of the table is out of bounds, in one pass.
+bool anyProblem(Database &db, const QString &schema, const QString &table,
+    const QList<std::pair<QString, Bounds>> &bounded, bool lineAmounts)
+{
+    QStringList conditions;
+    // The values in the order in which their names first appear.
+    QVariantList values;
+    if (!bounded.isEmpty())
+        values << integerType;
+    for (const auto &[column, bounds] : bounded) {
+        conditions.append(outOfBounds(column, bounds, int(conditions.size())));
+        values << bounds.low << bounds.high;
+    }
+    if (lineAmounts) {
+        conditions.append(lineAmountBeyond);
+        values << maxAmountCents;
+    }
+    if (conditions.isEmpty())
+        return false;
+    return db.scalarInt(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1.%2 WHERE %3 LIMIT 1)")
+                            .arg(quotedIdentifier(schema), quotedIdentifier(table),
+                                conditions.join(QStringLiteral(" OR "))),
+               values)
+        > 0;
+}
+
 QString columnProblem(
     Database &db, const QString &schema, const QString &table, const QString &column, const Bounds &bounds)
 {
     const QString from = quotedIdentifier(schema) + QLatin1Char('.') + quotedIdentifier(table);
-    const QString value = quotedIdentifier(column);
-    const bool mayBeEmpty = !(bounds.id && bounds.low == 1);
-    ResultSet bad = db.select(
-        QStringLiteral("SELECT rowid AS position, %1 AS value FROM %2 WHERE %3 NOT "
-                       "(typeof(%1) = :K AND %1 BETWEEN :L AND :H) ORDER BY rowid LIMIT 1")
-            .arg(value, from, mayBeEmpty ? value + QStringLiteral(" IS NOT NULL AND") : QString()),
-        { integerType, bounds.low, bounds.high });
+    ResultSet bad
+        = db.select(QStringLiteral("SELECT rowid AS position, %1 AS value FROM %2 WHERE %3 ORDER BY "
+                                   "rowid LIMIT 1")
+                        .arg(quotedIdentifier(column), from, outOfBounds(column, bounds, 0)),
+            { integerType, bounds.low, bounds.high });
     if (!bad.next())
         return {};
     const QString where = QStringLiteral("table %1, ligne %2 : la colonne %3 vaut %4")
@@ -94,11 +134,10 @@ QString columnProblem(
 QString lineAmountProblem(Database &db, const QString &schema)
 {
     const QString from = quotedIdentifier(schema) + QStringLiteral(".ligne_facture_devis");
-    ResultSet bad = db.select(QStringLiteral("SELECT rowid AS position FROM %1 WHERE "
-                                             "abs(quantite_milliemes * 1.0 * prix_unitaire) > :M * 1000.0 "
-                                             "ORDER BY rowid LIMIT 1")
-                                  .arg(from),
-        { maxAmountCents });
+    ResultSet bad
+        = db.select(QStringLiteral("SELECT rowid AS position FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                        .arg(from, lineAmountBeyond),
+            { maxAmountCents });
     if (!bad.next())
         return {};
     return QStringLiteral("table ligne_facture_devis, ligne %1 : la quantité (quantite_milliemes) multipliée "
@@ -137,21 +176,28 @@ QString numberProblem(Database &db, const QString &schema)
         ResultSet columns
             = db.select(QStringLiteral("SELECT name, type FROM pragma_table_info(:T, :S) ORDER BY cid"),
                 { table, schema });
+        QList<std::pair<QString, Bounds>> bounded;
         QStringList names;
         while (columns.next()) {
             const QString column = columns.text(QStringLiteral("name"));
             names.append(column);
-            const std::optional<Bounds> bounds
-                = boundsOf(table, column, columns.text(QStringLiteral("type")));
-            if (!bounds)
-                continue;
-            const QString problem = columnProblem(db, schema, table, column, *bounds);
+            if (const std::optional<Bounds> bounds
+                = boundsOf(table, column, columns.text(QStringLiteral("type"))))
+                bounded.append({ column, *bounds });
+        }
+        const bool lineAmounts = table == QLatin1String("ligne_facture_devis")
+            && names.contains(QStringLiteral("quantite_milliemes"))
+            && names.contains(QStringLiteral("prix_unitaire"));
+        // One pass over a sound table, the most common case; the column at
+        // fault is looked for only when there is one.
+        if (!anyProblem(db, schema, table, bounded, lineAmounts))
+            continue;
+        for (const auto &[column, bounds] : std::as_const(bounded)) {
+            const QString problem = columnProblem(db, schema, table, column, bounds);
             if (!problem.isEmpty())
                 return problem;
         }
-        if (table == QLatin1String("ligne_facture_devis")
-            && names.contains(QStringLiteral("quantite_milliemes"))
-            && names.contains(QStringLiteral("prix_unitaire"))) {
+        if (lineAmounts) {
             const QString problem = lineAmountProblem(db, schema);
             if (!problem.isEmpty())
                 return problem;

@@ -127,7 +127,22 @@ void checkTextLengths(Database &db)
         { QStringLiteral("table"), QStringLiteral("sqlite_") });
     for (const QString &table : tables) {
         const QString from = quotedIdentifier(table);
-        for (const QString &column : textColumnsOf(db, table)) {
+        const QStringList columns = textColumnsOf(db, table);
+        // One pass over a table whose texts all fit, the most common case.
+        QStringList conditions;
+        QVariantList limits;
+        for (const QString &column : columns) {
+            conditions.append(
+                QStringLiteral("length(%1) > :M%2").arg(quotedIdentifier(column)).arg(conditions.size()));
+            limits.append(maxTextLength(table, column));
+        }
+        if (conditions.isEmpty()
+            || db.scalarInt(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT 1)")
+                                .arg(from, conditions.join(QStringLiteral(" OR "))),
+                   limits)
+                == 0)
+            continue;
+        for (const QString &column : columns) {
             const int most = maxTextLength(table, column);
             ResultSet tooLong
                 = db.select(QStringLiteral("SELECT rowid AS position, length(%1) AS size FROM %2 WHERE "
