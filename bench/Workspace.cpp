@@ -4,6 +4,7 @@
 #include "main/gui/Controls.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
+#include "storage/FrenchOrder.h"
 #include "workspace/TForm2.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,16 +283,35 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
     f.PageControl1->setCurrentWidget(f.TabSheet3);
     settle();
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
+    // The list is in French order, which the program asks of the engine: the
+    // floor sorts by the same comparison, the bare engine's own work. The
+    // note gives the query without the order, the floor before this one.
+    sqlite3_create_collation_v2(
+        raw.handle(), frenchCollation, SQLITE_UTF8, nullptr,
+        [](void *, int aLength, const void *a, int bLength, const void *b) {
+            return frenchCompareUtf8(
+                static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+        },
+        nullptr);
     const struct {
         QString words;
         const char *title;
     } searches[] = { { QString(), "document search, empty text (every document listed)" },
         { QStringLiteral("Devis Martin"), "document search, two words (\"Devis Martin\")" } };
     for (const auto &search : searches) {
-        const double ms = medianMs(
+        QString pattern = search.words;
+        pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
+        const QByteArray like = utf8(QLatin1Char('%') + pattern + QLatin1Char('%'));
+        int rows = 0;
+        const Medians medians = interleavedMedians(
             [&] {
                 f.Button7->click();
                 settle();
+            },
+            [&] {
+                rows = raw.run(
+                    "SELECT id, nom FROM facture_devis WHERE nom LIKE ? ORDER BY nom COLLATE francais",
+                    { like });
             },
             [&] { f.Edit14->setText(search.words); });
         // The same search after another one: the list is built anew.
@@ -304,16 +326,15 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
                 settle();
                 f.Edit14->setText(search.words);
             });
-        QString pattern = search.words;
-        pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
-        const QByteArray like = utf8(QLatin1Char('%') + pattern + QLatin1Char('%'));
-        int rows = 0;
-        const double floor
-            = medianMs([&] { rows = raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", { like }); });
+        const double unordered
+            = medianMs([&] { raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", { like }); });
         if (rows != f.ListBox2->count())
             qFatal("search lists %d names, the query finds %d", int(f.ListBox2->count()), rows);
-        Figure figure { QString::fromUtf8(search.title), ms, floor, 1.5 };
-        figure.note = QStringLiteral("%1 names; %2 ms after another search").arg(rows).arg(refill, 0, 'f', 1);
+        Figure figure { QString::fromUtf8(search.title), medians.figure, medians.floor, 1.5 };
+        figure.note = QStringLiteral("%1 names; %2 ms after another search; unordered query %3 ms")
+                          .arg(rows)
+                          .arg(refill, 0, 'f', 1)
+                          .arg(unordered, 0, 'f', 1);
         report.add(figure);
     }
 }

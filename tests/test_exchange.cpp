@@ -47,7 +47,11 @@ QByteArray picture(Qt::GlobalColor color)
 // A workspace open on "Acme" (id 1) with a logo, two PDFs and a second
 // company.
 struct Workspace {
-    AppFixture app;
+    // The PDFs are there from the start, as in a data set in use.
+    AppFixture app { [](const QString &dir) {
+        writeFile(dir + QStringLiteral("PDF/3.pdf"), "%PDF-1.4 facture 3");
+        writeFile(dir + QStringLiteral("PDF/archives/2025/1.pdf"), "%PDF-1.4 facture 1");
+    } };
     int acme = 0;
 
     Workspace()
@@ -57,8 +61,6 @@ struct Workspace {
         writeFile(app.dir() + QStringLiteral("logos/1.png"), picture(Qt::red));
         app.db().exec(QStringLiteral("UPDATE entreprise SET logo = :L WHERE id = :I"),
             { QStringLiteral("1.png"), acme });
-        writeFile(app.dir() + QStringLiteral("PDF/3.pdf"), "%PDF-1.4 facture 3");
-        writeFile(app.dir() + QStringLiteral("PDF/archives/2025/1.pdf"), "%PDF-1.4 facture 1");
         app.open(QStringLiteral("Acme"));
         app.ui().reset();
     }
@@ -286,6 +288,8 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     QVERIFY(QFile::remove(w.path(QStringLiteral("PDF/3.pdf"))));
     writeFile(w.path(QStringLiteral("PDF/4.pdf")), "%PDF-1.4 facture 4");
     writeFile(w.path(QStringLiteral("logos/1.png")), picture(Qt::blue));
+    // As the next start finds it: the next document id after PDF 4.
+    w.app.form1().FormActivate();
     const DataSetSnapshot changed = dataSetSnapshot(w.app.dir());
 
     w.importFrom(zipFile);
@@ -341,6 +345,13 @@ void ExchangeTest::importFromAnotherInstallation()
     w.importFrom(zipFile);
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().messages, QStringList { imported });
+    // The same rows, and a next document id after the archive's PDF 9,
+    // which a new document must not take.
+    {
+        Database db;
+        db.setPath(otherDir + QStringLiteral("base.db"));
+        db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('facture_devis', 9)"));
+    }
     QCOMPARE(databaseContent(w.path(QStringLiteral("base.db"))),
         databaseContent(otherDir + QStringLiteral("base.db")));
     QCOMPARE(companies(w.app),

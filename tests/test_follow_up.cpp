@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SchemaRewind.h"
 
 #include "main/gui/Controls.h"
 #include "storage/Database.h"
@@ -402,11 +403,7 @@ void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
     // tables without payments, their step to come.
     AppFixture app;
     Database &db = app.db();
-    db.exec(QStringLiteral("DROP TABLE paiement"));
-    // Nor the tables of the versions after it.
-    for (const char *table : { "serveur_envoi", "envoi", "comptes" })
-        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    db.exec(QStringLiteral("PRAGMA user_version = 2"));
+    rewindSchemaTables(db, 2);
     const QString insert = QStringLiteral(
         "INSERT INTO facture_devis (nom, est_devis, date_, entreprise, deja_paye) VALUES (:N, 0, :D, 1, :P)");
     db.exec(insert, { QStringLiteral("payée"), QStringLiteral("2024-02-29"), 12345 });

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SchemaRewind.h"
 #include "TestFiles.h"
 
 #include "output/FolderUtils.h"
@@ -104,8 +105,7 @@ void makeFirstVersion(Database &db)
     for (const char *table : tables)
         db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     // The tables of later versions.
-    for (const char *table : { "paiement", "serveur_envoi", "envoi", "comptes" })
-        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+    rewindSchemaTables(db, 1);
     db.exec(QStringLiteral(
         "CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, "
         "tva INTEGER, email TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, "

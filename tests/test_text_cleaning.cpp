@@ -2,6 +2,7 @@
 // function cleans them, at every way in (the store functions, the import,
 // the schema step), and a name looked up is cleaned the same way.
 #include "AppFixture.h"
+#include "SchemaRewind.h"
 
 #include "storage/Clients.h"
 #include "storage/Companies.h"
@@ -291,9 +292,7 @@ void TextCleaningTest::schemaStepCleansTexts()
     Database &db = app.db();
     writeDirtyRows(db);
     // As the version before the step left it, without the tables of later ones.
-    for (const char *table : { "serveur_envoi", "envoi", "comptes" })
-        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    db.exec(QStringLiteral("PRAGMA user_version = 3"));
+    rewindSchemaTables(db, 3);
     db.close();
     db.open();
     QCOMPARE(db.scalarInt(QStringLiteral("PRAGMA user_version")), schemaVersion());

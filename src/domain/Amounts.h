@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Bounds.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,9 +15,6 @@
 // The VAT rates a line may carry, highest first.
 inline constexpr int vatRates[] = { 2000, 1000, 550, 210, 0 };
 inline constexpr int defaultVatRate = 2000;
-
-// The largest quantity a line may hold, in thousandths: 999 999 999,999.
-inline constexpr qint64 maxQuantityMilli = 999'999'999'999;
 
 // Quantity × unit price, rounded to the cent, halves away from zero.
 qint64 lineAmount(qint64 quantityMilli, qint64 unitPriceCents);

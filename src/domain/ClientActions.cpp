@@ -2,6 +2,7 @@
 
 #include "domain/Identifiers.h"
 #include "domain/Numbering.h"
+#include "domain/TextLengths.h"
 #include "storage/Transaction.h"
 
 Outcome identifiersAccepted(const Client &client, const Confirm &confirm)
@@ -17,6 +18,22 @@ Outcome identifiersAccepted(const Client &client, const Confirm &confirm)
     return Outcome::done();
 }
 
+namespace {
+QString clientTextRefusal(const Client &client)
+{
+    return textLengthRefusal(QStringLiteral("client"),
+        { { QStringLiteral("identifiant"), QStringLiteral("l'identifiant"), client.identifiant },
+            { QStringLiteral("nom"), QStringLiteral("le nom"), client.nom },
+            { QStringLiteral("adresse"), QStringLiteral("l'adresse"), client.adresse },
+            { QStringLiteral("siren"), QStringLiteral("le SIREN"), client.siren },
+            { QStringLiteral("tva_intracommunautaire"), QStringLiteral("le numéro de TVA intracommunautaire"),
+                client.tva_intracommunautaire },
+            { QStringLiteral("adresse_livraison"), QStringLiteral("l'adresse de livraison"),
+                client.adresse_livraison },
+            { QStringLiteral("email"), QStringLiteral("l'adresse électronique"), client.email } });
+}
+} // namespace
+
 Outcome addClient(Database &db, const Client &client, const Confirm &confirm)
 {
     if (client.identifiant.isEmpty())
@@ -25,6 +42,8 @@ Outcome addClient(Database &db, const Client &client, const Confirm &confirm)
         return Outcome::refused(QStringLiteral("Un client de cet identifiant existe déjà !"));
     if (client.nom.isEmpty() || client.adresse.isEmpty())
         return Outcome::refused(QStringLiteral("Le nom et l'adresse du client doivent être rempli"));
+    if (const QString refusal = clientTextRefusal(client); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     if (const Outcome identifiers = identifiersAccepted(client, confirm); !identifiers.isDone())
         return identifiers;
 
@@ -43,6 +62,8 @@ Outcome modifyClient(Database &db, const Client &client, const Confirm &confirm)
     // whatever its company, is not.
     if (clientIdentifiantTakenByOther(db, client.identifiant, client.id))
         return Outcome::refused(QStringLiteral("Un client de cet identifiant existe déjà !"));
+    if (const QString refusal = clientTextRefusal(client); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     if (const Outcome identifiers = identifiersAccepted(client, confirm); !identifiers.isDone())
         return identifiers;
 

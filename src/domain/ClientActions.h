@@ -11,13 +11,14 @@ class Database;
 
 // Adds the client to its company (client.entreprise). Refused, in this order,
 // when the identifiant is missing, when any client has it, when the name or
-// the address is missing, or when its identifiers do not pass
-// identifiersAccepted. Done with the new id.
+// the address is missing, when a text is longer than its field takes
+// (TextLengths.h), or when its identifiers do not pass identifiersAccepted.
+// Done with the new id.
 Outcome addClient(Database &db, const Client &client, const Confirm &confirm);
 
 // Writes the client client.id (all but its company, which names the counters
-// to move). Refused when another client has its identifiant, or when its
-// identifiers do not pass identifiersAccepted.
+// to move). Refused when another client has its identifiant, when a text is
+// too long, or when its identifiers do not pass identifiersAccepted.
 Outcome modifyClient(Database &db, const Client &client, const Confirm &confirm);
 
 // A French VAT number with a fault is refused; a client abroad has a number

@@ -1,11 +1,21 @@
 #include "domain/DocumentActions.h"
 
 #include "domain/Numbering.h"
+#include "domain/TextLengths.h"
 #include "storage/Transaction.h"
 
 namespace {
 // Another user of the data set may have deleted it since it was shown.
 const QString goneDocument = QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps.");
+
+QString documentTextRefusal(const Document &document)
+{
+    return textLengthRefusal(QStringLiteral("facture_devis"),
+        { { QStringLiteral("nom"), QStringLiteral("le nom"), document.nom },
+            { QStringLiteral("mode_tva"), QStringLiteral("le mode TVA"), document.mode_tva },
+            { QStringLiteral("infos_complementaires"), QStringLiteral("les informations complémentaires"),
+                document.infos_complementaires } });
+}
 } // namespace
 
 Outcome addDocument(Database &db, const Document &document, bool clientChosen)
@@ -19,6 +29,8 @@ Outcome addDocument(Database &db, const Document &document, bool clientChosen)
     if (!quote && invoiceNumberTaken(db, document.entreprise, document.numero))
         return Outcome::refused(QStringLiteral("Une facture porte déjà ce numéro !"));
     if (const QString refusal = mentionsRefusal(document); !refusal.isEmpty())
+        return Outcome::refused(refusal);
+    if (const QString refusal = documentTextRefusal(document); !refusal.isEmpty())
         return Outcome::refused(refusal);
 
     const qint64 id = insertDocument(db, document);
@@ -44,6 +56,8 @@ Outcome modifyDocument(Database &db, const Document &document)
         return Outcome::refused(QStringLiteral("Une facture porte déjà ce numéro !"));
     if (const QString refusal = mentionsRefusal(document); !refusal.isEmpty())
         return Outcome::refused(refusal);
+    if (const QString refusal = documentTextRefusal(document); !refusal.isEmpty())
+        return Outcome::refused(refusal);
 
     updateDocument(db, document);
     advanceCounter(db, stored.entreprise, quote ? Series::Quotes : Series::Invoices, document.numero, 1);
@@ -58,7 +72,8 @@ QString invoiceNameRefusal(Database &db, const QString &nom)
             "Une facture ou un devis de ce nom existe déjà !\rVeuillez choisir un autre nom !");
     if (nom.isEmpty())
         return QStringLiteral("Veuillez préciser un nom pour la facture !");
-    return QString();
+    return textLengthRefusal(
+        QStringLiteral("facture_devis"), { { QStringLiteral("nom"), QStringLiteral("le nom"), nom } });
 }
 
 Outcome convertQuoteToInvoice(Database &db, qint64 quoteId, const QString &nom)

@@ -12,7 +12,8 @@ class Database;
 // Adds the document to its company (document.entreprise). Refused when the
 // name, the VAT mode or the client (clientChosen) is missing, when the name
 // is taken by any document, when an invoice of the company has its number,
-// or when its mentions do not hold together. A quote raises the quote
+// when its mentions do not hold together, or when a text is longer than its
+// field takes (TextLengths.h). A quote raises the quote
 // counter, an invoice sets the invoice counter. Done with the new id.
 Outcome addDocument(Database &db, const Document &document, bool clientChosen);
 
@@ -20,12 +21,12 @@ Outcome addDocument(Database &db, const Document &document, bool clientChosen);
 // type and company). Refused when another document has the new name,
 // when the name or the VAT mode is missing, when an invoice's new number is
 // taken by another invoice of the company, or when the mentions do not hold
-// together, or when it is gone. A number kept as it was is never refused: a
+// together, or when a text is too long, or when it is gone. A number kept as it was is never refused: a
 // data set may hold invoices that share one from before numbers were checked.
 Outcome modifyDocument(Database &db, const Document &document);
 
 // Whether the invoice name asked for a quote's invoice may be used: the
-// French reason when it may not, empty otherwise.
+// French reason when it may not (taken, empty or too long), empty otherwise.
 QString invoiceNameRefusal(Database &db, const QString &nom);
 
 // Makes the quote quoteId an invoice named nom, with the next free invoice

@@ -51,6 +51,17 @@ void copyFolder(const QString &from, const QString &to)
             QStringLiteral("Impossible de copier le dossier %1 vers %2").arg(quoted(from), quoted(to)));
 }
 
+// Puts an unpacked folder in its prepared place: a rename, since the staging
+// folder lies in the application folder; a copy where no rename can be made
+// (the staging folder on a file system of its own).
+void moveFolder(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    fs::rename(toPath(from), toPath(to), ec);
+    if (ec)
+        copyFolder(from, to);
+}
+
 // The archive file is read after EXPORT has been emptied; one that lies in
 // EXPORT is read from a copy.
 bool liesIn(const QString &file, const QString &folder)
@@ -77,11 +88,10 @@ quint64 dataSetSize(const QString &dir)
 
 // What the import writes while the unpacked files (N bytes, base.db D of
 // them) are in EXPORT: the private copy of base.db and the database rebuilt
-// from it (2 D), then the copies of PDF and logos beside the new database
-// (N in all); and, once EXPORT is emptied, the backup of the data set in
-// place (C) while the N bytes of the new one wait beside it. The larger of
-// N, 2 D and C comes on top of the unpacked files; C only when the folder
-// of backups lies on the same file system.
+// from it (2 D), then PDF and logos beside the new database (N in all,
+// should they have to be copied rather than moved); and, once EXPORT is emptied, the backup of the data set
+// in place (C) while the N bytes of the new one wait beside it. The larger of N, 2 D and C comes on top of
+// the unpacked files; C only when the folder of backups lies on the same file system.
 quint64 importWrites(const QString &dir, const QList<EntrySize> &files)
 {
     constexpr quint64 most = std::numeric_limits<quint64>::max();
@@ -179,6 +189,7 @@ void rebuildDataSetDatabase(const QString &file, const QString &target, const QS
 DataSetImport::DataSetImport(
     const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress)
     : m_dir(dir)
+    , m_progress(progress)
 {
     // The prepared items of an interrupted swap may be all that is left of
     // its new data set: they stay until the next start has dealt with them.
@@ -236,7 +247,7 @@ DataSetImport::DataSetImport(
             const QString unpacked = staging + QLatin1Char('/') + folder;
             const QString prepared = dir + importNewPrefix + folder;
             if (isFolder(unpacked))
-                copyFolder(unpacked, prepared);
+                moveFolder(unpacked, prepared);
             else if (!QDir().mkdir(prepared))
                 throw FileError(QStringLiteral("Impossible de créer le dossier %1").arg(quoted(prepared)));
         }
@@ -290,7 +301,7 @@ void DataSetImport::replace(Database &connection, const std::function<void()> &b
     entries += folderEntries(m_dir + pdfFolder, pdfFolder + QLatin1Char('/'));
     entries += folderEntries(m_dir + logoFolder, logoFolder + QLatin1Char('/'));
     try {
-        writeArchive(entries, backup, Packing::Stored);
+        writeArchive(entries, backup, Packing::Stored, m_progress);
     } catch (const FileError &error) {
         throw FileError(
             QStringLiteral("La sauvegarde des données actuelles a échoué, rien n'a été importé. %1")

@@ -36,7 +36,9 @@ public:
     // entries base.db, PDF/... and logos/... (the only ones unpacked) would
     // leave less free space than the larger of 500 MB and a tenth of the
     // disk, and while the swap of an interrupted import waits for the next
-    // start. progress is told the files unpacked so far and their number.
+    // start. progress is told the files unpacked so far and their number,
+    // and then, by replace(), the files of the backup archive written so far
+    // and theirs.
     DataSetImport(
         const QString &dir, const QString &zipFile, const std::function<void(int, int)> &progress = {});
     ~DataSetImport();
@@ -59,4 +61,5 @@ private:
     QString m_dir;
     bool m_replaced = false;
     QString m_backupFile;
+    std::function<void(int, int)> m_progress;
 };

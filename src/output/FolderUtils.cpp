@@ -692,6 +692,18 @@ bool syncToDisk(const QString &path)
 
 bool syncTreeToDisk(const QString &path)
 {
+#ifdef Q_OS_LINUX
+    // One sync of the file system that holds the tree writes every file and
+    // folder of it at once: a sync per file took minutes for 100 000 PDFs.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+#else
     const fs::path root = toPath(path);
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(root, ec))) {
@@ -706,6 +718,7 @@ bool syncTreeToDisk(const QString &path)
             return false;
     }
     return syncToDisk(path);
+#endif
 }
 
 bool syncToDisk(QFileDevice &file)

@@ -89,7 +89,8 @@ void writeArchive(const QList<ArchiveEntry> &entries, const QString &zipFile,
 // True on success.
 bool syncToDisk(const QString &path);
 
-// The same for every file and folder under `path`, `path` included.
+// The same for every file and folder under `path`, `path` included; on
+// Linux, one sync of the whole file system that holds it.
 bool syncTreeToDisk(const QString &path);
 
 // The same for a file open for writing, before it is closed or committed.

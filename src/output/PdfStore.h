@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Database;
+
 // The PDF store: the folder PDF of the application folder holds one file per
 // document, named after the document's id. dir ends with a separator.
 
@@ -13,3 +15,8 @@ QString pdfPath(const QString &dir, qint64 id);
 // takes the place only when whole, so a failed copy leaves the earlier PDF as
 // it was. Creates the folder PDF when it is missing. Raises FileError.
 void storePdf(const QString &source, const QString &dir, qint64 id);
+
+// Makes the next document id of the open database come after the id of
+// every PDF in the folder pdfFolderPath, so that a new document never takes
+// the PDF of a deleted one; files of other names are left aside.
+void reserveStoredPdfIds(Database &db, const QString &pdfFolderPath);

@@ -11,6 +11,7 @@
 #include "output/DataSetLayout.h"
 #include "output/FilePaths.h"
 #include "output/ImportRecovery.h"
+#include "output/PdfStore.h"
 #include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
@@ -140,6 +141,9 @@ void TForm1::FormActivate()
     m_session.db().setPath(dir + databaseName);
     try {
         m_session.db().open();
+        // A base.db from elsewhere, or an import, may come with PDFs of
+        // documents its rows no longer hold.
+        reserveStoredPdfIds(m_session.db(), dir + pdfFolder);
         rafraichitEntreprises();
     } catch (const DatabaseError &error) {
         platform().message(QStringLiteral("Exception raised with message") + error.message());

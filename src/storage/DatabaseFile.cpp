@@ -2,10 +2,12 @@
 
 #include "storage/Database.h"
 #include "storage/Errors.h"
+#include "storage/NumberBounds.h"
 #include "storage/Schema.h"
 #include "storage/SqliteValues.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
+#include "storage/UniqueIds.h"
 
 #include <QFile>
 #include <QSet>
@@ -128,37 +130,10 @@ bool containsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// Ids are whole numbers: a row's own id at least 1, a reference to another
-// table's row 0 (none) or more, or no value. Gives what is wrong with the
-// first value of the source's column that is not, naming its row.
-QString idProblem(Database &db, const QString &table, const QString &column)
-{
-    const bool ownId = column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
-    const QString from = QStringLiteral("source.") + quotedIdentifier(table);
-    const QString value = quotedIdentifier(column);
-    ResultSet bad
-        = db.select(QStringLiteral("SELECT rowid AS position, %1 AS value FROM %2 WHERE %3 NOT "
-                                   "(typeof(%1) = :K AND %1 >= :M) ORDER BY rowid LIMIT 1")
-                        .arg(value, from, ownId ? QString() : value + QStringLiteral(" IS NOT NULL AND")),
-            { integerType, ownId ? 1 : 0 });
-    if (!bad.next())
-        return {};
-    const qint64 row = db.scalarId(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= :R").arg(from),
-        { bad.id(QStringLiteral("position")) });
-    const QVariant found = bad.value(QStringLiteral("value"));
-    const QString shown
-        = found.isNull() ? QStringLiteral("vide") : QStringLiteral("« %1 »").arg(found.toString().left(40));
-    return QStringLiteral("table %1, ligne %2 : la colonne %3 vaut %4, qui n'est pas un identifiant")
-        .arg(table)
-        .arg(row)
-        .arg(column, shown);
-}
-
 // Copies the rows of every table of the new database from the attached
 // source, column by column as the new table names them, texts cleaned
-// (StoredText.h); a table or a column the source lacks stays empty. Gives
-// what is wrong with the source's ids.
-QString copyRows(Database &db)
+// (StoredText.h); a table or a column the source lacks stays empty.
+void copyRows(Database &db)
 {
     const QStringList tables = tablesOf(db, QStringLiteral("main"));
     const QStringList sourceTables = tablesOf(db, QStringLiteral("source"));
@@ -172,12 +147,6 @@ QString copyRows(Database &db)
         for (const QString &column : columnsOf(db, table, QStringLiteral("main"))) {
             if (!containsName(sourceColumns, column))
                 continue;
-            // A column named after a table holds ids of that table's rows.
-            if (column == QLatin1String("id") || containsName(tables, column)) {
-                const QString problem = idProblem(db, table, column);
-                if (!problem.isEmpty())
-                    return problem;
-            }
             copied.append(quotedIdentifier(column));
             // Texts arrive cleaned, as the store functions write them.
             values.append(texts.contains(column) ? cleanedColumnSql(table, column, quotedIdentifier(column))
@@ -189,7 +158,6 @@ QString copyRows(Database &db)
                     .arg(quotedIdentifier(table), copied.join(QStringLiteral(", ")),
                         values.join(QStringLiteral(", "))));
     }
-    return {};
 }
 
 // The next id of each table comes after its largest id, after every id that
@@ -205,26 +173,14 @@ void setNextIds(Database &db)
     for (const QString &table : tables) {
         if (!containsName(columnsOf(db, table, QStringLiteral("main")), QStringLiteral("id")))
             continue;
-        qint64 largest
-            = db.scalarId(QStringLiteral("SELECT max(id) FROM main.%1").arg(quotedIdentifier(table)));
-        for (const QString &other : tables) {
-            for (const QString &column : columnsOf(db, other, QStringLiteral("main"))) {
-                if (column.compare(table, Qt::CaseInsensitive) == 0)
-                    largest = std::max(largest,
-                        db.scalarId(QStringLiteral("SELECT max(%1) FROM main.%2")
-                                        .arg(quotedIdentifier(column), quotedIdentifier(other))));
-            }
-        }
+        qint64 largest = largestIdNamed(db, table);
         if (sourceCounters)
             largest = std::max(largest,
                 db.scalarId(
                     QStringLiteral("SELECT max(seq) FROM source.sqlite_sequence WHERE name = :N COLLATE "
                                    "NOCASE AND typeof(seq) = :K"),
                     { table, integerType }));
-        db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = :N"), { table });
-        if (largest > 0)
-            db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (:N, :S)"),
-                { table, largest });
+        reserveIdsThrough(db, table, largest);
     }
 }
 
@@ -246,11 +202,13 @@ QString writeRebuilt(const QString &copy, const QString &target)
         db.exec(QStringLiteral("ATTACH DATABASE :F AS source"), { copy });
         {
             Transaction transaction(db);
-            problem = copyRows(db);
-            if (problem.isEmpty()) {
-                setNextIds(db);
-                transaction.commit();
-            }
+            copyRows(db);
+            setNextIds(db);
+            // The numbers and texts as the program's own columns hold
+            // them, for a file of every version, the current one included.
+            checkStoredNumbers(db);
+            checkTextLengths(db);
+            transaction.commit();
         }
         db.exec(QStringLiteral("DETACH DATABASE source"));
     } catch (const DatabaseError &error) {

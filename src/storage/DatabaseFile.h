@@ -13,10 +13,11 @@ class Database;
 // is brought to the current version; its rows are then copied column by
 // column, as the new schema names them, so that nothing of the source's
 // schema (triggers, views, indexes, other tables) reaches the new file, and
-// texts are cleaned as the store functions clean them (StoredText.h). Ids
-// must be whole numbers (at least 1 for a row's own id, 0 or more or no value
-// where a row names another table's); the next id given in each table comes
-// after every id seen, the source's own counters included. Gives an empty
+// texts are cleaned as the store functions clean them (StoredText.h). Every
+// number, ids included, must be within the program's bounds
+// (NumberBounds.h), and every text within the length its field takes
+// (StoredText.h); the next id given in each table comes after every id
+// seen, the source's own counters included. Gives an empty
 // text once the target is complete, or what is wrong, in French, with no
 // target left. The private copy is the file `target` + "-source", gone
 // afterwards. Raises NewerSchemaError, writing nothing, for a file of a

@@ -3,9 +3,11 @@
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
 #include "storage/MailSettings.h"
+#include "storage/NumberBounds.h"
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
+#include "storage/UniqueIds.h"
 
 #include <QSet>
 
@@ -133,11 +135,14 @@ void addInvoiceMentions(Database &db)
 const QList<SchemaStep> &schemaSteps()
 {
     // Version 4: texts written before they were cleaned as they are stored
-    // (StoredText.h) are cleaned once. Version 5: the sending server of each
-    // company and the messages sent. Version 6: the account numbers of each
-    // company's journal for its accountant.
+    // (StoredText.h) are cleaned once.
+    // Version 5: files without AUTOINCREMENT give no id a second time
+    // (UniqueIds.h). Version 6: a file holding a number out of bounds
+    // (NumberBounds.h) is refused until it is put right. Version 7: the
+    // sending server of each company and the messages sent. Version 8: the
+    // account numbers of each company's journal for its accountant.
     static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        createMailTables, createLedgerAccountTable };
+        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable };
     return steps;
 }
 

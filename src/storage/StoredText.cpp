@@ -1,6 +1,8 @@
 #include "storage/StoredText.h"
 
+#include "storage/Bounds.h"
 #include "storage/Database.h"
+#include "storage/Errors.h"
 #include "storage/SqliteValues.h"
 
 #include <sqlite3.h>
@@ -101,6 +103,67 @@ void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 TextLines linesOf(const QString &table, const QString &column)
 {
     return multipleLineColumns().contains({ table, column }) ? TextLines::Multiple : TextLines::Single;
+}
+
+int maxTextLength(const QString &table, const QString &column)
+{
+    return linesOf(table, column) == TextLines::Multiple ? maxMultiLineTextLength : maxLineTextLength;
+}
+
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!(text.at(at).isLowSurrogate() && at > 0 && text.at(at - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+void checkTextLengths(Database &db)
+{
+    const QStringList tables = db.texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T AND "
+                                                       "substr(name, 1, 7) <> :I ORDER BY name"),
+        { QStringLiteral("table"), QStringLiteral("sqlite_") });
+    for (const QString &table : tables) {
+        const QString from = quotedIdentifier(table);
+        const QStringList columns = textColumnsOf(db, table);
+        // One pass over a table whose texts all fit, the most common case.
+        QStringList conditions;
+        QVariantList limits;
+        for (const QString &column : columns) {
+            conditions.append(
+                QStringLiteral("length(%1) > :M%2").arg(quotedIdentifier(column)).arg(conditions.size()));
+            limits.append(maxTextLength(table, column));
+        }
+        if (conditions.isEmpty()
+            || db.scalarInt(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT 1)")
+                                .arg(from, conditions.join(QStringLiteral(" OR "))),
+                   limits)
+                == 0)
+            continue;
+        for (const QString &column : columns) {
+            const int most = maxTextLength(table, column);
+            ResultSet tooLong
+                = db.select(QStringLiteral("SELECT rowid AS position, length(%1) AS size FROM %2 WHERE "
+                                           "length(%1) > :M ORDER BY rowid LIMIT 1")
+                                .arg(quotedIdentifier(column), from),
+                    { most });
+            if (!tooLong.next())
+                continue;
+            const qint64 row
+                = db.scalarId(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= :R").arg(from),
+                    { tooLong.id(QStringLiteral("position")) });
+            throw DatabaseError(
+                QStringLiteral("texte trop long, table %1, ligne %2 : la colonne %3 compte %4 "
+                               "caractères, quand le champ en admet %5 au plus")
+                    .arg(table)
+                    .arg(row)
+                    .arg(column)
+                    .arg(tooLong.id(QStringLiteral("size")))
+                    .arg(most));
+        }
+    }
 }
 
 QString storedText(const QString &table, const QString &column, const QString &text)

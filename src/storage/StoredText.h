@@ -18,6 +18,19 @@ class Database;
 // information of a document. Every other text column holds one.
 TextLines linesOf(const QString &table, const QString &column);
 
+// The most characters the column takes (storage/Bounds.h), after the kind of
+// field it is typed in.
+int maxTextLength(const QString &table, const QString &column);
+
+// The number of characters of the text, as the engine's length() counts
+// them: a character beyond U+FFFF is one.
+qsizetype characterCount(const QString &text);
+
+// Raises DatabaseError naming the table, the row (by position, from 1) and
+// the column of the first text longer than its column takes: the import's
+// check of the file it adopts.
+void checkTextLengths(Database &db);
+
 // `text` as the column keeps it.
 QString storedText(const QString &table, const QString &column, const QString &text);
 

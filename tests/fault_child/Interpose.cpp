@@ -186,6 +186,14 @@ int fsync(int fd)
     return next(fd);
 }
 
+int syncfs(int fd)
+{
+    if (point("syncfs", nullptr))
+        return -1;
+    static const auto next = real<int (*)(int)>("syncfs");
+    return next(fd);
+}
+
 int fdatasync(int fd)
 {
     if (point("fdatasync", nullptr))

@@ -163,6 +163,48 @@ def hostile_databases():
         "('C1' || char(65534), 'Dupont' || char(27) || char(133), 'a' || char(9) || 'b', 1);"))
 
 
+def bounded_values():
+    """Archives of the second round of hostile data: ids given again, numbers and texts out of bounds, and many
+    entries."""
+    def database(sql, old=False):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "base.db")
+            db = sqlite3.connect(path, isolation_level=None)
+            db.executescript((SCHEMA.replace(" AUTOINCREMENT", "") if old else SCHEMA) + sql)
+            db.close()
+            with open(path, "rb") as f:
+                return f.read()
+
+    def archive(name, content, extra=()):
+        data = io.BytesIO()
+        with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+            for entry, value in [("base.db", content), *extra]:
+                info = zipfile.ZipInfo(entry, date_time=(2023, 4, 5, 14, 30, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                z.writestr(info, value)
+        write("fuzz_archive", "db-" + name, data.getvalue())
+
+    # Invoice 2 deleted but for its lines, and the PDF of a deleted invoice 9, in a file without AUTOINCREMENT.
+    archive("reused-ids", database(
+        "INSERT INTO facture_devis (id, nom, entreprise) VALUES (1, 'F1', 1);"
+        "INSERT INTO ligne_facture_devis (facture_devis, description) VALUES (2, 'orpheline');", old=True),
+        [("PDF/9.pdf", b"%PDF-1.4 supprimee")])
+    archive("infinite-quantity", database(
+        "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) VALUES (1, 9e999, 1e308);"))
+    archive("int64-max", database(
+        "INSERT INTO entreprise (id, nom) VALUES (9223372036854775807, 'Fin');"
+        "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) "
+        "VALUES (1, 9223372036854775807, -9223372036854775808);"))
+    archive("text-numbers", database(
+        "INSERT INTO facture_devis (nom, numero, deja_paye, entreprise) VALUES ('F', 'douze', 'beaucoup', 1);"))
+    archive("counter-max", database(
+        "INSERT INTO client (identifiant, entreprise) VALUES ('C1', 1);"
+        "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'client';"))
+    archive("long-name", database("INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', '%s', 1);"
+                                  % ("n" * 200000)))
+    archive("many-entries", database(""), [("PDF/%d.pdf" % n, b"%PDF-1.4") for n in range(1, 501)])
+
+
 def lying_sizes():
     """An archive whose PDF says it unpacks to almost 4 GB while it holds one byte, as a zip bomb's would say:
     the free-space check of the import goes by what the entries declare."""
@@ -218,5 +260,6 @@ if __name__ == "__main__":
     pages()
     archives()
     hostile_databases()
+    bounded_values()
     lying_sizes()
     facturx()
