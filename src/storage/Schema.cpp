@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/Payments.h"
+#include "storage/PlatformTables.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
 
@@ -132,7 +133,9 @@ const QList<SchemaStep> &schemaSteps()
 {
     // Version 4: texts written before they were cleaned as they are stored
     // (StoredText.h) are cleaned once.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts };
+    // Version 5: the e-invoicing platform's settings, outbox and statuses.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, createPlatformTables };
     return steps;
 }
 
