@@ -21,6 +21,9 @@ packages=(
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # the e-invoice checks: schema and business rules
   libxml2-utils default-jre-headless libsaxonhe-java
+  # the stand-in e-invoicing platform of the tests (its packages:
+  # scripts/install-test-tools.sh)
+  nodejs
 )
 
 missing=()

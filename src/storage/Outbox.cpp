@@ -61,9 +61,10 @@ OutboxEntry readOutboxEntry(Database &db, qint64 id)
 QList<OutboxEntry> dueOutboxEntries(Database &db, qint64 entreprise, const QString &now)
 {
     QList<OutboxEntry> entries;
-    ResultSet rows = db.select(QStringLiteral("SELECT id FROM envoi WHERE entreprise = :E AND (etat = :S OR "
-                                              "(etat = :W AND prochain_essai <= :N)) ORDER BY id"),
-        { entreprise, outboxSending, outboxWaiting, now });
+    ResultSet rows
+        = db.select(QStringLiteral("SELECT id FROM envoi WHERE entreprise = :E AND etat IN (:W, :S) "
+                                   "AND prochain_essai <= :N ORDER BY id"),
+            { entreprise, outboxWaiting, outboxSending, now });
     while (rows.next())
         entries.append(readOutboxEntry(db, rows.id(QStringLiteral("id"))));
     return entries;
@@ -72,8 +73,9 @@ QList<OutboxEntry> dueOutboxEntries(Database &db, qint64 entreprise, const QStri
 QString nextOutboxAttempt(Database &db, qint64 entreprise)
 {
     return db
-        .scalar(QStringLiteral("SELECT MIN(prochain_essai) FROM envoi WHERE entreprise = :E AND etat = :W"),
-            { entreprise, outboxWaiting })
+        .scalar(QStringLiteral(
+                    "SELECT MIN(prochain_essai) FROM envoi WHERE entreprise = :E AND etat IN (:W, :S)"),
+            { entreprise, outboxWaiting, outboxSending })
         .toString();
 }
 
@@ -101,12 +103,13 @@ void markOutboxSent(Database &db, qint64 id, const QString &flux, const QString 
         { outboxSent, flux, accuse, when, id });
 }
 
-void markOutboxRetry(Database &db, qint64 id, const QString &next, const QString &message)
+void markOutboxRetry(
+    Database &db, qint64 id, bool mayHaveArrived, const QString &next, const QString &message)
 {
     db.exec(
         QStringLiteral("UPDATE envoi SET etat = :W, essais = essais + 1, prochain_essai = :N, message = :M "
                        "WHERE id = :I"),
-        { outboxWaiting, next, message, id });
+        { mayHaveArrived ? outboxSending : outboxWaiting, next, message, id });
 }
 
 void markOutboxRefused(Database &db, qint64 id, const QString &message)

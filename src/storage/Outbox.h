@@ -45,16 +45,20 @@ inline const QString outboxRefused = QStringLiteral("refuse");
 // Adds the entry as given (its id aside); gives its id.
 qint64 insertOutboxEntry(Database &db, const OutboxEntry &entry);
 OutboxEntry readOutboxEntry(Database &db, qint64 id);
-// The company's entries waiting with an attempt due at `now`, and those left
-// sending, oldest first.
+// The company's entries waiting or left sending whose attempt is due at
+// `now`, oldest first.
 QList<OutboxEntry> dueOutboxEntries(Database &db, qint64 entreprise, const QString &now);
-// The earliest next attempt of the company's waiting entries; empty for none.
+// The earliest next attempt of the company's entries not yet sent; empty
+// for none.
 QString nextOutboxAttempt(Database &db, qint64 entreprise);
 // The entries of a document, oldest first, their files left out.
 QList<OutboxEntry> documentOutbox(Database &db, qint64 facture_devis);
 
 void markOutboxSending(Database &db, qint64 id);
 void markOutboxSent(Database &db, qint64 id, const QString &flux, const QString &accuse, const QString &when);
-// Counts a failed attempt and sets the next.
-void markOutboxRetry(Database &db, qint64 id, const QString &next, const QString &message);
+// Counts a failed attempt and sets the next. An attempt that got no answer
+// may have reached the platform: the entry is then left sending, so that
+// the next attempt asks the platform first.
+void markOutboxRetry(
+    Database &db, qint64 id, bool mayHaveArrived, const QString &next, const QString &message);
 void markOutboxRefused(Database &db, qint64 id, const QString &message);
