@@ -22,8 +22,8 @@ packages=(
   # the e-invoice checks: schema and business rules
   libxml2-utils default-jre-headless libsaxonhe-java
   # the stand-in e-invoicing platform of the tests (its packages:
-  # scripts/install-test-tools.sh)
-  nodejs
+  # scripts/install-test-tools.sh) and its self-signed certificate
+  nodejs openssl
 )
 
 missing=()

@@ -154,6 +154,9 @@ void TestPlatform::connectionCheck_data()
     QTest::newRow("up") << "" << int(F::None) << "";
     QTest::newRow("wrong secret") << "secret" << int(F::Credentials) << "Identifiants refusés";
     QTest::newRow("plain http elsewhere") << "http" << int(F::Address) << "doit commencer par https://";
+    QTest::newRow("unknown host") << "host" << int(F::Address) << "Adresse introuvable";
+    QTest::newRow("certificate no authority signed")
+        << "certificate" << int(F::Certificate) << "Certificat refusé";
     QTest::newRow("no server") << "down" << int(F::Unavailable) << "injoignable";
     QTest::newRow("service down") << "503" << int(F::Unavailable) << "Service indisponible";
 }
@@ -168,6 +171,10 @@ void TestPlatform::connectionCheck()
         given.clientSecret = QStringLiteral("faux");
     if (change == QLatin1String("http"))
         given.apiAddress = QStringLiteral("http://pa.example.fr/flow-service");
+    if (change == QLatin1String("host"))
+        given.apiAddress = QStringLiteral("https://pa.invalid/flow-service");
+    if (change == QLatin1String("certificate"))
+        given.apiAddress = platform->selfSignedAddress();
     if (change == QLatin1String("down"))
         platform->goDown();
     if (change == QLatin1String("503"))

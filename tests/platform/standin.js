@@ -5,15 +5,19 @@
 // test that made it. The test steers it through a control port: scripted
 // answers, lifecycle flows to serve, the network going down and up.
 //
-// Usage: node standin.js CONTRACT CLIENT_ID CLIENT_SECRET
-// Prints "READY <api port> <control port>" once both listen.
+// Usage: node standin.js CONTRACT CLIENT_ID CLIENT_SECRET KEY CERT
+// Prints "READY <api port> <control port> <https port>" once all listen; the
+// HTTPS port serves the same platform with the certificate CERT, which no
+// authority signed.
 'use strict';
+const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const crypto = require('crypto');
 const { default: OpenAPIBackend } = require('openapi-backend');
 const addFormats = require('ajv-formats');
 
-const [contractPath, clientId, clientSecret] = process.argv.slice(2);
+const [contractPath, clientId, clientSecret, keyPath, certPath] = process.argv.slice(2);
 const contract = require(contractPath);
 // The contract's server address ends in /flow-service; the program is given
 // that base address and adds the operations' paths to it.
@@ -305,7 +309,10 @@ async function onControl(req, res) {
 api.init().then(async () => {
   await listenApi(0);
   const control = http.createServer((req, res) => { onControl(req, res).catch((e) => send(res, 500, { error: String(e) })); });
+  const secure = https.createServer({ key: fs.readFileSync(keyPath), cert: fs.readFileSync(certPath) },
+    (req, res) => { onApi(req, res).catch((e) => send(res, 500, errorBody(500, String(e)))); });
+  await new Promise((resolve) => secure.listen(0, '127.0.0.1', resolve));
   control.listen(0, '127.0.0.1', () => {
-    process.stdout.write(`READY ${apiPort} ${control.address().port}\n`);
+    process.stdout.write(`READY ${apiPort} ${control.address().port} ${secure.address().port}\n`);
   });
 });

@@ -28,8 +28,22 @@ bool StandInPlatform::start(QString *why)
             "Node or the stand-in's packages are missing: run scripts/install-test-tools.sh");
         return false;
     }
+    const QString key = m_keys.filePath(QStringLiteral("key.pem"));
+    const QString certificate = m_keys.filePath(QStringLiteral("certificate.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("2"),
+            QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate });
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        *why = QStringLiteral("openssl made no certificate: ") + QString::fromUtf8(openssl.readAll());
+        return false;
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(node, { folder + QStringLiteral("/standin.js"), contract, clientId, clientSecret });
+    m_process.start(
+        node, { folder + QStringLiteral("/standin.js"), contract, clientId, clientSecret, key, certificate });
     QByteArray line;
     while (!line.contains('\n')) {
         if (!m_process.waitForReadyRead(30000)) {
@@ -39,18 +53,24 @@ bool StandInPlatform::start(QString *why)
         line += m_process.readAll();
     }
     const QList<QByteArray> words = line.trimmed().split(' ');
-    if (words.size() != 3 || words.first() != "READY") {
+    if (words.size() != 4 || words.first() != "READY") {
         *why = QStringLiteral("the stand-in said: ") + QString::fromUtf8(line);
         return false;
     }
     m_apiPort = words.at(1).toInt();
     m_controlPort = words.at(2).toInt();
+    m_httpsPort = words.at(3).toInt();
     return true;
 }
 
 QString StandInPlatform::apiAddress() const
 {
     return QStringLiteral("http://127.0.0.1:%1/flow-service").arg(m_apiPort);
+}
+
+QString StandInPlatform::selfSignedAddress() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/flow-service").arg(m_httpsPort);
 }
 
 QString StandInPlatform::tokenAddress() const

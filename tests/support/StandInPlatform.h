@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The e-invoicing platform of the tests: tests/platform/standin.js run by
 // Node on loopback ports, checking every request against the flow service's
@@ -28,6 +29,8 @@ public:
 
     QString apiAddress() const;
     QString tokenAddress() const;
+    // The same service over HTTPS, with a certificate no authority signed.
+    QString selfSignedAddress() const;
 
     // The next calls of the operation (its operationId in the contract)
     // answer these statuses, with the message as the platform's words.
@@ -54,7 +57,9 @@ public:
 private:
     QByteArray control(const QString &path, const QJsonObject &input = {});
 
+    QTemporaryDir m_keys;
     QProcess m_process;
     int m_apiPort = 0;
     int m_controlPort = 0;
+    int m_httpsPort = 0;
 };
