@@ -4,7 +4,9 @@
 
 #include "platform/CdarReader.h"
 #include "platform/CdarWriter.h"
+#include "platform/CollectedStatusDue.h"
 #include "platform/LifecycleLabels.h"
+#include "storage/Documents.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -51,6 +53,8 @@ private slots:
     void refusesWhatIsNoStatus();
     void writtenCollectedStatusPassesSchemaAndRules();
     void labels();
+    void collectedStatusIsDueOnce_data();
+    void collectedStatusIsDueOnce();
 };
 
 void TestCdar::readsTheStandardsMessages_data()
@@ -187,6 +191,39 @@ void TestCdar::labels()
     QCOMPARE(lifecycleLabel(212), QStringLiteral("Encaissée"));
     QCOMPARE(lifecycleLabel(213), QStringLiteral("Rejetée"));
     QVERIFY(isStoppingStatus(210) && isStoppingStatus(213) && !isStoppingStatus(207));
+}
+
+void TestCdar::collectedStatusIsDueOnce_data()
+{
+    QTest::addColumn<QString>("nature");
+    QTest::addColumn<int>("tva");
+    QTest::addColumn<int>("tvaDebits");
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<bool>("due");
+    const QString services = QStringLiteral("Prestation de services");
+    QTest::newRow("services paid in full") << services << 1 << 0 << qint64(0) << qint64(12000) << true;
+    QTest::newRow("the last instalment") << services << 1 << 0 << qint64(5000) << qint64(12000) << true;
+    QTest::newRow("an instalment") << services << 1 << 0 << qint64(0) << qint64(5000) << false;
+    QTest::newRow("paid before") << services << 1 << 0 << qint64(12000) << qint64(12500) << false;
+    QTest::newRow("goods") << "Livraison de biens" << 1 << 0 << qint64(0) << qint64(12000) << false;
+    QTest::newRow("VAT on debits") << services << 1 << 1 << qint64(0) << qint64(12000) << false;
+    QTest::newRow("no VAT") << services << 0 << 0 << qint64(0) << qint64(12000) << false;
+}
+
+void TestCdar::collectedStatusIsDueOnce()
+{
+    QFETCH(QString, nature);
+    QFETCH(int, tva);
+    QFETCH(int, tvaDebits);
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    QFETCH(bool, due);
+    Document invoice;
+    invoice.nature = nature;
+    invoice.tva = tva;
+    invoice.tva_debits = tvaDebits;
+    QCOMPARE(collectedStatusDue(invoice, 12000, before, after), due);
 }
 
 QTEST_GUILESS_MAIN(TestCdar)
