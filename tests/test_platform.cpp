@@ -6,6 +6,7 @@
 #include "platform/OutboxSender.h"
 #include "platform/PlatformClient.h"
 #include "platform/StatusSync.h"
+#include "storage/Clients.h"
 #include "storage/Companies.h"
 #include "storage/Database.h"
 #include "storage/DocumentStatuses.h"
@@ -345,6 +346,28 @@ void TestPlatform::anInvoiceGoesOnce()
         DocumentStatus { 0, invoice, QStringLiteral("lc-1"), 213, QStringLiteral("2027-09-06T10:00:00"),
             QStringLiteral("DOUBLON"), {}, {} });
     QCOMPARE(transmissionRefusal(*books.db, invoice), QString());
+
+    // Neither a quote nor an invoice to a private person.
+    Document quote = readDocument(*books.db, invoice);
+    quote.id = 0;
+    quote.nom = QStringLiteral("Devis 1");
+    quote.est_devis = 1;
+    QVERIFY(transmissionRefusal(*books.db, insertDocument(*books.db, quote))
+                .startsWith(QStringLiteral("Un devis")));
+    Document toPerson = readDocument(*books.db, invoice);
+    toPerson.id = 0;
+    toPerson.nom = QStringLiteral("Facture 44");
+    toPerson.numero = 44;
+    toPerson.client = insertClient(*books.db, [&] {
+        Client c;
+        c.identifiant = QStringLiteral("C1");
+        c.nom = QStringLiteral("Mme Martin");
+        c.entreprise = books.company;
+        c.professionnel = 0;
+        return c;
+    }());
+    QVERIFY(transmissionRefusal(*books.db, insertDocument(*books.db, toPerson))
+                .contains(QStringLiteral("e-reporting")));
 }
 
 void TestPlatform::collectedStatusGoesAsALifecycleFlow()
@@ -401,9 +424,10 @@ void TestPlatform::lifecycleStatuses()
 
     PlatformClient client(credentials());
     StatusSync sync(*books.db, client, books.company);
-    std::optional<StatusSyncRun> run = await<StatusSyncRun>([&](auto done) { sync.run(done); });
+    std::optional<StatusSyncRun> run = await<StatusSyncRun>([&](auto done) { sync.run(t0, done); });
     QVERIFY(run);
     QVERIFY2(run->stoppedBy.succeeded(), qPrintable(run->stoppedBy.message));
+    QCOMPARE(lastStatusReading(*books.db, books.company), QStringLiteral("2027-09-06T09:00:00Z"));
     QCOMPARE(run->recorded, 5);
     QCOMPARE(run->setAside.size(), 2);
     QVERIFY2(
@@ -436,11 +460,19 @@ void TestPlatform::lifecycleStatuses()
     // The next reading gets only what is new.
     platform->addLifecycle(QStringLiteral("lc-207"),
         lifecycleMessage("UC4_F202500006_04-CDV-207_En_litige.xml", "F202500006", 43));
-    run = await<StatusSyncRun>([&](auto done) { sync.run(done); });
+    run = await<StatusSyncRun>([&](auto done) { sync.run(t0.addSecs(7200), done); });
     QVERIFY(run);
     QCOMPARE(run->recorded, 1);
     QCOMPARE(platform->count(QStringLiteral("getFlow")), 8);
     QCOMPARE(documentStatuses(*books.db, books.invoices.at(2)).first().code, 207);
+
+    // Out of reach: the reading stops, says why and is not counted as done.
+    platform->goDown();
+    run = await<StatusSyncRun>([&](auto done) { sync.run(t0.addSecs(9000), done); });
+    platform->comeUp();
+    QVERIFY(run);
+    QCOMPARE(int(run->stoppedBy.failure), int(PlatformReply::Failure::Unavailable));
+    QCOMPARE(lastStatusReading(*books.db, books.company), QStringLiteral("2027-09-06T11:00:00Z"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

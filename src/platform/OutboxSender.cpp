@@ -1,6 +1,7 @@
 #include "platform/OutboxSender.h"
 
 #include "platform/PlatformClient.h"
+#include "storage/Clients.h"
 #include "storage/DocumentStatuses.h"
 #include "storage/Documents.h"
 #include "storage/Outbox.h"
@@ -66,6 +67,12 @@ QString transmissionRefusal(Database &db, qint64 documentId)
         return QStringLiteral("Ce document n'existe plus.");
     if (document.est_devis)
         return QStringLiteral("Un devis ne se transmet pas à la plateforme : seules les factures y vont.");
+    // A sale to a private person is declared (e-reporting), not sent.
+    const Client client = readClient(db, document.client);
+    if (client.id != 0 && !client.professionnel)
+        return QStringLiteral("La facture n° %1 est adressée à un particulier : elle ne se transmet pas à la "
+                              "plateforme, elle est à déclarer (e-reporting).")
+            .arg(document.numero);
     const QList<OutboxEntry> entries = invoiceEntries(db, documentId);
     if (entries.isEmpty())
         return QString();

@@ -21,8 +21,8 @@ struct OutboxEntry;
 QDateTime nextAttemptAfter(int failedAttempts, const QDateTime &failedAt);
 
 // Why the document cannot be queued for the platform, in French; empty when
-// it can. An invoice goes once: again only after the platform refused the
-// file or rejected the invoice (213).
+// it can. Only invoices to businesses go, and each once: again only after
+// the platform refused the file or rejected the invoice (213).
 QString transmissionRefusal(Database &db, qint64 documentId);
 
 // Queues the invoice's Factur-X PDF, or the status message about the

@@ -18,11 +18,12 @@ StatusSync::StatusSync(Database &db, PlatformClient &client, qint64 entreprise, 
 {
 }
 
-void StatusSync::run(std::function<void(const StatusSyncRun &)> done)
+void StatusSync::run(const QDateTime &now, std::function<void(const StatusSyncRun &)> done)
 {
     if (m_running)
         return;
     m_running = true;
+    m_now = now;
     m_run = StatusSyncRun {};
     m_done = std::move(done);
     searchPage();
@@ -111,6 +112,8 @@ void StatusSync::attach(const QString &flowId, const QByteArray &message)
 
 void StatusSync::finish()
 {
+    if (m_run.stoppedBy.succeeded())
+        setLastStatusReading(m_db, m_entreprise, m_now.toUTC().toString(Qt::ISODate));
     m_running = false;
     m_page = QJsonArray();
     if (m_done)

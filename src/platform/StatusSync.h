@@ -2,6 +2,7 @@
 
 #include "platform/PlatformReply.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QObject>
 #include <QStringList>
@@ -37,9 +38,10 @@ public:
     // At most that many flows asked for per page.
     void setPageSize(int size) { m_pageSize = size; }
 
-    // Reads what is new; `done` runs at the end. A reading asked for while
-    // one goes on is ignored.
-    void run(std::function<void(const StatusSyncRun &)> done);
+    // Reads what is new; `done` runs at the end. A reading that gets to the
+    // end records `now` as the last reading (lastStatusReading()). One asked
+    // for while one goes on is ignored.
+    void run(const QDateTime &now, std::function<void(const StatusSyncRun &)> done);
 
 private:
     void searchPage();
@@ -52,6 +54,7 @@ private:
     qint64 m_entreprise;
     int m_pageSize = 100;
     bool m_running = false;
+    QDateTime m_now;
     QJsonArray m_page; // the flows of the page, not yet read
     QString m_pageEnd; // the latest update time of the page
     StatusSyncRun m_run;

@@ -37,3 +37,19 @@ void setStatusCursor(Database &db, qint64 entreprise, const QString &cursor)
                        "ON CONFLICT (entreprise) DO UPDATE SET curseur_statuts = excluded.curseur_statuts"),
         { entreprise, cursor });
 }
+
+QString lastStatusReading(Database &db, qint64 entreprise)
+{
+    return db
+        .scalar(
+            QStringLiteral("SELECT derniere_lecture FROM plateforme WHERE entreprise = :E"), { entreprise })
+        .toString();
+}
+
+void setLastStatusReading(Database &db, qint64 entreprise, const QString &when)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO plateforme (entreprise, derniere_lecture) VALUES (:E, :W) "
+                       "ON CONFLICT (entreprise) DO UPDATE SET derniere_lecture = excluded.derniere_lecture"),
+        { entreprise, when });
+}

@@ -25,3 +25,8 @@ void writePlatformSettings(Database &db, const PlatformSettings &settings);
 // search goes on; empty before the first.
 QString statusCursor(Database &db, qint64 entreprise);
 void setStatusCursor(Database &db, qint64 entreprise, const QString &cursor);
+
+// When the statuses were last read to the end, UTC, "yyyy-MM-ddTHH:mm:ssZ";
+// empty before the first time.
+QString lastStatusReading(Database &db, qint64 entreprise);
+void setLastStatusReading(Database &db, qint64 entreprise, const QString &when);

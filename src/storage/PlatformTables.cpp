@@ -4,8 +4,9 @@
 
 void createPlatformTables(Database &db)
 {
-    db.exec(QStringLiteral("CREATE TABLE plateforme (entreprise INTEGER PRIMARY KEY, adresse_api TEXT, "
-                           "adresse_jeton TEXT, identifiant_client TEXT, curseur_statuts TEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE plateforme (entreprise INTEGER PRIMARY KEY, adresse_api TEXT, "
+        "adresse_jeton TEXT, identifiant_client TEXT, curseur_statuts TEXT, derniere_lecture TEXT)"));
     // The file sent is kept in the row itself: what was issued is what goes
     // out, even if the PDF on disk is rewritten while the row waits.
     db.exec(QStringLiteral(
