@@ -4,6 +4,7 @@
 #include "storage/Database.h"
 #include "storage/Documents.h"
 #include "storage/Payments.h"
+#include "storage/PlatformTables.h"
 #include "storage/Schema.h"
 #include "workspace/FollowUpModel.h"
 
@@ -403,6 +404,8 @@ void FollowUpTest::migrationTurnsEachPaidAmountIntoOnePayment()
     AppFixture app;
     Database &db = app.db();
     db.exec(QStringLiteral("DROP TABLE paiement"));
+    for (const char *table : platformTables)
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db.exec(QStringLiteral("PRAGMA user_version = 2"));
     const QString insert = QStringLiteral(
         "INSERT INTO facture_devis (nom, est_devis, date_, entreprise, deja_paye) VALUES (:N, 0, :D, 1, :P)");

@@ -8,6 +8,7 @@
 #include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Lines.h"
+#include "storage/PlatformTables.h"
 #include "storage/Schema.h"
 
 #include <QLineEdit>
@@ -103,8 +104,9 @@ void makeFirstVersion(Database &db)
         db.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
     for (const char *table : tables)
         db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    for (const char *later : { "paiement", "plateforme", "envoi", "statut_document" })
-        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(later)));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS paiement"));
+    for (const char *table : platformTables)
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     db.exec(QStringLiteral(
         "CREATE TABLE entreprise (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, mode_tva TEXT, "
         "tva INTEGER, email TEXT, adresse TEXT, telephone TEXT, siret TEXT, siren TEXT, "

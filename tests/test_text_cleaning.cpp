@@ -9,6 +9,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/Documents.h"
 #include "storage/Lines.h"
+#include "storage/PlatformTables.h"
 #include "storage/Schema.h"
 #include "storage/StoredText.h"
 
@@ -291,6 +292,8 @@ void TextCleaningTest::schemaStepCleansTexts()
     Database &db = app.db();
     writeDirtyRows(db);
     // As the version before the step left it.
+    for (const char *table : platformTables)
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db.exec(QStringLiteral("PRAGMA user_version = 3"));
     db.close();
     db.open();

@@ -8,3 +8,6 @@ class Database;
 // (statut_document). The client secret has no column: it stays in the
 // desktop's secret store.
 void createPlatformTables(Database &db);
+
+// The tables that step makes.
+inline constexpr const char *platformTables[] = { "plateforme", "envoi", "statut_document" };
