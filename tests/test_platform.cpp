@@ -448,12 +448,8 @@ void TestPlatform::lifecycleStatuses()
     QCOMPARE(rejected.first().texte, QStringLiteral("Facture identique reçue sur une autre adresse"));
     QCOMPARE(rejected.first().date_, QStringLiteral("2025-07-01T16:10:00"));
 
-    // Pages follow each other by the update time of the last flow read.
-    QStringList searches;
-    for (const QJsonValue &request : platform->requests()) {
-        if (request.toObject().value(QStringLiteral("operation")).toString() == QLatin1String("searchFlow"))
-            searches.append(request.toObject().value(QStringLiteral("path")).toString());
-    }
+    // Pages of three: three searches with results, then one that finds
+    // nothing past the last flow read; one page: the same end.
     QCOMPARE(platform->count(QStringLiteral("searchFlow")), pageCap ? 4 : 2);
     QCOMPARE(platform->count(QStringLiteral("getFlow")), 7);
 
