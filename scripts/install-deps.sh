@@ -25,6 +25,9 @@ packages=(
   libcurl4-openssl-dev qtkeychain-qt6-dev
   # the mail tests: a real SMTP server, its certificates, a real Secret Service
   python3-aiosmtpd openssl dbus-daemon gnome-keyring
+  # the stand-in e-invoicing platform of the tests (its packages:
+  # scripts/install-test-tools.sh) and its self-signed certificate
+  nodejs
 )
 
 missing=()

@@ -10,6 +10,7 @@ for arg in "$@"; do
 done
 
 bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-test-tools.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"

@@ -5,6 +5,7 @@
 // The rule sets run in Saxon, whose start costs seconds: the whole table is
 // written and checked once, in initTestCase, one Java process per rule set,
 // and each row then reads its own verdicts.
+#include "RuleReport.h"
 #include "XmlTexts.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
@@ -247,36 +248,6 @@ std::vector<Fault> faultTable()
         },
         "la date de la facture", "BR-FR-03");
     return table;
-}
-
-// The failed assertions of one SVRL report, each as "id: text".
-QStringList failedAssertions(const QString &reportPath)
-{
-    QFile file(reportPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return { QStringLiteral("no report written: %1").arg(reportPath) };
-    QStringList failures;
-    QXmlStreamReader xml(&file);
-    QString current;
-    bool inFailure = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("failed-assert")) {
-            inFailure = true;
-            current = xml.attributes().value(QLatin1String("id")).toString();
-            if (current.isEmpty())
-                current = xml.attributes().value(QLatin1String("location")).toString();
-        } else if (inFailure && xml.isStartElement() && xml.name() == QLatin1String("text")) {
-            current += QStringLiteral(": ")
-                + xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("failed-assert")) {
-            failures << current;
-            inFailure = false;
-        }
-    }
-    if (xml.hasError())
-        failures << QStringLiteral("unreadable report %1: %2").arg(reportPath, xml.errorString());
-    return failures;
 }
 
 // Runs a program to its end; its output on failure.

@@ -16,7 +16,7 @@ enum class SmtpSecurity : int {
 int defaultSmtpPort(SmtpSecurity security);
 
 // A company's sending server: a row of the table serveur_envoi. The
-// password is not here: it lives in the desktop's secret store (SecretStore.h).
+// password is not here: it lives in the desktop's secret store (output/SecretStore.h).
 struct SmtpSettings {
     qint64 entreprise = 0;
     QString serveur; // host name

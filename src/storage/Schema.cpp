@@ -5,6 +5,7 @@
 #include "storage/MailSettings.h"
 #include "storage/NumberBounds.h"
 #include "storage/Payments.h"
+#include "storage/PlatformTables.h"
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
 #include "storage/UniqueIds.h"
@@ -141,8 +142,9 @@ const QList<SchemaStep> &schemaSteps()
     // (NumberBounds.h) is refused until it is put right. Version 7: the
     // sending server of each company and the messages sent. Version 8: the
     // account numbers of each company's journal for its accountant.
+    // Version 9: the e-invoicing platform's settings, outbox and statuses.
     static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable };
+        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables };
     return steps;
 }
 

@@ -15,6 +15,7 @@ constexpr AddedTables addedTables[] = {
     { 3, { "paiement" } },
     { 7, { "serveur_envoi", "envoi" } },
     { 8, { "comptes" } },
+    { 9, { "plateforme", "transmission", "statut_document" } },
 };
 } // namespace
 
