@@ -3,11 +3,6 @@
 #include "domain/Numbering.h"
 #include "storage/Transaction.h"
 
-namespace {
-// Another user of the data set may have deleted it since it was shown.
-const QString goneDocument = QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps.");
-} // namespace
-
 Outcome addDocument(Database &db, const Document &document, bool clientChosen)
 {
     const bool quote = document.est_devis == 1;
@@ -48,7 +43,8 @@ Outcome modifyDocument(Database &db, const Document &document)
     updateDocument(db, document);
     advanceCounter(db, stored.entreprise, quote ? Series::Quotes : Series::Invoices, document.numero, 1);
     transaction.commit();
-    return Outcome::done(stored.id);
+    return Outcome::done(
+        stored.id, quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !"));
 }
 
 QString invoiceNameRefusal(Database &db, const QString &nom)

@@ -406,9 +406,6 @@ void TForm2::Button8Click()
     // differ from the chooser's selection: the save must act on what is shown.
     const qint64 id = shownDocumentId;
 
-    Database &db = connection();
-    const bool est_devis = readDocument(db, id).est_devis == 1;
-
     Document document;
     document.id = id;
     document.nom = nom;
@@ -420,18 +417,11 @@ void TForm2::Button8Click()
     document.infos_complementaires = infos;
     document.deja_paye = deja_paye;
     documentEditMentions->readInto(document);
-    if (!carriedOut(modifyDocument(db, document)))
+    const Outcome outcome = modifyDocument(connection(), document);
+    if (!carriedOut(outcome))
         return;
     rafraichitFactureDevis(true, id);
-
-    if (est_devis) {
-        rafraichit_derniers_numeros();
-        PageControl1->setCurrentWidget(TabSheet3);
-        platform().message(QStringLiteral("Devis modifié !"));
-        rafraichit_derniers_numeros();
-    } else {
-        PageControl1->setCurrentWidget(TabSheet3);
-        platform().message(QStringLiteral("Facture modifiée !"));
-        rafraichit_derniers_numeros();
-    }
+    PageControl1->setCurrentWidget(TabSheet3);
+    platform().message(outcome.report());
+    rafraichit_derniers_numeros();
 }

@@ -1,5 +1,6 @@
 #include "workspace/TForm2.h"
 
+#include "domain/PaymentActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -7,9 +8,11 @@
 #include "output/AccountantExport.h"
 #include "output/AccountantJournal.h"
 #include "storage/Conversions.h"
+#include "storage/Documents.h"
 #include "storage/Payments.h"
 #include "workspace/ExportFiles.h"
 #include "workspace/FollowUpModel.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -227,7 +230,7 @@ void TForm2::ButtonPaiementClick()
     }
     const FollowUpRow invoice = suiviModel->row(selected.row());
     if (invoice.isQuote) {
-        platform().message(QStringLiteral("Un paiement s'enregistre sur une facture, pas sur un devis."));
+        platform().message(quotePaymentRefusal);
         return;
     }
     const std::optional<PaymentEntry> entry = platform().askPayment(
@@ -237,26 +240,12 @@ void TForm2::ButtonPaiementClick()
         paymentMeans);
     if (!entry)
         return;
-    const std::optional<int> cents = correctPrix(entry->amount);
-    if (!cents) {
-        platform().message(QStringLiteral("Montant incorrect"));
+    if (!carriedOut(payInvoice(
+            connection(), TypedPayment { invoice.id, entry->date, entry->amount, entry->means }, askUser())))
         return;
-    }
-    if (*cents <= 0) {
-        platform().message(QStringLiteral("Le montant doit être positif."));
-        return;
-    }
-    if (*cents > invoice.remainingCents()
-        && !platform().confirm(
-            QStringLiteral("Ce paiement dépasse le reste dû (%1). L'enregistrer quand même ?")
-                .arg(euroText(invoice.remainingCents()))))
-        return;
-    recordPayment(connection(),
-        Payment { 0, invoice.id, sqlite_date(entry->date), *cents,
-            paymentMeans.contains(entry->means) ? entry->means : QString() });
     // The modify group shows the paid amount of its document.
     if (state.id_facture_devis == invoice.id)
-        Edit19->setText(numberText((invoice.paidCents + *cents) / 100.0));
+        Edit19->setText(numberText(readDocument(connection(), invoice.id).deja_paye / 100.0));
     rafraichitSuivi();
     platform().message(QStringLiteral("Paiement enregistré !"));
 }

@@ -1,6 +1,7 @@
 #include "workspace/TForm2.h"
 
 #include "domain/Amounts.h"
+#include "domain/LineActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -8,9 +9,8 @@
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
-#include "storage/Lines.h"
 #include "storage/Text.h"
-#include "workspace/PriceEntry.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,7 +45,7 @@ const QString unitePrefix = QStringLiteral("unite_");
 const QString montantPrefix = QStringLiteral("montant_");
 
 constexpr int minimumCount = 1;
-constexpr int maximumCount = 1000000;
+constexpr int maximumCount = maxLineCount;
 
 // Row geometry is laid out for 96 dots per inch and scaled to the screen;
 // halves go to the even number, as the default rounding mode does.
@@ -296,28 +295,23 @@ public:
     // Called when a typed quantity, price or rate changes the line's amount.
     std::function<void()> onAmountChanged;
 
-    // The quantity to save in thousandths: the decimal field when the user
-    // changed it, else the whole count when the user changed that; none when
-    // the decimal field holds no quantity the count's range allows, and
-    // *refusal then says why.
-    std::optional<qint64> quantityMilli(QString *refusal) const
+    // The quantity the user means: the decimal field when the user changed
+    // it (or left it unreadable), else the whole count when the user changed
+    // that.
+    QString quantityMeant() const
     {
         const QString text = trimmed(quantiteDecimale->text());
-        const std::optional<qint64> typed = parseQuantity(text);
-        if (!typed) {
-            *refusal = QStringLiteral("La quantité « %1 » n'est pas un nombre d'au plus trois décimales !")
-                           .arg(text);
-            return std::nullopt;
-        }
-        if (!countable(*typed)) {
-            *refusal = QStringLiteral("La quantité « %1 » doit être comprise entre 0,001 et %2 !")
-                           .arg(text, QString::number(maximumCount));
-            return std::nullopt;
-        }
-        if (*typed != m_shownMilli)
-            return typed;
+        if (parseQuantity(text) != m_shownMilli)
+            return text;
         const int count = countValue(quantite);
-        return count != m_shownCount ? count * qint64(1000) : typed;
+        return count != m_shownCount ? quantityText(count * qint64(1000)) : text;
+    }
+
+    // The line as the row shows it, to be saved.
+    TypedLine typedLine() const
+    {
+        return { m_tag, reference->text(), description->text(), quantityMeant(), prix->text(),
+            countValue(ordre), taux->currentData().toInt(), unite->currentData().toString() };
     }
 
     Memo *reference;
@@ -340,7 +334,7 @@ private:
     std::optional<AmountLine> typedAmountLine() const
     {
         QString refusal;
-        const std::optional<qint64> quantity = quantityMilli(&refusal);
+        const std::optional<qint64> quantity = lineQuantity(quantityMeant(), &refusal);
         if (!quantity)
             return std::nullopt;
         std::optional<int> cents;
@@ -406,16 +400,6 @@ QList<LineRow *> rowsInUse(QWidget *lineArea)
             rows.append(row);
     }
     return rows;
-}
-
-// A field of a row, found again by its name; a row the rebuild did not make
-// (a line added since) has none.
-template <typename T> T *rowField(QWidget *row, const QString &name)
-{
-    T *field = row ? row->findChild<T *>(name, Qt::FindDirectChildrenOnly) : nullptr;
-    if (!field)
-        throw KorvaneError(QStringLiteral("Champ introuvable : ") + name);
-    return field;
 }
 
 } // namespace
@@ -671,7 +655,7 @@ void TForm2::ComboBox5Change()
 void TForm2::Button12Click()
 {
     Button13Click();
-    insertEmptyLine(connection(), state.id_facture_devis);
+    carriedOut(addEmptyLine(connection(), state.id_facture_devis));
     rafraichit_lignes();
 }
 
@@ -682,53 +666,14 @@ void TForm2::Button13Click()
 
 bool TForm2::enregistreLignes()
 {
-    bool savedAsShown = true;
-    // The stored lines drive the save. Their ids are read first, so that the
-    // updates of the order never disturb the walk over the lines.
-    const QList<Line> stored = readLines(connection(), state.id_facture_devis);
-    for (const Line &storedLine : stored) {
-        const QString id_ligne = QString::number(storedLine.id);
-        try {
-            QWidget *row = lineArea->findChild<QWidget *>(rowPrefix + id_ligne, Qt::FindDirectChildrenOnly);
-            rowField<QLineEdit>(row, quantiteDecimalePrefix + id_ligne);
-            QString refusal;
-            const std::optional<qint64> quantity = static_cast<LineRow *>(row)->quantityMilli(&refusal);
-            if (!quantity) {
-                // Never read as some other number: the line keeps what it holds.
-                platform().message(refusal);
-                savedAsShown = false;
-                continue;
-            }
-            Line line;
-            line.id = storedLine.id;
-            line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
-            line.description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
-            const QString prix = rowField<QLineEdit>(row, prixPrefix + id_ligne)->text();
-            // A price that is not a number is stored as 0, which is not what
-            // the row shows.
-            if (!correctPrix(prix))
-                savedAsShown = false;
-            line.prix_unitaire = prixSaisi(prix);
-            line.ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
-            line.quantite_milliemes = *quantity;
-            line.quantite = wholeQuantity(*quantity);
-            line.taux_tva = rowField<QComboBox>(row, tauxPrefix + id_ligne)->currentData().toInt();
-            line.unite = rowField<QComboBox>(row, unitePrefix + id_ligne)->currentData().toString();
-            updateLine(connection(), line);
-        } catch (const DatabaseError &) {
-            // The database refuses the write (full disk, read-only file): no
-            // field is to blame, and the next lines would fail alike. The
-            // rows keep what was typed, to be saved again later.
-            throw;
-        } catch (const std::exception &) {
-            // One bad line must not keep the others from being saved.
-            platform().message(QStringLiteral("Les champs ne sont pas bien remplis !"));
-            savedAsShown = false;
-        }
-    }
-
+    QList<TypedLine> typed;
+    for (const LineRow *row : rowsInUse(lineArea))
+        typed.append(row->typedLine());
+    const SavedLines saved = saveLines(connection(), state.id_facture_devis, typed);
+    for (const QString &message : saved.messages)
+        platform().message(message);
     rafraichit_lignes();
-    return savedAsShown;
+    return saved.asTyped;
 }
 
 void TForm2::Button15Click()
@@ -752,7 +697,8 @@ void TForm2::Supprimer1Click()
     if (!popupComponent)
         return;
     const qint64 id_ligne = popupComponent->property("tag").toLongLong();
-    deleteLine(connection(), id_ligne);
+    if (!carriedOut(removeLine(connection(), id_ligne)))
+        return;
     rafraichit_lignes();
     platform().message(QStringLiteral("Ligne supprimée !"));
 }
