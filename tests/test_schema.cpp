@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "output/FolderUtils.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
@@ -326,7 +327,7 @@ void SchemaTest::previousVersionArchiveIsImportedAndMigrated()
     app.open(QStringLiteral("Other"));
     app.ui().reset();
     app.ui().fileAnswers.enqueue(zipFile);
-    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(app.form2(), "Button11"), Qt::LeftButton);
 
     QCOMPARE(app.ui().errors, QStringList());
     Database &db = app.db();
@@ -378,7 +379,7 @@ void SchemaTest::newerFileIsRefusedAtImportUntouched()
     const DataSetSnapshot before = dataSetSnapshot(app.dir());
 
     app.ui().fileAnswers.enqueue(zipFile);
-    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(app.form2(), "Button11"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(app.ui().errors.size(), 1);
     QVERIFY2(app.ui().errors.first().endsWith(refusal()), qPrintable(app.ui().errors.first()));
