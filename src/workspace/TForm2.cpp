@@ -76,12 +76,11 @@ TForm2::~TForm2() = default;
 
 void TForm2::connectTabs()
 {
-    const WorkspaceTab *tabs[]
+    WorkspaceTab *const tabs[]
         = { m_details, m_clients, m_documents, m_database, m_lineEditor, m_counters, m_followUp };
-    for (const WorkspaceTab *tab : tabs) {
+    for (WorkspaceTab *tab : tabs) {
         connect(tab, &WorkspaceTab::reloadRequested, this, &TForm2::FormActivate);
-        connect(tab, &WorkspaceTab::showRequested, this,
-            [this, tab] { m_tabs->setCurrentWidget(const_cast<WorkspaceTab *>(tab)); });
+        connect(tab, &WorkspaceTab::showRequested, this, [this, tab] { m_tabs->setCurrentWidget(tab); });
     }
     const auto mayLeaveLines = [this] { return m_lineEditor->enregistreOuOublieLignes(); };
     m_documents->mayLeaveLines = mayLeaveLines;
