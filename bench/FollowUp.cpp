@@ -1,9 +1,11 @@
 #include "Benchmarks.h"
 
+#include "WidgetByName.h"
 #include "output/AccountantExport.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
 #include "workspace/FollowUpModel.h"
+#include "workspace/FollowUpTab.h"
 #include "workspace/TForm2.h"
 
 #include <QFileInfo>
@@ -40,15 +42,17 @@ void paymentReads(RawDatabase &raw, int company, const QByteArray &yearStart, co
 void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QString &scratch)
 {
     TForm2 &f = app.form2();
-    f.PageControl1->setCurrentWidget(f.TabSheetSuivi);
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheetSuivi"));
     settle();
-    const int documents = f.suiviModel->rowCount();
+    FollowUpTab *const followUp = child<FollowUpTab>(f, "TabSheetSuivi");
+    QTableView *const table = child<QTableView>(f, "TableSuivi");
+    const int documents = table->model()->rowCount();
     const QByteArray year = QByteArray::number(QDate::currentDate().year());
 
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
     const Medians fill = interleavedMedians(
         [&] {
-            f.rafraichitSuivi();
+            followUp->refresh();
             settle();
         },
         [&] {
@@ -66,7 +70,7 @@ void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QSt
         Qt::SortOrder order = Qt::AscendingOrder;
         const double sorted = medianMs([&] {
             order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-            f.TableSuivi->sortByColumn(column, order);
+            table->sortByColumn(column, order);
             settle();
         });
         report.add(
@@ -89,6 +93,6 @@ void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QSt
 
     // The figures after this one open the company again: the follow-up is
     // only read while its tab is shown.
-    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheet3"));
     settle();
 }

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "ScriptedPlatform.h"
+#include "WidgetByName.h"
 #include "output/EInvoiceCheck.h"
 #include "output/InvoiceRecord.h"
 #include "output/WarmConverter.h"
@@ -91,9 +92,10 @@ void benchExport(Report &report, const DataSet &data, BenchApp &app, const QStri
     TForm2 &f = app.form2();
     ScriptedPlatform &ui = app.ui();
     const QString archive = scratch + QStringLiteral("export.zip");
+    QPushButton *const exportButton = child<QPushButton>(f, "Button10");
     const double ms = medianMs(
         [&] {
-            f.Button10->click();
+            exportButton->click();
             settle();
         },
         [&] {
@@ -162,9 +164,10 @@ void benchImport(Report &report, const DataSet &data, BenchApp &app, const QStri
         fresh.run("COMMIT");
         fresh.run("DETACH DATABASE archive");
     };
+    QPushButton *const importButton = child<QPushButton>(f, "Button11");
     const Medians import = interleavedMedians(
         [&] {
-            f.Button11->click();
+            importButton->click();
             settle();
         },
         [&] {
@@ -257,10 +260,11 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     app.form2().close();
     app.open(data.largestName);
     TForm2 &f = app.form2();
-    f.PageControl1->setCurrentWidget(f.TabSheet6);
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheet6"));
+    QPushButton *const makePdfButton = child<QPushButton>(f, "Button18");
     const auto click = [&](qint64 id) {
         f.state.id_facture_devis = id;
-        f.Button18->click();
+        makePdfButton->click();
         settle();
     };
     ui.reset();

@@ -1,6 +1,7 @@
 #include "Benchmarks.h"
 
 #include "ScriptedPlatform.h"
+#include "WidgetByName.h"
 #include "main/InstanceLock.h"
 #include "main/gui/Application.h"
 #include "main/gui/Controls.h"
@@ -151,8 +152,9 @@ int memoryChild(int argc, char *argv[])
     settle();
     TForm2 &form2 = windows.workspace();
     // The user goes through the tabs that show the company's lists and lines.
-    for (QWidget *tab : { form2.TabSheet2, form2.TabSheet3, form2.TabSheet6, form2.TabSheet1 }) {
-        form2.PageControl1->setCurrentWidget(tab);
+    for (QWidget *tab : { child<QWidget>(form2, "TabSheet2"), child<QWidget>(form2, "TabSheet3"),
+             child<QWidget>(form2, "TabSheet6"), child<QWidget>(form2, "TabSheet1") }) {
+        child<QTabWidget>(form2, "PageControl1")->setCurrentWidget(tab);
         settle();
     }
     std::printf("%ld\n", residentPeakKb());

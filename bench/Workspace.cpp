@@ -1,10 +1,12 @@
 #include "Benchmarks.h"
 
 #include "ScriptedPlatform.h"
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
 #include "storage/FrenchOrder.h"
+#include "workspace/LineEditorTab.h"
 #include "workspace/TForm2.h"
 
 #include <QDateTime>
@@ -173,9 +175,10 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             counterUpdate();
         };
         const std::function<void()> reads = activationReads(raw, data);
+        QPushButton *const addClientButton = child<QPushButton>(f, "Button3");
         const Medians handler = interleavedMedians(
             [&] {
-                f.Button3->click();
+                addClientButton->click();
                 settle();
             },
             [&] {
@@ -184,9 +187,9 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             },
             [&] {
                 ui.reset();
-                f.Edit8->setText(QStringLiteral("BANC-C-%1-%2").arg(run).arg(++n));
-                f.Edit7->setText(QStringLiteral("Client du banc"));
-                f.Memo2->setText(QStringLiteral("1 rue du Banc\r\n75000 Paris"));
+                child<QLineEdit>(f, "Edit8")->setText(QStringLiteral("BANC-C-%1-%2").arg(run).arg(++n));
+                child<QLineEdit>(f, "Edit7")->setText(QStringLiteral("Client du banc"));
+                child<Memo>(f, "Memo2")->setText(QStringLiteral("1 rue du Banc\r\n75000 Paris"));
             },
             rounds);
         expectMessage(ui, QStringLiteral("Client ajouté !"));
@@ -195,7 +198,7 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
 
     // Document add: an invoice for the client chosen, whose id it looks up.
     {
-        const QByteArray clientName = utf8(f.ComboBox2->selectedText());
+        const QByteArray clientName = utf8(child<PickList>(f, "ComboBox2")->selectedText());
         const auto writes = [&] {
             const QByteArray nom = utf8(QStringLiteral("PLANCHER-F-%1-%2").arg(run).arg(++n));
             raw.run("select id  from client WHERE identifiant = ?", { clientName });
@@ -212,9 +215,10 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                     QByteArray(), 0 });
             counterUpdate();
         };
+        QPushButton *const addDocumentButton = child<QPushButton>(f, "Button5");
         const Medians handler = interleavedMedians(
             [&] {
-                f.Button5->click();
+                addDocumentButton->click();
                 settle();
             },
             [&] {
@@ -225,16 +229,17 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             },
             [&] {
                 ui.reset();
-                f.Edit11->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
+                child<QLineEdit>(f, "Edit11")->setText(QStringLiteral("BANC-F-%1-%2").arg(run).arg(++n));
                 // Each add leaves the group without a client: the user picks it.
-                f.ComboBox2->selectFirstEqual(QString::fromUtf8(clientName));
-                f.RadioGroup1->item(1)->click();
+                child<PickList>(f, "ComboBox2")->selectFirstEqual(QString::fromUtf8(clientName));
+                child<RadioGroup>(f, "RadioGroup1")->item(1)->click();
                 // An invoice number is used once: past every one the floor's
                 // inserts and earlier runs left.
-                f.SpinEdit6->setValue(raw.text("SELECT IFNULL(max(numero), 0) + 1 FROM facture_devis WHERE "
-                                               "entreprise = ? AND IFNULL(est_devis, 0) <> 1",
-                                             { company })
-                                          .toInt());
+                child<QSpinBox>(f, "SpinEdit6")
+                    ->setValue(raw.text("SELECT IFNULL(max(numero), 0) + 1 FROM facture_devis WHERE "
+                                        "entreprise = ? AND IFNULL(est_devis, 0) <> 1",
+                                      { company })
+                                   .toInt());
             },
             rounds);
         expectMessage(ui, QStringLiteral("Facture ajoutée !"));
@@ -257,9 +262,10 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
                     QByteArray("2024-03-03"), QByteArray(), QByteArray("Mixte"), 0, nom });
             counterUpdate();
         };
+        QPushButton *const saveDocumentButton = child<QPushButton>(f, "Button8");
         const Medians handler = interleavedMedians(
             [&] {
-                f.Button8->click();
+                saveDocumentButton->click();
                 settle();
             },
             [&] {
@@ -269,7 +275,7 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
             },
             [&] {
                 ui.reset();
-                f.Memo5->setText(QStringLiteral("Note %1").arg(++n));
+                child<Memo>(f, "Memo5")->setText(QStringLiteral("Note %1").arg(++n));
             },
             rounds);
         expectMessage(ui, QStringLiteral("Facture modifiée !"));
@@ -280,7 +286,7 @@ void benchHandlers(Report &report, const DataSet &data, BenchApp &app)
 void benchSearch(Report &report, const DataSet &data, BenchApp &app)
 {
     TForm2 &f = app.form2();
-    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheet3"));
     settle();
     RawDatabase raw(data.dir + QStringLiteral("base.db"));
     // The list is in French order, which the program asks of the engine: the
@@ -298,6 +304,8 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
         const char *title;
     } searches[] = { { QString(), "document search, empty text (every document listed)" },
         { QStringLiteral("Devis Martin"), "document search, two words (\"Devis Martin\")" } };
+    QPushButton *const searchButton = child<QPushButton>(f, "Button7");
+    QLineEdit *const searchEdit = child<QLineEdit>(f, "Edit14");
     for (const auto &search : searches) {
         QString pattern = search.words;
         pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
@@ -305,7 +313,7 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
         int rows = 0;
         const Medians medians = interleavedMedians(
             [&] {
-                f.Button7->click();
+                searchButton->click();
                 settle();
             },
             [&] {
@@ -313,23 +321,24 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
                     "SELECT id, nom FROM facture_devis WHERE nom LIKE ? ORDER BY nom COLLATE francais",
                     { like });
             },
-            [&] { f.Edit14->setText(search.words); });
+            [&] { searchEdit->setText(search.words); });
         // The same search after another one: the list is built anew.
         const double refill = medianMs(
             [&] {
-                f.Button7->click();
+                searchButton->click();
                 settle();
             },
             [&] {
-                f.Edit14->setText(search.words.isEmpty() ? QStringLiteral("Devis Martin") : QString());
-                f.Button7->click();
+                searchEdit->setText(search.words.isEmpty() ? QStringLiteral("Devis Martin") : QString());
+                searchButton->click();
                 settle();
-                f.Edit14->setText(search.words);
+                searchEdit->setText(search.words);
             });
         const double unordered
             = medianMs([&] { raw.run("SELECT nom FROM facture_devis WHERE nom LIKE ?", { like }); });
-        if (rows != f.ListBox2->count())
-            qFatal("search lists %d names, the query finds %d", int(f.ListBox2->count()), rows);
+        if (rows != child<QListWidget>(f, "ListBox2")->count())
+            qFatal("search lists %d names, the query finds %d",
+                int(child<QListWidget>(f, "ListBox2")->count()), rows);
         Figure figure { QString::fromUtf8(search.title), medians.figure, medians.floor, 1.5 };
         figure.note = QStringLiteral("%1 names; %2 ms after another search; unordered query %3 ms")
                           .arg(rows)
@@ -342,23 +351,24 @@ void benchSearch(Report &report, const DataSet &data, BenchApp &app)
 void benchLineRebuild(Report &report, const DataSet &data, BenchApp &app)
 {
     TForm2 &f = app.form2();
-    f.PageControl1->setCurrentWidget(f.TabSheet6);
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheet6"));
     f.state.id_facture_devis = data.firstDocument;
+    LineEditorTab *const lineEditor = child<LineEditorTab>(f, "TabSheet6");
     settle();
     // Between two rebuilds the event loop runs, as it does between two clicks:
     // each run includes the events that the rebuild posts (polish, layout,
     // paint of the rows in view).
     const double ms = medianMs([&] {
-        f.rafraichit_lignes();
+        lineEditor->refresh();
         settle();
     });
     // The same after the user has typed into every field of every row: each
     // field must be given its stored value again.
-    const QList<QPlainTextEdit *> memos = f.lineArea->findChildren<QPlainTextEdit *>();
-    const QList<QLineEdit *> edits = f.lineArea->findChildren<QLineEdit *>();
+    const QList<QPlainTextEdit *> memos = child<QWidget>(f, "lineArea")->findChildren<QPlainTextEdit *>();
+    const QList<QLineEdit *> edits = child<QWidget>(f, "lineArea")->findChildren<QLineEdit *>();
     const double edited = medianMs(
         [&] {
-            f.rafraichit_lignes();
+            lineEditor->refresh();
             settle();
         },
         [&] {

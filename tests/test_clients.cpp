@@ -1,9 +1,10 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "storage/Clients.h"
 #include "storage/Text.h"
-#include "workspace/ClientMentions.h"
+#include "workspace/DocumentsTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,42 +102,43 @@ TForm2 &openClients(AppFixture &app, const QString &company)
 {
     app.open(company);
     TForm2 &w = app.form2();
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TabSheet2"));
     QApplication::processEvents();
     return w;
 }
 
 void addClient(TForm2 &w, const QString &identifiant, const QString &nom, const QString &adresse, int numero)
 {
-    w.Edit8->setText(identifiant);
-    w.Edit7->setText(nom);
-    w.Memo2->setText(adresse);
-    w.SpinEdit4->setValue(numero);
-    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit8")->setText(identifiant);
+    child<QLineEdit>(w, "Edit7")->setText(nom);
+    child<Memo>(w, "Memo2")->setText(adresse);
+    child<QSpinBox>(w, "SpinEdit4")->setValue(numero);
+    QTest::mouseClick(child<QPushButton>(w, "Button3"), Qt::LeftButton);
 }
 
 // The user picks an entry of the client chooser.
 void choose(TForm2 &w, const QString &identifiant)
 {
-    const int index = w.ComboBox1->findText(identifiant);
+    const int index = child<PickList>(w, "ComboBox1")->findText(identifiant);
     QVERIFY2(index >= 0, qPrintable(identifiant));
-    w.ComboBox1->setCurrentIndex(index);
-    emit w.ComboBox1->activated(index);
+    child<PickList>(w, "ComboBox1")->setCurrentIndex(index);
+    emit child<PickList>(w, "ComboBox1")->activated(index);
 }
 
 void search(TForm2 &w, const QString &words)
 {
-    w.Edit13->setText(words);
-    QTest::mouseClick(w.Button6, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit13")->setText(words);
+    QTest::mouseClick(child<QPushButton>(w, "Button6"), Qt::LeftButton);
 }
 
 void clickHit(TForm2 &w, const QString &identifiant)
 {
-    const QList<QListWidgetItem *> found = w.ListBox1->findItems(identifiant, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found
+        = child<QListWidget>(w, "ListBox1")->findItems(identifiant, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(identifiant));
-    w.ListBox1->scrollToItem(found.first());
-    QTest::mouseClick(
-        w.ListBox1->viewport(), Qt::LeftButton, {}, w.ListBox1->visualItemRect(found.first()).center());
+    child<QListWidget>(w, "ListBox1")->scrollToItem(found.first());
+    QTest::mouseClick(child<QListWidget>(w, "ListBox1")->viewport(), Qt::LeftButton, {},
+        child<QListWidget>(w, "ListBox1")->visualItemRect(found.first()).center());
 }
 } // namespace
 
@@ -174,9 +176,10 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     const int acme = app.addCompany(QStringLiteral("Acme"));
     const int zoo = app.addCompany(QStringLiteral("Zoo"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    QVERIFY(w.GroupBox4->isHidden());
-    QVERIFY(w.GroupBox6->isHidden());
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
+    QVERIFY(child<QGroupBox>(w, "GroupBox4")->isHidden());
+    QVERIFY(child<QGroupBox>(w, "GroupBox6")->isHidden());
+    for (PickList *list :
+        { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"), child<PickList>(w, "ComboBox4") })
         QCOMPARE(list->count(), 0);
 
     addClient(w, QStringLiteral("  C12 \t"), QStringLiteral(" Dupont "),
@@ -184,20 +187,21 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     QCOMPARE(app.ui().messages, QStringList { added });
     QCOMPARE(
         clientRows(app), QStringList { QStringLiteral("C12|Dupont|12 rue Haute\r\nParis|1|%1").arg(acme) });
-    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
-    QVERIFY(!w.GroupBox4->isHidden());
-    QVERIFY(!w.GroupBox6->isHidden());
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
+    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TabSheet2"));
+    QVERIFY(!child<QGroupBox>(w, "GroupBox4")->isHidden());
+    QVERIFY(!child<QGroupBox>(w, "GroupBox6")->isHidden());
+    for (PickList *list : { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"),
+             child<PickList>(w, "ComboBox4") }) {
         QCOMPARE(entries(list), QStringList { QStringLiteral("C12") });
         QCOMPARE(list->selectedText(), QStringLiteral("C12"));
     }
-    QCOMPARE(w.Edit9->text(), QStringLiteral("C12"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Dupont"));
-    QCOMPARE(w.Memo3->text(), QStringLiteral("12 rue Haute\r\nParis"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("C12"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Dupont"));
+    QCOMPARE(child<Memo>(w, "Memo3")->text(), QStringLiteral("12 rue Haute\r\nParis"));
     // The add group is emptied for the next client.
-    QCOMPARE(w.Edit8->text(), QString());
-    QCOMPARE(w.Edit7->text(), QString());
-    QCOMPARE(w.Memo2->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "Edit8")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "Edit7")->text(), QString());
+    QCOMPARE(child<Memo>(w, "Memo2")->text(), QString());
 
     app.ui().reset();
     app.open(QStringLiteral("Zoo"));
@@ -205,7 +209,7 @@ void ClientsTest::firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyU
     QCOMPARE(app.ui().messages, QStringList { duplicate });
     QCOMPARE(
         app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client WHERE entreprise = :E"), { zoo }), 0);
-    QVERIFY(w.GroupBox4->isHidden());
+    QVERIFY(child<QGroupBox>(w, "GroupBox4")->isHidden());
 }
 
 void ClientsTest::addChecksInOrder_data()
@@ -250,13 +254,13 @@ void ClientsTest::addChecksInOrder()
     const int stored = app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM client"));
     if (message == added) {
         QCOMPARE(stored, 2);
-        QCOMPARE(w.ComboBox1->selectedText(), trimmed(identifiant));
+        QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), trimmed(identifiant));
     } else {
         QCOMPARE(stored, 1);
         QCOMPARE(countersRows(app), QStringList());
-        QVERIFY(w.GroupBox4->isHidden());
-        QCOMPARE(w.Edit8->text(), identifiant);
-        QCOMPARE(w.Edit7->text(), nom);
+        QVERIFY(child<QGroupBox>(w, "GroupBox4")->isHidden());
+        QCOMPARE(child<QLineEdit>(w, "Edit8")->text(), identifiant);
+        QCOMPARE(child<QLineEdit>(w, "Edit7")->text(), nom);
     }
 }
 
@@ -310,11 +314,11 @@ void ClientsTest::addEmptiesTheGroupOnlyWhenTheClientIsAdded()
     insertClient(app, company, QStringLiteral("C1"));
     insertCounters(app, company, 10, 0, 0);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    ClientMentions &mentions = *w.clientAddMentions;
+    const ClientMentionFields mentions = clientMentions(w, QStringLiteral("Ajout"));
     const auto group = [&w, &mentions] {
-        return QStringList { w.Edit8->text(), w.Edit7->text(), w.Memo2->text(),
-            QString::number(w.SpinEdit4->value()), mentions.siren->text(), mentions.tva->text(),
-            mentions.livraison->text(), mentions.email->text(),
+        return QStringList { child<QLineEdit>(w, "Edit8")->text(), child<QLineEdit>(w, "Edit7")->text(),
+            child<Memo>(w, "Memo2")->text(), QString::number(child<QSpinBox>(w, "SpinEdit4")->value()),
+            mentions.siren->text(), mentions.tva->text(), mentions.livraison->text(), mentions.email->text(),
             mentions.professionnel->isChecked() ? QStringLiteral("pro") : QStringLiteral("particulier") };
     };
     mentions.siren->setText(siren);
@@ -322,13 +326,13 @@ void ClientsTest::addEmptiesTheGroupOnlyWhenTheClientIsAdded()
     mentions.livraison->setText(QStringLiteral("Chantier\r\nStrasbourg"));
     mentions.email->setText(QStringLiteral("compta@dupont.example"));
     mentions.professionnel->setChecked(false);
-    w.Edit8->setText(identifiant);
-    w.Edit7->setText(QStringLiteral("Dupont"));
-    w.Memo2->setText(adresse);
-    w.SpinEdit4->setValue(12);
+    child<QLineEdit>(w, "Edit8")->setText(identifiant);
+    child<QLineEdit>(w, "Edit7")->setText(QStringLiteral("Dupont"));
+    child<Memo>(w, "Memo2")->setText(adresse);
+    child<QSpinBox>(w, "SpinEdit4")->setValue(12);
     const QStringList typed = group();
     app.ui().confirmAnswers.enqueue(false);
-    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button3"), Qt::LeftButton);
 
     QCOMPARE(app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
     if (message != added) {
@@ -365,14 +369,14 @@ void ClientsTest::addMovesTheClientCounterOnlyForward()
     if (counter >= 0)
         insertCounters(app, id, counter, 7, 8);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    QCOMPARE(w.SpinEdit4->value(), qMax(counter, 0) + 1);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), qMax(counter, 0) + 1);
 
     addClient(w, QStringLiteral("C1"), QStringLiteral("Nom"), QStringLiteral("Adr"), numero);
     QCOMPARE(app.ui().messages, QStringList { added });
     QCOMPARE(
         app.db().scalarInt(QStringLiteral("SELECT numero FROM client WHERE identifiant = 'C1'")), numero);
     QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:%2").arg(id).arg(row) });
-    QCOMPARE(w.SpinEdit4->value(), proposed);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), proposed);
     QCOMPARE(w.state.dernier_numero_client, proposed - 1);
 }
 
@@ -385,34 +389,35 @@ void ClientsTest::modifyRenamesAndKeepsTheClientChosen()
             app, id, QLatin1String(identifiant), QStringLiteral("Nom %1").arg(QLatin1String(identifiant)));
     const int idB = app.db().scalarInt(QStringLiteral("SELECT id FROM client WHERE identifiant = 'B'"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    QCOMPARE(entries(w.ComboBox1),
+    QCOMPARE(entries(child<PickList>(w, "ComboBox1")),
         (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
-    QCOMPARE(w.Edit9->text(), QStringLiteral("A"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("A"));
 
     choose(w, QStringLiteral("B"));
-    QCOMPARE(w.Edit9->text(), QStringLiteral("B"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Nom B"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("B"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Nom B"));
 
     // Keeping the identifiant is allowed.
-    w.Edit10->setText(QStringLiteral("Bernard"));
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("Bernard"));
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { saved });
-    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Bernard"));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), QStringLiteral("B"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Bernard"));
 
     app.ui().reset();
-    w.Edit9->setText(QStringLiteral(" Z "));
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit9")->setText(QStringLiteral(" Z "));
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { saved });
     QCOMPARE(
         app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { idB }).toString(),
         QStringLiteral("Z"));
     const QStringList sorted { QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z") };
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
+    for (PickList *list :
+        { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"), child<PickList>(w, "ComboBox4") })
         QCOMPARE(entries(list), sorted);
-    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("Z"));
-    QCOMPARE(w.Edit9->text(), QStringLiteral("Z"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Bernard"));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), QStringLiteral("Z"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("Z"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Bernard"));
 }
 
 void ClientsTest::modifyRefusesAnotherClientsIdentifiant_data()
@@ -436,16 +441,16 @@ void ClientsTest::modifyRefusesAnotherClientsIdentifiant()
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
     choose(w, QStringLiteral("B"));
 
-    w.Edit9->setText(taken);
-    w.Edit10->setText(QStringLiteral("Edited"));
-    w.SpinEdit5->setValue(40);
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit9")->setText(taken);
+    child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("Edited"));
+    child<QSpinBox>(w, "SpinEdit5")->setValue(40);
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { duplicate });
     QCOMPARE(clientRows(app), before);
     QCOMPARE(countersRows(app), QStringList());
-    QCOMPARE(w.Edit9->text(), taken);
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Edited"));
-    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), taken);
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Edited"));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), QStringLiteral("B"));
 }
 
 void ClientsTest::modifyStoresEmptyTextsAndRaisesTheCounter()
@@ -455,21 +460,21 @@ void ClientsTest::modifyStoresEmptyTextsAndRaisesTheCounter()
     insertClient(app, id, QStringLiteral("A"), QStringLiteral("Nom"), QStringLiteral("Adr"), 1);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
 
-    w.Edit10->setText(QStringLiteral("  "));
-    w.Memo3->setText(QString());
-    w.SpinEdit5->setValue(7);
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("  "));
+    child<Memo>(w, "Memo3")->setText(QString());
+    child<QSpinBox>(w, "SpinEdit5")->setValue(7);
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { saved });
     QCOMPARE(clientRows(app), QStringList { QStringLiteral("A|||7|%1").arg(id) });
     // Without a counters row, the counters the modify did not set start at 1.
     QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:7,1,1").arg(id) });
-    QCOMPARE(w.SpinEdit1->value(), 7);
-    QCOMPARE(w.SpinEdit4->value(), 8);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 7);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), 8);
 
     // A lower number leaves the counter alone.
     app.ui().reset();
-    w.SpinEdit5->setValue(2);
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QSpinBox>(w, "SpinEdit5")->setValue(2);
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { saved });
     QCOMPARE(clientRows(app), QStringList { QStringLiteral("A|||2|%1").arg(id) });
     QCOMPARE(countersRows(app), QStringList { QStringLiteral("%1:7,1,1").arg(id) });
@@ -514,14 +519,14 @@ void ClientsTest::searchKeepsTheWordsInOrderWithinOneColumn()
         app, other, QStringLiteral("ILE"), QStringLiteral("Martin"), QStringLiteral("Port de l'île"));
     insertClient(app, other, QStringLiteral("U_1"), QStringLiteral("Vide"), QStringLiteral("Lyon"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    w.ListBox1->addItem(QStringLiteral("stale hit"));
+    child<QListWidget>(w, "ListBox1")->addItem(QStringLiteral("stale hit"));
 
     search(w, words);
-    QStringList found = hits(w.ListBox1);
+    QStringList found = hits(child<QListWidget>(w, "ListBox1"));
     found.sort();
     QCOMPARE(found, expected);
     QCOMPARE(app.ui().errors, QStringList());
-    QCOMPARE(w.Edit13->text(), words);
+    QCOMPARE(child<QLineEdit>(w, "Edit13")->text(), words);
 }
 
 void ClientsTest::choosingHitsByMouseAndKeys()
@@ -534,24 +539,25 @@ void ClientsTest::choosingHitsByMouseAndKeys()
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
 
     search(w, QString());
-    QCOMPARE(hits(w.ListBox1).size(), 3);
+    QCOMPARE(hits(child<QListWidget>(w, "ListBox1")).size(), 3);
     clickHit(w, QStringLiteral("B2"));
-    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("B2"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Beta"));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), QStringLiteral("B2"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Beta"));
 
     // Moving the selection with the keys chooses too.
-    const int row = w.ListBox1->currentRow();
-    QTest::keyClick(w.ListBox1, row + 1 < w.ListBox1->count() ? Qt::Key_Down : Qt::Key_Up);
-    const QString next = w.ListBox1->currentItem()->text();
+    const int row = child<QListWidget>(w, "ListBox1")->currentRow();
+    QTest::keyClick(child<QListWidget>(w, "ListBox1"),
+        row + 1 < child<QListWidget>(w, "ListBox1")->count() ? Qt::Key_Down : Qt::Key_Up);
+    const QString next = child<QListWidget>(w, "ListBox1")->currentItem()->text();
     QVERIFY(next != QStringLiteral("B2"));
-    QCOMPARE(w.ComboBox1->selectedText(), next);
-    QCOMPARE(w.Edit9->text(), next);
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), next);
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), next);
 
     // Searching again is no choice: unsaved edits stay.
-    w.Edit10->setText(QStringLiteral("unsaved"));
+    child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("unsaved"));
     search(w, QStringLiteral("a"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("unsaved"));
-    QCOMPARE(w.ComboBox1->selectedText(), next);
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("unsaved"));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), next);
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(app.ui().errors, QStringList());
 }
@@ -569,10 +575,11 @@ void ClientsTest::hitOfAnotherCompanyLeavesTheChoiceAlone()
 
     search(w, QStringLiteral("dup"));
     clickHit(w, QStringLiteral("X1"));
-    QCOMPARE(w.ComboBox1->selectedText(), QStringLiteral("A2"));
-    QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
-    QCOMPARE(w.Edit10->text(), QStringLiteral("Durand"));
-    QCOMPARE(entries(w.ComboBox1), (QStringList { QStringLiteral("A1"), QStringLiteral("A2") }));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), QStringLiteral("A2"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("A2"));
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), QStringLiteral("Durand"));
+    QCOMPARE(entries(child<PickList>(w, "ComboBox1")),
+        (QStringList { QStringLiteral("A1"), QStringLiteral("A2") }));
 }
 
 void ClientsTest::deleteAnsweredNoWritesNothing()
@@ -584,11 +591,11 @@ void ClientsTest::deleteAnsweredNoWritesNothing()
     const QStringList before = clientRows(app);
 
     app.ui().confirmAnswers.enqueue(false);
-    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button9"), Qt::LeftButton);
     QCOMPARE(app.ui().questions, QStringList { deleteQuestion });
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(clientRows(app), before);
-    QCOMPARE(entries(w.ComboBox1), QStringList { QStringLiteral("A1") });
+    QCOMPARE(entries(child<PickList>(w, "ComboBox1")), QStringList { QStringLiteral("A1") });
 }
 
 void ClientsTest::deletingTheLastClientHidesTheGroups()
@@ -602,28 +609,30 @@ void ClientsTest::deletingTheLastClientHidesTheGroups()
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
 
     app.ui().confirmAnswers << true << true;
-    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button9"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { deleted });
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 })
+    for (PickList *list :
+        { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"), child<PickList>(w, "ComboBox4") })
         QCOMPARE(entries(list), QStringList { QStringLiteral("A2") });
-    QCOMPARE(w.Edit9->text(), QStringLiteral("A2"));
-    QVERIFY(!w.GroupBox4->isHidden());
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("A2"));
+    QVERIFY(!child<QGroupBox>(w, "GroupBox4")->isHidden());
 
-    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button9"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, (QStringList { deleted, deleted }));
     QCOMPARE(app.ui().questions, (QStringList { deleteQuestion, deleteQuestion }));
     QCOMPARE(clientRows(app), QStringList { QStringLiteral("X1|Nom|Adresse|1|%1").arg(other) });
-    QVERIFY(w.GroupBox4->isHidden());
-    QVERIFY(w.GroupBox6->isHidden());
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
+    QVERIFY(child<QGroupBox>(w, "GroupBox4")->isHidden());
+    QVERIFY(child<QGroupBox>(w, "GroupBox6")->isHidden());
+    for (PickList *list : { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"),
+             child<PickList>(w, "ComboBox4") }) {
         QCOMPARE(list->count(), 0);
         QCOMPARE(list->selectedText(), QString());
     }
 
     // Adding a client again shows the groups.
     addClient(w, QStringLiteral("A3"), QStringLiteral("Nom"), QStringLiteral("Adr"), 1);
-    QVERIFY(!w.GroupBox4->isHidden());
-    QVERIFY(!w.GroupBox6->isHidden());
+    QVERIFY(!child<QGroupBox>(w, "GroupBox4")->isHidden());
+    QVERIFY(!child<QGroupBox>(w, "GroupBox6")->isHidden());
 }
 
 void ClientsTest::deletingAClientChoosesTheDocumentShown_data()
@@ -646,16 +655,16 @@ void ClientsTest::deletingAClientChoosesTheDocumentShown()
     insertDocument(app, id, QStringLiteral("D1"), a);
     insertDocument(app, id, QStringLiteral("D2"), b);
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    w.rafraichitFactureDevis(
-        false, app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'D2'")));
-    QCOMPARE(w.ComboBox3->selectedText(), QStringLiteral("D2"));
-    QCOMPARE(w.ComboBox4->selectedText(), QStringLiteral("B"));
+    child<DocumentsTab>(w, "TabSheet3")
+        ->refresh(false, app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'D2'")));
+    QCOMPARE(child<PickList>(w, "ComboBox3")->selectedText(), QStringLiteral("D2"));
+    QCOMPARE(child<PickList>(w, "ComboBox4")->selectedText(), QStringLiteral("B"));
 
     choose(w, client);
     app.ui().confirmAnswers.enqueue(true);
-    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button9"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { deleted });
-    QCOMPARE(w.ComboBox3->selectedText(), document);
+    QCOMPARE(child<PickList>(w, "ComboBox3")->selectedText(), document);
     // The documents stay, with the id of their deleted client.
     QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis")), 2);
 }
@@ -674,20 +683,20 @@ void ClientsTest::clientsAreChosenSavedAndDeletedByTheirIds()
     app.db().exec(QStringLiteral("UPDATE client SET identifiant = :I WHERE id = :C"),
         { QStringLiteral("Bizarre ") + QChar(0xFFFE), odd });
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    w.ComboBox1->setCurrentIndex(w.ComboBox1->count() - 1);
-    emit w.ComboBox1->activated(w.ComboBox1->count() - 1);
-    QVERIFY(w.Edit9->text().startsWith(QStringLiteral("Bizarre")));
+    child<PickList>(w, "ComboBox1")->setCurrentIndex(child<PickList>(w, "ComboBox1")->count() - 1);
+    emit child<PickList>(w, "ComboBox1")->activated(child<PickList>(w, "ComboBox1")->count() - 1);
+    QVERIFY(child<QLineEdit>(w, "Edit9")->text().startsWith(QStringLiteral("Bizarre")));
 
-    w.Edit9->setText(QStringLiteral("B2"));
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    child<QLineEdit>(w, "Edit9")->setText(QStringLiteral("B2"));
+    QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Enregistré !") });
     QCOMPARE(
         app.db().scalar(QStringLiteral("SELECT identifiant FROM client WHERE id = :I"), { odd }).toString(),
         QStringLiteral("B2"));
-    QCOMPARE(w.ComboBox1->selectedId(), qint64(odd));
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedId(), qint64(odd));
 
     app.ui().confirmAnswers.enqueue(true);
-    QTest::mouseClick(w.Button9, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button9"), Qt::LeftButton);
     QCOMPARE(app.db().scalarInt(
                  QStringLiteral("SELECT COUNT(*) FROM client WHERE id IN (:A, :B)"), { odd, foreign }),
         1);
@@ -700,11 +709,12 @@ void ClientsTest::choosersTakeNoTypedText()
     insertClient(app, id, QStringLiteral("Alpha"));
     insertClient(app, id, QStringLiteral("Beta"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    for (PickList *list : { w.ComboBox1, w.ComboBox2, w.ComboBox4 }) {
+    for (PickList *list : { child<PickList>(w, "ComboBox1"), child<PickList>(w, "ComboBox2"),
+             child<PickList>(w, "ComboBox4") }) {
         QTest::keyClicks(list, QStringLiteral("Be"));
         QCOMPARE(list->selectedText(), QStringLiteral("Alpha"));
     }
-    QCOMPARE(w.Edit9->text(), QStringLiteral("Alpha"));
+    QCOMPARE(child<QLineEdit>(w, "Edit9")->text(), QStringLiteral("Alpha"));
 }
 
 void ClientsTest::mentionsAreCheckedThenSaved_data()
@@ -755,7 +765,8 @@ void ClientsTest::mentionsAreCheckedThenSaved()
     const int company = app.addCompany(QStringLiteral("Acme"));
     insertClient(app, company, QStringLiteral("C1"));
     TForm2 &w = openClients(app, QStringLiteral("Acme"));
-    ClientMentions &fields = modify ? *w.clientEditMentions : *w.clientAddMentions;
+    const ClientMentionFields fields
+        = clientMentions(w, modify ? QStringLiteral("Modif") : QStringLiteral("Ajout"));
     QCOMPARE(fields.professionnel->isChecked(), true);
     fields.siren->setText(siren);
     fields.tva->setText(tva);
@@ -764,8 +775,8 @@ void ClientsTest::mentionsAreCheckedThenSaved()
     app.ui().confirmAnswers.enqueue(confirmed);
     const QStringList before = clientRows(app);
     if (modify) {
-        w.Edit10->setText(QStringLiteral("Nom modifié"));
-        QTest::mouseClick(w.Button4, Qt::LeftButton);
+        child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("Nom modifié"));
+        QTest::mouseClick(child<QPushButton>(w, "Button4"), Qt::LeftButton);
     } else {
         addClient(w, QStringLiteral("C2"), QStringLiteral("Dupont"), QStringLiteral("1 rue"), 2);
     }
@@ -787,8 +798,8 @@ void ClientsTest::mentionsAreCheckedThenSaved()
     QCOMPARE(client.professionnel, 0);
     if (modify) {
         // The group shows the client saved.
-        QCOMPARE(w.clientEditMentions->siren->text(), siren.trimmed());
-        QVERIFY(!w.clientEditMentions->professionnel->isChecked());
+        QCOMPARE(clientMentions(w, QStringLiteral("Modif")).siren->text(), siren.trimmed());
+        QVERIFY(!clientMentions(w, QStringLiteral("Modif")).professionnel->isChecked());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "domain/Numbering.h"
 
 #include <QPushButton>
@@ -32,10 +33,10 @@ void insertCounters(AppFixture &app, int id, int client, int invoice, int quote)
 
 void saveTab(TForm2 &w, int client, int invoice, int quote)
 {
-    w.SpinEdit1->setValue(client);
-    w.SpinEdit2->setValue(invoice);
-    w.SpinEdit3->setValue(quote);
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    child<QSpinBox>(w, "SpinEdit1")->setValue(client);
+    child<QSpinBox>(w, "SpinEdit2")->setValue(invoice);
+    child<QSpinBox>(w, "SpinEdit3")->setValue(quote);
+    QTest::mouseClick(child<QPushButton>(w, "Button2"), Qt::LeftButton);
 }
 
 } // namespace
@@ -63,8 +64,8 @@ void CountersTest::tabSaveInsertsOnceThenUpdates()
     saveTab(w, 3, 4, 5);
     QCOMPARE(app.ui().messages, QStringList { QStringLiteral("Les derniers numéros ont été enregistrés !") });
     QCOMPARE(counterRows(app, id), QStringList { QStringLiteral("3 4 5") });
-    QCOMPARE(w.SpinEdit4->value(), 4);
-    QCOMPARE(w.SpinEdit6->value(), 5);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), 4);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit6")->value(), 5);
 
     saveTab(w, 6, 7, 8);
     QCOMPARE(app.ui().messages.size(), 2);
@@ -80,13 +81,13 @@ void CountersTest::tabSaveLowersTheCounters()
     insertCounters(app, id, 40, 50, 60);
     app.open(QStringLiteral("Acme"));
     TForm2 &w = app.form2();
-    QCOMPARE(w.SpinEdit1->value(), 40);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 40);
 
     saveTab(w, 2, 0, 1);
     QCOMPARE(counterRows(app, id), QStringList { QStringLiteral("2 0 1") });
     QCOMPARE(w.state.dernier_numero_client, 2);
-    QCOMPARE(w.SpinEdit4->value(), 3);
-    QCOMPARE(w.SpinEdit6->value(), 1);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), 3);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit6")->value(), 1);
 }
 
 void CountersTest::reloadProposesTheNextNumbers_data()
@@ -115,13 +116,13 @@ void CountersTest::reloadProposesTheNextNumbers()
     app.open(QStringLiteral("Acme"));
     TForm2 &w = app.form2();
 
-    QCOMPARE(w.SpinEdit1->value(), client);
-    QCOMPARE(w.SpinEdit2->value(), invoice);
-    QCOMPARE(w.SpinEdit3->value(), hasRow ? 9 : 0);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), client);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit2")->value(), invoice);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit3")->value(), hasRow ? 9 : 0);
     QCOMPARE(w.state.dernier_numero_client, client);
     QCOMPARE(w.state.dernier_numero_facture, invoice);
-    QCOMPARE(w.SpinEdit4->value(), nextClient);
-    QCOMPARE(w.SpinEdit6->value(), nextInvoice);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit4")->value(), nextClient);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit6")->value(), nextInvoice);
 }
 
 // One case per caller: the counter it moves, the number saved and the start

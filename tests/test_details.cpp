@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPage.h"
 #include "storage/Companies.h"
@@ -65,7 +66,7 @@ struct OpenCompany {
     void chooseLogo(const QString &path)
     {
         app.ui().fileAnswers.enqueue(path);
-        QTest::mouseClick(w().Button19, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w(), "Button19"), Qt::LeftButton);
     }
 };
 
@@ -133,17 +134,17 @@ void DetailsTest::emptyFieldIsRefusedAndTheStoredValueComesBack()
         edit->setText(QStringLiteral("  \t"));
     }
     if (field != QStringLiteral("Edit6"))
-        c.w().Edit6->setText(QStringLiteral("SAS"));
-    c.w().CheckBox3->setChecked(true);
-    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+        child<QLineEdit>(c.w(), "Edit6")->setText(QStringLiteral("SAS"));
+    child<QCheckBox>(c.w(), "CheckBox3")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(c.w(), "Button1"), Qt::LeftButton);
 
     QCOMPARE(c.app.ui().messages, QStringList { QStringLiteral("Tous les champs sont obligatoires !") });
     QCOMPARE(c.storedRow(), before);
     const QString shown = qobject_cast<Memo *>(emptied) ? qobject_cast<Memo *>(emptied)->text()
                                                         : qobject_cast<QLineEdit *>(emptied)->text();
     QCOMPARE(shown, stored);
-    QCOMPARE(c.w().Edit6->text(), QStringLiteral("SARL"));
-    QVERIFY(!c.w().CheckBox3->isChecked());
+    QCOMPARE(child<QLineEdit>(c.w(), "Edit6")->text(), QStringLiteral("SARL"));
+    QVERIFY(!child<QCheckBox>(c.w(), "CheckBox3")->isChecked());
     QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme"));
     QCOMPARE(c.w().windowTitle(), QStringLiteral("Korvane - Acme"));
 }
@@ -153,18 +154,18 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     OpenCompany c;
     c.app.open(QStringLiteral("Acme"));
     TForm2 &w = c.w();
-    w.Edit1->setText(QStringLiteral("  Acme Industries\t"));
-    w.Memo1->setText(QStringLiteral("\r\n  12 rue des Lilas\r\nBP 4\r\n75000 Paris  \r\n"));
-    w.Edit2->setText(QStringLiteral(" 0607080910 "));
-    w.Edit3->setText(QStringLiteral(" compta@acme.fr"));
-    w.Edit4->setText(QStringLiteral("SIRET 1 "));
-    w.Edit5->setText(QStringLiteral("\tSIREN 2"));
-    w.Edit6->setText(QStringLiteral(" SAS "));
-    w.Edit17->setText(QStringLiteral(" TVA 20 % "));
-    w.CheckBox3->setChecked(true);
+    child<QLineEdit>(w, "Edit1")->setText(QStringLiteral("  Acme Industries\t"));
+    child<Memo>(w, "Memo1")->setText(QStringLiteral("\r\n  12 rue des Lilas\r\nBP 4\r\n75000 Paris  \r\n"));
+    child<QLineEdit>(w, "Edit2")->setText(QStringLiteral(" 0607080910 "));
+    child<QLineEdit>(w, "Edit3")->setText(QStringLiteral(" compta@acme.fr"));
+    child<QLineEdit>(w, "Edit4")->setText(QStringLiteral("SIRET 1 "));
+    child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("\tSIREN 2"));
+    child<QLineEdit>(w, "Edit6")->setText(QStringLiteral(" SAS "));
+    child<QLineEdit>(w, "Edit17")->setText(QStringLiteral(" TVA 20 % "));
+    child<QCheckBox>(w, "CheckBox3")->setChecked(true);
     // Neither number has a valid form: both warnings are overridden.
     c.app.ui().confirmAnswers << true << true;
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button1"), Qt::LeftButton);
 
     QCOMPARE(c.app.ui().questions,
         (QStringList { QStringLiteral("Le SIREN doit compter 9 chiffres.\r\nEnregistrer quand même ?"),
@@ -176,10 +177,10 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
                        "0607080910|SIRET 1|SIREN 2|SAS|TVA 20 %|1|"));
     QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme Industries"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme Industries"));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Acme Industries"));
-    QCOMPARE(w.Edit1->text(), QStringLiteral("Acme Industries"));
-    QCOMPARE(w.Memo1->text(), QStringLiteral("12 rue des Lilas\r\nBP 4\r\n75000 Paris"));
-    QVERIFY(w.CheckBox3->isChecked());
+    QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("Acme Industries"));
+    QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QStringLiteral("Acme Industries"));
+    QCOMPARE(child<Memo>(w, "Memo1")->text(), QStringLiteral("12 rue des Lilas\r\nBP 4\r\n75000 Paris"));
+    QVERIFY(child<QCheckBox>(w, "CheckBox3")->isChecked());
     QCOMPARE(w.state.id_entreprise, c.id);
     QCOMPARE(w.state.mode_tva_entreprise, QStringLiteral("TVA 20 %"));
     QVERIFY(w.state.tva_entreprise);
@@ -187,11 +188,11 @@ void DetailsTest::saveTrimsAndRenamesEverywhere()
     QVERIFY(c.app.form1().ComboBox1->findText(QStringLiteral("Acme Industries")) >= 0);
 
     // The flag saved is the box at the time of the click.
-    w.CheckBox3->setChecked(false);
+    child<QCheckBox>(w, "CheckBox3")->setChecked(false);
     c.app.ui().confirmAnswers << true << true;
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button1"), Qt::LeftButton);
     QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT tva FROM entreprise WHERE id = :I"), { c.id }), 0);
-    QVERIFY(!w.CheckBox3->isChecked());
+    QVERIFY(!child<QCheckBox>(w, "CheckBox3")->isChecked());
 }
 
 void DetailsTest::nameOfAnotherCompanyIsRefused_data()
@@ -210,9 +211,9 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
     const int other = c.app.addCompany(QStringLiteral("Bravo"));
     c.app.open(QStringLiteral("Acme"));
     const QString before = c.storedRow();
-    c.w().Edit1->setText(typed);
-    c.w().Edit3->setText(QStringLiteral("nouveau@acme.fr"));
-    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+    child<QLineEdit>(c.w(), "Edit1")->setText(typed);
+    child<QLineEdit>(c.w(), "Edit3")->setText(QStringLiteral("nouveau@acme.fr"));
+    QTest::mouseClick(child<QPushButton>(c.w(), "Button1"), Qt::LeftButton);
 
     const int bravoRows = c.app.db().scalarInt(
         QStringLiteral("select COUNT (*)  from entreprise WHERE nom = :N"), { QStringLiteral("Bravo") });
@@ -224,15 +225,15 @@ void DetailsTest::nameOfAnotherCompanyIsRefused()
         QCOMPARE(
             c.app.ui().messages, QStringList { QStringLiteral("Une entreprise du même nom éxiste déjà !") });
         QCOMPARE(c.storedRow(), before);
-        QCOMPARE(c.w().Edit1->text(), QStringLiteral("Acme"));
-        QCOMPARE(c.w().Edit3->text(), QStringLiteral("contact@acme.fr"));
+        QCOMPARE(child<QLineEdit>(c.w(), "Edit1")->text(), QStringLiteral("Acme"));
+        QCOMPARE(child<QLineEdit>(c.w(), "Edit3")->text(), QStringLiteral("contact@acme.fr"));
         QCOMPARE(c.app.form2().state.nom_entreprise, QStringLiteral("Acme"));
         QCOMPARE(c.w().state.id_entreprise, c.id);
     } else {
         QCOMPARE(c.app.ui().messages,
             QStringList { QStringLiteral("Les informations de l'entreprise a été enregistrées !") });
         QCOMPARE(c.name(), trimmed(typed));
-        QCOMPARE(c.w().Edit3->text(), QStringLiteral("nouveau@acme.fr"));
+        QCOMPARE(child<QLineEdit>(c.w(), "Edit3")->text(), QStringLiteral("nouveau@acme.fr"));
     }
 }
 
@@ -254,15 +255,15 @@ void DetailsTest::logoIsFittedInto250Pixels()
     OpenCompany c;
     c.app.open(QStringLiteral("Acme"));
     QTemporaryDir pictures;
-    const QPoint corner = c.w().Image1->pos();
+    const QPoint corner = child<QLabel>(c.w(), "Image1")->pos();
     c.chooseLogo(makePicture(pictures.path(), QStringLiteral("logo.png"), picture.width(), picture.height()));
 
     QCOMPARE(c.app.ui().errors, QStringList());
-    QVERIFY(!c.w().Image1->isHidden());
-    QCOMPARE(c.w().Image1->size(), shown);
-    QCOMPARE(c.w().Image1->pos(), corner);
-    QVERIFY(c.w().Image1->hasScaledContents());
-    QCOMPARE(c.w().Image1->pixmap().size(), picture);
+    QVERIFY(!child<QLabel>(c.w(), "Image1")->isHidden());
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->size(), shown);
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->pos(), corner);
+    QVERIFY(child<QLabel>(c.w(), "Image1")->hasScaledContents());
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->pixmap().size(), picture);
 }
 
 void DetailsTest::logoNameTakesTheFileExtension_data()
@@ -318,8 +319,8 @@ void DetailsTest::laterLogoWithAnotherExtensionLeavesTheFirstFile()
     // The next opening shows the new logo.
     c.w().close();
     c.app.open(QStringLiteral("Acme"));
-    QVERIFY(!c.w().Image1->isHidden());
-    QCOMPARE(c.w().Image1->size(), QSize(250, 250));
+    QVERIFY(!child<QLabel>(c.w(), "Image1")->isHidden());
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->size(), QSize(250, 250));
 }
 
 void DetailsTest::unreadablePictureChangesNothing()
@@ -349,7 +350,7 @@ void DetailsTest::unreadablePictureChangesNothing()
     QCOMPARE(c.w().state.logo, stored);
     QCOMPARE(readFile(c.logoPath(stored)), storedBytes);
     QCOMPARE(QDir(c.app.dir() + QStringLiteral("logos")).entryList(QDir::Files), files);
-    QVERIFY(c.w().Image1->isHidden());
+    QVERIFY(child<QLabel>(c.w(), "Image1")->isHidden());
 }
 
 void DetailsTest::ownLogoChosenAgainStaysIntact()
@@ -367,8 +368,8 @@ void DetailsTest::ownLogoChosenAgainStaysIntact()
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.storedLogo(), stored);
     QCOMPARE(readFile(c.logoPath(stored)), readFile(source));
-    QVERIFY(!c.w().Image1->isHidden());
-    QCOMPARE(c.w().Image1->size(), QSize(250, 125));
+    QVERIFY(!child<QLabel>(c.w(), "Image1")->isHidden());
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->size(), QSize(250, 125));
 }
 
 void DetailsTest::cancelledDialogChangesNothing()
@@ -383,8 +384,8 @@ void DetailsTest::cancelledDialogChangesNothing()
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.app.ui().messages, QStringList());
     QCOMPARE(c.storedLogo(), stored);
-    QVERIFY(!c.w().Image1->isHidden());
-    QCOMPARE(c.w().Image1->size(), QSize(62, 250));
+    QVERIFY(!child<QLabel>(c.w(), "Image1")->isHidden());
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->size(), QSize(62, 250));
 
     // The dialog offers the formats the display reads.
     const QString filter = c.app.ui().fileDialogs.last().filter;
@@ -472,16 +473,16 @@ void DetailsTest::invoiceMentionsAreCheckedThenSaved()
     OpenCompany c;
     c.app.open(QStringLiteral("Acme"));
     TForm2 &w = c.w();
-    w.EditTvaIntra->setText(QStringLiteral("FR44732829320"));
-    w.EditImmatriculation->setText(QStringLiteral(" RCS Strasbourg 732 829 320 "));
-    w.EditIban->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 189"));
-    w.EditBic->setText(QStringLiteral("BNPAFRPP"));
-    w.SpinDelaiPaiement->setValue(45);
-    w.EditPenalites->setText(QStringLiteral("Pénalités : 10 %"));
-    w.EditEscompte->setText(QStringLiteral("Escompte 2 % à 8 jours"));
+    child<QLineEdit>(w, "EditTvaIntra")->setText(QStringLiteral("FR44732829320"));
+    child<QLineEdit>(w, "EditImmatriculation")->setText(QStringLiteral(" RCS Strasbourg 732 829 320 "));
+    child<QLineEdit>(w, "EditIban")->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 189"));
+    child<QLineEdit>(w, "EditBic")->setText(QStringLiteral("BNPAFRPP"));
+    child<QSpinBox>(w, "SpinDelaiPaiement")->setValue(45);
+    child<QLineEdit>(w, "EditPenalites")->setText(QStringLiteral("Pénalités : 10 %"));
+    child<QLineEdit>(w, "EditEscompte")->setText(QStringLiteral("Escompte 2 % à 8 jours"));
     control<QLineEdit>(&w, field.toLatin1().constData())->setText(typed);
     const QString before = c.storedRow();
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button1"), Qt::LeftButton);
 
     QCOMPARE(c.app.ui().questions, questions);
     QCOMPARE(c.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
@@ -502,8 +503,9 @@ void DetailsTest::invoiceMentionsAreCheckedThenSaved()
     QCOMPARE(stored.penalites_retard, QStringLiteral("Pénalités : 10 %"));
     QCOMPARE(stored.escompte, QStringLiteral("Escompte 2 % à 8 jours"));
     // The reload shows what was saved.
-    QCOMPARE(w.EditImmatriculation->text(), QStringLiteral("RCS Strasbourg 732 829 320"));
-    QCOMPARE(w.SpinDelaiPaiement->value(), 45);
+    QCOMPARE(
+        child<QLineEdit>(w, "EditImmatriculation")->text(), QStringLiteral("RCS Strasbourg 732 829 320"));
+    QCOMPARE(child<QSpinBox>(w, "SpinDelaiPaiement")->value(), 45);
     QCOMPARE(w.state.delai_paiement_entreprise, 45);
 }
 
@@ -516,11 +518,11 @@ void DetailsTest::companyWithoutTextsIsOfferedTheUsualOnes()
     c.app.open(QStringLiteral("Acme"));
     const QString penalty = QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal");
     const QString discount = QStringLiteral("Pas d'escompte pour paiement anticipé");
-    QCOMPARE(c.w().EditPenalites->text(), penalty);
-    QCOMPARE(c.w().EditEscompte->text(), discount);
+    QCOMPARE(child<QLineEdit>(c.w(), "EditPenalites")->text(), penalty);
+    QCOMPARE(child<QLineEdit>(c.w(), "EditEscompte")->text(), discount);
     QCOMPARE(readCompany(c.app.db(), c.id).penalites_retard, QString());
 
-    QTest::mouseClick(c.w().Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(c.w(), "Button1"), Qt::LeftButton);
     QCOMPARE(readCompany(c.app.db(), c.id).penalites_retard, penalty);
     QCOMPARE(readCompany(c.app.db(), c.id).escompte, discount);
 }
@@ -575,11 +577,13 @@ void DetailsTest::logoOutsideTheRuleIsNeitherShownNorPrinted()
     c.app.open(QStringLiteral("Acme"));
 
     QCOMPARE(c.app.ui().errors, QStringList());
-    QCOMPARE(c.w().Image1->isHidden(), !used);
-    QCOMPARE(c.w().LabelLogoRefuse->isHidden(), used);
+    QCOMPARE(child<QLabel>(c.w(), "Image1")->isHidden(), !used);
+    QCOMPARE(child<QLabel>(c.w(), "LabelLogoRefuse")->isHidden(), used);
     if (!used)
-        QVERIFY2(c.w().LabelLogoRefuse->text().startsWith(QStringLiteral("Logo non affiché ni imprimé : ")),
-            qPrintable(c.w().LabelLogoRefuse->text()));
+        QVERIFY2(child<QLabel>(c.w(), "LabelLogoRefuse")
+                     ->text()
+                     .startsWith(QStringLiteral("Logo non affiché ni imprimé : ")),
+            qPrintable(child<QLabel>(c.w(), "LabelLogoRefuse")->text()));
 
     c.app.db().exec(
         QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, date_, client, entreprise) "

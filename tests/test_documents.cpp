@@ -1,8 +1,9 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "storage/Documents.h"
-#include "workspace/DocumentMentions.h"
+#include "workspace/DocumentsTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,57 +104,58 @@ struct Docs {
     void open()
     {
         app.open(QStringLiteral("Acme"));
-        f().PageControl1->setCurrentWidget(f().TabSheet3);
+        child<QTabWidget>(f(), "PageControl1")->setCurrentWidget(child<QWidget>(f(), "TabSheet3"));
         app.ui().reset();
     }
 
     // A user's choice in the document chooser of the tab.
     void choose(const QString &nom)
     {
-        const int index = f().ComboBox3->findText(nom);
+        const int index = child<PickList>(f(), "ComboBox3")->findText(nom);
         QVERIFY2(index >= 0, qPrintable(nom));
-        f().ComboBox3->setCurrentIndex(index);
-        emit f().ComboBox3->activated(index);
+        child<PickList>(f(), "ComboBox3")->setCurrentIndex(index);
+        emit child<PickList>(f(), "ComboBox3")->activated(index);
     }
 
     void search(const QString &words)
     {
-        f().Edit14->setText(words);
-        QTest::mouseClick(f().Button7, Qt::LeftButton);
+        child<QLineEdit>(f(), "Edit14")->setText(words);
+        QTest::mouseClick(child<QPushButton>(f(), "Button7"), Qt::LeftButton);
     }
 
     QStringList hits()
     {
         QStringList result;
-        for (int i = 0; i < f().ListBox2->count(); ++i)
-            result << f().ListBox2->item(i)->text();
+        for (int i = 0; i < child<QListWidget>(f(), "ListBox2")->count(); ++i)
+            result << child<QListWidget>(f(), "ListBox2")->item(i)->text();
         return result;
     }
 
     void clickHit(const QString &nom)
     {
-        const QList<QListWidgetItem *> items = f().ListBox2->findItems(nom, Qt::MatchExactly);
+        const QList<QListWidgetItem *> items
+            = child<QListWidget>(f(), "ListBox2")->findItems(nom, Qt::MatchExactly);
         QVERIFY2(items.size() == 1, qPrintable(nom));
-        QTest::mouseClick(f().ListBox2->viewport(), Qt::LeftButton, {},
-            f().ListBox2->visualItemRect(items.first()).center());
+        QTest::mouseClick(child<QListWidget>(f(), "ListBox2")->viewport(), Qt::LeftButton, {},
+            child<QListWidget>(f(), "ListBox2")->visualItemRect(items.first()).center());
     }
 
     // A click on the round button of a type: the radio buttons take clicks
     // on their button and caption only, not over their whole width.
     void clickType(int index)
     {
-        QRadioButton *item = f().RadioGroup1->item(index);
+        QRadioButton *item = child<RadioGroup>(f(), "RadioGroup1")->item(index);
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
     }
 
     void addDocumentThroughTheForm(
         const QString &nom, bool quote, int numero, const QString &paid = QStringLiteral("0"))
     {
-        f().Edit11->setText(nom);
-        f().RadioGroup1->setItemIndex(quote ? 0 : 1);
-        f().SpinEdit6->setValue(numero);
-        f().Edit18->setText(paid);
-        QTest::mouseClick(f().Button5, Qt::LeftButton);
+        child<QLineEdit>(f(), "Edit11")->setText(nom);
+        child<RadioGroup>(f(), "RadioGroup1")->setItemIndex(quote ? 0 : 1);
+        child<QSpinBox>(f(), "SpinEdit6")->setValue(numero);
+        child<QLineEdit>(f(), "Edit18")->setText(paid);
+        QTest::mouseClick(child<QPushButton>(f(), "Button5"), Qt::LeftButton);
     }
 
     QStringList entries(PickList *list)
@@ -214,26 +216,26 @@ void DocumentsTest::refreshListsInNameOrderAndLoadsTheFirst()
     t.open();
 
     const QStringList order { QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b") };
-    QCOMPARE(t.entries(t.f().ComboBox3), order);
-    QCOMPARE(t.entries(t.f().ComboBox5), order);
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
-    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+    QCOMPARE(t.entries(child<PickList>(t.f(), "ComboBox3")), order);
+    QCOMPARE(t.entries(child<PickList>(t.f(), "ComboBox5")), order);
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("A"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("A")));
 
     t.choose(QStringLiteral("b"));
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("b"));
-    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("b"));
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("b"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedText(), QStringLiteral("b"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("b")));
-    QCOMPARE(t.f().PageControl1->currentWidget(), t.f().TabSheet3);
+    QCOMPARE(child<QTabWidget>(t.f(), "PageControl1")->currentWidget(), child<QWidget>(t.f(), "TabSheet3"));
 
     // No hit selected: the empty name brings back the first document, without
     // rebuilding the lists.
-    QVERIFY(t.f().ListBox2->selectedItems().isEmpty());
-    t.f().ListBox2Click();
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
-    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    QVERIFY(child<QListWidget>(t.f(), "ListBox2")->selectedItems().isEmpty());
+    emit child<QListWidget>(t.f(), "ListBox2")->itemSelectionChanged();
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedText(), QStringLiteral("A"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("A")));
     QVERIFY(t.app.ui().errors.isEmpty());
 }
@@ -248,14 +250,14 @@ void DocumentsTest::documentsAreChosenAndSavedByTheirIds()
     t.app.db().exec(QStringLiteral("UPDATE facture_devis SET nom = :N WHERE id = :I"),
         { QStringLiteral("Bizarre ") + QChar(0xFFFE), odd });
     t.open();
-    PickList *chooser = t.f().ComboBox3;
+    PickList *chooser = child<PickList>(t.f(), "ComboBox3");
     chooser->setCurrentIndex(chooser->count() - 1);
     emit chooser->activated(chooser->count() - 1);
     QCOMPARE(t.f().state.id_facture_devis, odd);
-    QCOMPARE(t.f().ComboBox5->selectedId(), odd);
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedId(), odd);
 
-    t.f().Edit15->setText(QStringLiteral("Renommé"));
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    child<QLineEdit>(t.f(), "Edit15")->setText(QStringLiteral("Renommé"));
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
     QCOMPARE(t.idOf(QStringLiteral("Renommé")), odd);
     QCOMPARE(chooser->selectedId(), odd);
@@ -270,17 +272,17 @@ void DocumentsTest::otherCompanysDocumentLeavesTheChoosers()
     t.open();
     t.choose(QStringLiteral("B"));
 
-    t.f().rafraichitFactureDevis(false, t.idOf(QStringLiteral("Z")));
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("Z"));
-    QCOMPARE(t.f().Label41->text(), QStringLiteral("DEVIS"));
+    child<DocumentsTab>(t.f(), "TabSheet3")->refresh(false, t.idOf(QStringLiteral("Z")));
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("Z"));
+    QCOMPARE(child<QLabel>(t.f(), "Label41")->text(), QStringLiteral("DEVIS"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("B"));
-    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("B"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("B"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedText(), QStringLiteral("B"));
 
     // Rebuilt lists keep their first entry.
-    t.f().rafraichitFactureDevis(true, t.idOf(QStringLiteral("Z")));
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
-    QCOMPARE(t.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    child<DocumentsTab>(t.f(), "TabSheet3")->refresh(true, t.idOf(QStringLiteral("Z")));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox5")->selectedText(), QStringLiteral("A"));
     QCOMPARE(t.f().state.id_facture_devis, t.idOf(QStringLiteral("Z")));
 }
 
@@ -323,18 +325,18 @@ void DocumentsTest::loadedDocumentFillsTheModifyGroup()
     t.open();
 
     TForm2 &f = t.f();
-    QCOMPARE(f.CheckBox2->isChecked(), checked);
-    QCOMPARE(f.Label41->text(), type);
-    QCOMPARE(f.Label42->text(), type);
-    QCOMPARE(f.Edit19->text(), paid);
-    QCOMPARE(!f.Edit19->isHidden(), paidShown);
-    QCOMPARE(!f.Label44->isHidden(), paidShown);
-    QCOMPARE(!f.Button14->isHidden(), !paidShown);
-    QCOMPARE(f.Edit16->text(), QStringLiteral("TVA 20 %"));
-    QCOMPARE(f.SpinEdit7->value(), 42);
-    QCOMPARE(f.DateTimePicker2->date(), QDate(2021, 12, 31));
-    QCOMPARE(f.ComboBox4->selectedText(), QStringLiteral("C1"));
-    QCOMPARE(f.Memo5->text(), QStringLiteral("line 1\r\nline 2"));
+    QCOMPARE(child<QCheckBox>(f, "CheckBox2")->isChecked(), checked);
+    QCOMPARE(child<QLabel>(f, "Label41")->text(), type);
+    QCOMPARE(child<QLabel>(f, "Label42")->text(), type);
+    QCOMPARE(child<QLineEdit>(f, "Edit19")->text(), paid);
+    QCOMPARE(!child<QLineEdit>(f, "Edit19")->isHidden(), paidShown);
+    QCOMPARE(!child<QLabel>(f, "Label44")->isHidden(), paidShown);
+    QCOMPARE(!child<QPushButton>(f, "Button14")->isHidden(), !paidShown);
+    QCOMPARE(child<QLineEdit>(f, "Edit16")->text(), QStringLiteral("TVA 20 %"));
+    QCOMPARE(child<QSpinBox>(f, "SpinEdit7")->value(), 42);
+    QCOMPARE(child<QDateEdit>(f, "DateTimePicker2")->date(), QDate(2021, 12, 31));
+    QCOMPARE(child<PickList>(f, "ComboBox4")->selectedText(), QStringLiteral("C1"));
+    QCOMPARE(child<Memo>(f, "Memo5")->text(), QStringLiteral("line 1\r\nline 2"));
 }
 
 void DocumentsTest::missingClientKeepsTheClientChoice()
@@ -344,11 +346,11 @@ void DocumentsTest::missingClientKeepsTheClientChoice()
     t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
     const int b = t.addDocument(t.acme, { QStringLiteral("B"), 0, 0, 1, 0, 999 });
     t.open();
-    QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox4")->selectedText(), QStringLiteral("C1"));
 
     t.choose(QStringLiteral("B"));
-    QCOMPARE(t.f().ComboBox4->selectedText(), QStringLiteral("C1"));
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(child<PickList>(t.f(), "ComboBox4")->selectedText(), QStringLiteral("C1"));
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT client FROM facture_devis WHERE id = :I"), { b }),
         t.acmeClient);
 }
@@ -359,15 +361,16 @@ void DocumentsTest::companyWithoutDocumentsHidesTheEditing()
     t.addDocument(t.acme, { QStringLiteral("A") });
     t.open();
     TForm2 &f = t.f();
-    QVERIFY(!f.GroupBox7->isHidden() && !f.Panel2->isHidden() && !f.ScrollBox1->isHidden());
+    QVERIFY(!child<QGroupBox>(f, "GroupBox7")->isHidden() && !child<QFrame>(f, "Panel2")->isHidden()
+        && !child<QScrollArea>(f, "ScrollBox1")->isHidden());
     const int current = f.state.id_facture_devis;
     QVERIFY(current != 0);
 
     t.app.open(QStringLiteral("Other"));
-    QVERIFY(f.GroupBox7->isHidden());
-    QVERIFY(f.Panel2->isHidden());
-    QVERIFY(f.ScrollBox1->isHidden());
-    for (PickList *list : { f.ComboBox3, f.ComboBox5 }) {
+    QVERIFY(child<QGroupBox>(f, "GroupBox7")->isHidden());
+    QVERIFY(child<QFrame>(f, "Panel2")->isHidden());
+    QVERIFY(child<QScrollArea>(f, "ScrollBox1")->isHidden());
+    for (PickList *list : { child<PickList>(f, "ComboBox3"), child<PickList>(f, "ComboBox5") }) {
         QCOMPARE(list->count(), 0);
         QCOMPARE(list->currentText(), QString());
     }
@@ -408,16 +411,16 @@ void DocumentsTest::addChecksInOrder()
     Docs t;
     t.addDocument(t.other, { QStringLiteral("Taken") });
     t.open();
-    t.f().Edit12->setText(mode);
+    child<QLineEdit>(t.f(), "Edit12")->setText(mode);
     if (!client)
-        t.f().ComboBox2->setCurrentIndex(-1);
+        child<PickList>(t.f(), "ComboBox2")->setCurrentIndex(-1);
     const int before = t.documentCount();
     t.addDocumentThroughTheForm(nom, false, 1);
 
     QCOMPARE(t.app.ui().messages, QStringList { message });
     QCOMPARE(t.documentCount(), before + (message == facture ? 1 : 0));
     if (message != facture) {
-        QCOMPARE(t.f().Edit11->text(), nom);
+        QCOMPARE(child<QLineEdit>(t.f(), "Edit11")->text(), nom);
         QCOMPARE(t.counters(t.acme), QStringLiteral("none"));
     }
 }
@@ -430,21 +433,21 @@ void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
     t.addDocument(t.acme, { QStringLiteral("A first") });
     t.open();
     TForm2 &f = t.f();
-    QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
-    QVERIFY(f.CheckBox1->isChecked());
-    QCOMPARE(f.Edit18->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(f, "Edit12")->text(), QStringLiteral("TVA 20 %"));
+    QVERIFY(child<QCheckBox>(f, "CheckBox1")->isChecked());
+    QCOMPARE(child<QLineEdit>(f, "Edit18")->text(), QStringLiteral("0"));
 
-    f.Edit11->setText(QStringLiteral(" L'offre "));
-    f.Edit12->setText(QStringLiteral("  Exonéré "));
-    f.CheckBox1->setChecked(false);
-    f.SpinEdit6->setValue(17);
-    f.DateTimePicker1->setDate(QDate(2024, 2, 29));
-    f.Memo4->setText(QStringLiteral(" note\r\nsuite\r\n"));
-    f.RadioGroup1->setItemIndex(0);
-    f.Edit18->setText(QStringLiteral("12,5"));
+    child<QLineEdit>(f, "Edit11")->setText(QStringLiteral(" L'offre "));
+    child<QLineEdit>(f, "Edit12")->setText(QStringLiteral("  Exonéré "));
+    child<QCheckBox>(f, "CheckBox1")->setChecked(false);
+    child<QSpinBox>(f, "SpinEdit6")->setValue(17);
+    child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 2, 29));
+    child<Memo>(f, "Memo4")->setText(QStringLiteral(" note\r\nsuite\r\n"));
+    child<RadioGroup>(f, "RadioGroup1")->setItemIndex(0);
+    child<QLineEdit>(f, "Edit18")->setText(QStringLiteral("12,5"));
     // Clicked from another tab, as the add brings its own tab to the front.
-    f.PageControl1->setCurrentWidget(f.TabSheet1);
-    f.Button5->click();
+    child<QTabWidget>(f, "PageControl1")->setCurrentWidget(child<QWidget>(f, "TabSheet1"));
+    child<QPushButton>(f, "Button5")->click();
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis ajouté !") });
 
     ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'L''offre'"));
@@ -460,21 +463,22 @@ void DocumentsTest::addStoresTheDocumentAndResetsTheGroup()
     QCOMPARE(row.integer(QStringLiteral("deja_paye")), 1250);
 
     // The first document by name becomes current, not the one just added.
-    QCOMPARE(f.Edit15->text(), QStringLiteral("A first"));
-    QCOMPARE(t.entries(f.ComboBox3), (QStringList { QStringLiteral("A first"), QStringLiteral("L'offre") }));
-    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), QStringLiteral("A first"));
+    QCOMPARE(t.entries(child<PickList>(f, "ComboBox3")),
+        (QStringList { QStringLiteral("A first"), QStringLiteral("L'offre") }));
+    QCOMPARE(child<QTabWidget>(f, "PageControl1")->currentWidget(), child<QWidget>(f, "TabSheet3"));
 
     // The add group is emptied: the company's VAT back, dated today, no
     // client chosen; the type stays.
-    QCOMPARE(f.Edit11->text(), QString());
-    QCOMPARE(f.Memo4->text(), QString());
-    QCOMPARE(f.Edit18->text(), QStringLiteral("0"));
-    QCOMPARE(f.Edit12->text(), QStringLiteral("TVA 20 %"));
-    QVERIFY(f.CheckBox1->isChecked());
-    QCOMPARE(f.DateTimePicker1->date(), QDate::currentDate());
-    QCOMPARE(f.ComboBox2->currentIndex(), -1);
-    QCOMPARE(f.ComboBox2->selectedText(), QString());
-    QCOMPARE(f.RadioGroup1->itemIndex(), 0);
+    QCOMPARE(child<QLineEdit>(f, "Edit11")->text(), QString());
+    QCOMPARE(child<Memo>(f, "Memo4")->text(), QString());
+    QCOMPARE(child<QLineEdit>(f, "Edit18")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(f, "Edit12")->text(), QStringLiteral("TVA 20 %"));
+    QVERIFY(child<QCheckBox>(f, "CheckBox1")->isChecked());
+    QCOMPARE(child<QDateEdit>(f, "DateTimePicker1")->date(), QDate::currentDate());
+    QCOMPARE(child<PickList>(f, "ComboBox2")->currentIndex(), -1);
+    QCOMPARE(child<PickList>(f, "ComboBox2")->selectedText(), QString());
+    QCOMPARE(child<RadioGroup>(f, "RadioGroup1")->itemIndex(), 0);
 }
 
 void DocumentsTest::addEmptiesTheGroupOnlyWhenTheDocumentIsAdded_data()
@@ -512,12 +516,15 @@ void DocumentsTest::addEmptiesTheGroupOnlyWhenTheDocumentIsAdded()
     t.addDocument(t.acme, { QStringLiteral("Pris"), 0, 0, 3, 0, t.acmeClient });
     t.open();
     TForm2 &f = t.f();
-    DocumentMentions &mentions = *f.documentAddMentions;
+    const DocumentMentionFields mentions = documentMentions(f, QStringLiteral("Ajout"));
     const auto group = [&f, &mentions] {
-        return QStringList { f.Edit11->text(), f.Edit12->text(),
-            f.CheckBox1->isChecked() ? "TVA" : "sans TVA", QString::number(f.SpinEdit6->value()),
-            f.DateTimePicker1->date().toString(Qt::ISODate), f.ComboBox2->selectedText(), f.Memo4->text(),
-            QString::number(f.RadioGroup1->itemIndex()), f.Edit18->text(),
+        return QStringList { child<QLineEdit>(f, "Edit11")->text(), child<QLineEdit>(f, "Edit12")->text(),
+            child<QCheckBox>(f, "CheckBox1")->isChecked() ? "TVA" : "sans TVA",
+            QString::number(child<QSpinBox>(f, "SpinEdit6")->value()),
+            child<QDateEdit>(f, "DateTimePicker1")->date().toString(Qt::ISODate),
+            child<PickList>(f, "ComboBox2")->selectedText(), child<Memo>(f, "Memo4")->text(),
+            QString::number(child<RadioGroup>(f, "RadioGroup1")->itemIndex()),
+            child<QLineEdit>(f, "Edit18")->text(),
             mentions.echeance->isChecked() ? "échéance" : "sans échéance",
             mentions.dateEcheance->date().toString(Qt::ISODate),
             mentions.livraison->isChecked() ? "livraison" : "sans livraison",
@@ -525,21 +532,21 @@ void DocumentsTest::addEmptiesTheGroupOnlyWhenTheDocumentIsAdded()
             mentions.debits->isChecked() ? "débits" : "encaissements" };
     };
     const QDate date(2026, 11, 2);
-    f.Edit11->setText(nom);
-    f.Edit12->setText(QStringLiteral("Exonéré"));
-    f.CheckBox1->setChecked(false);
-    f.SpinEdit6->setValue(numero);
-    f.DateTimePicker1->setDate(date);
-    QVERIFY(f.ComboBox2->selectFirstEqual(QStringLiteral("C1")));
-    f.Memo4->setText(QStringLiteral("Chantier\r\nrue Pasteur"));
-    f.Edit18->setText(QStringLiteral("12,5"));
+    child<QLineEdit>(f, "Edit11")->setText(nom);
+    child<QLineEdit>(f, "Edit12")->setText(QStringLiteral("Exonéré"));
+    child<QCheckBox>(f, "CheckBox1")->setChecked(false);
+    child<QSpinBox>(f, "SpinEdit6")->setValue(numero);
+    child<QDateEdit>(f, "DateTimePicker1")->setDate(date);
+    QVERIFY(child<PickList>(f, "ComboBox2")->selectFirstEqual(QStringLiteral("C1")));
+    child<Memo>(f, "Memo4")->setText(QStringLiteral("Chantier\r\nrue Pasteur"));
+    child<QLineEdit>(f, "Edit18")->setText(QStringLiteral("12,5"));
     mentions.dateEcheance->setDate(date.addDays(dueAfter));
     mentions.livraison->setChecked(true);
     mentions.dateLivraison->setDate(date.addDays(-5));
     mentions.nature->setCurrentIndex(mentions.nature->findText(QStringLiteral("Prestation de services")));
     mentions.debits->setChecked(true);
     const QStringList typed = group();
-    QTest::mouseClick(f.Button5, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f, "Button5"), Qt::LeftButton);
 
     QCOMPARE(t.app.ui().messages, QStringList { message });
     if (message != facture) {
@@ -615,8 +622,8 @@ void DocumentsTest::countersFollowTheDocuments()
         t.app.db().exec(QStringLiteral("UPDATE derniers_numeros SET dernier_client = 99"));
 
     if (modify) {
-        t.f().SpinEdit7->setValue(number);
-        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+        child<QSpinBox>(t.f(), "SpinEdit7")->setValue(number);
+        QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
         QCOMPARE(t.app.ui().messages,
             QStringList { quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !") });
     } else {
@@ -624,7 +631,7 @@ void DocumentsTest::countersFollowTheDocuments()
         QCOMPARE(t.app.ui().messages, QStringList { quote ? QStringLiteral("Devis ajouté !") : facture });
     }
     QCOMPARE(t.counters(t.acme), expected);
-    QCOMPARE(t.f().SpinEdit6->value(), proposed);
+    QCOMPARE(child<QSpinBox>(t.f(), "SpinEdit6")->value(), proposed);
     const QStringList values = expected.split(QLatin1Char(','));
     QCOMPARE(t.f().state.dernier_numero_facture, values[1].toInt());
     QCOMPARE(t.f().state.dernier_numero_devis, values[2].toInt());
@@ -683,10 +690,10 @@ void DocumentsTest::modifyChecksInOrder()
     t.choose(load);
     const int id = t.idOf(load);
 
-    t.f().Edit15->setText(nom);
-    t.f().Edit16->setText(mode);
-    t.f().SpinEdit7->setValue(5);
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    child<QLineEdit>(t.f(), "Edit15")->setText(nom);
+    child<QLineEdit>(t.f(), "Edit16")->setText(mode);
+    child<QSpinBox>(t.f(), "SpinEdit7")->setValue(5);
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { message });
 
     const bool saved
@@ -714,15 +721,15 @@ void DocumentsTest::modifySavesTheShownValues()
     t.choose(QStringLiteral("M"));
 
     TForm2 &f = t.f();
-    f.Edit15->setText(QStringLiteral(" O'Neil "));
-    f.Edit16->setText(QStringLiteral(" Exonéré "));
-    f.CheckBox2->setChecked(true);
-    f.SpinEdit7->setValue(33);
-    f.DateTimePicker2->setDate(QDate(2022, 1, 2));
-    QVERIFY(f.ComboBox4->selectFirstEqual(QStringLiteral("C2")));
-    f.Memo5->setText(QStringLiteral("x\r\n"));
-    f.Edit19->setText(QStringLiteral("7,05"));
-    QTest::mouseClick(f.Button8, Qt::LeftButton);
+    child<QLineEdit>(f, "Edit15")->setText(QStringLiteral(" O'Neil "));
+    child<QLineEdit>(f, "Edit16")->setText(QStringLiteral(" Exonéré "));
+    child<QCheckBox>(f, "CheckBox2")->setChecked(true);
+    child<QSpinBox>(f, "SpinEdit7")->setValue(33);
+    child<QDateEdit>(f, "DateTimePicker2")->setDate(QDate(2022, 1, 2));
+    QVERIFY(child<PickList>(f, "ComboBox4")->selectFirstEqual(QStringLiteral("C2")));
+    child<Memo>(f, "Memo5")->setText(QStringLiteral("x\r\n"));
+    child<QLineEdit>(f, "Edit19")->setText(QStringLiteral("7,05"));
+    QTest::mouseClick(child<QPushButton>(f, "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
 
     ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { id });
@@ -738,11 +745,11 @@ void DocumentsTest::modifySavesTheShownValues()
     QCOMPARE(row.integer(QStringLiteral("est_devis")), 0);
 
     // The modified document stays current under its new name.
-    QCOMPARE(f.ComboBox3->selectedText(), QStringLiteral("O'Neil"));
-    QCOMPARE(f.ComboBox5->selectedText(), QStringLiteral("O'Neil"));
-    QCOMPARE(f.Edit15->text(), QStringLiteral("O'Neil"));
+    QCOMPARE(child<PickList>(f, "ComboBox3")->selectedText(), QStringLiteral("O'Neil"));
+    QCOMPARE(child<PickList>(f, "ComboBox5")->selectedText(), QStringLiteral("O'Neil"));
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), QStringLiteral("O'Neil"));
     QCOMPARE(f.state.id_facture_devis, id);
-    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QCOMPARE(child<QTabWidget>(f, "PageControl1")->currentWidget(), child<QWidget>(f, "TabSheet3"));
 }
 
 void DocumentsTest::clearedNumberReadsAsOne()
@@ -750,9 +757,9 @@ void DocumentsTest::clearedNumberReadsAsOne()
     Docs t;
     t.addDocument(t.acme, { QStringLiteral("D"), 0, 0, 5 });
     t.open();
-    QCOMPARE(t.f().SpinEdit7->value(), 5);
-    t.f().SpinEdit7->findChild<QLineEdit *>()->clear();
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    QCOMPARE(child<QSpinBox>(t.f(), "SpinEdit7")->value(), 5);
+    child<QSpinBox>(t.f(), "SpinEdit7")->findChild<QLineEdit *>()->clear();
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
     QCOMPARE(t.app.db().scalarInt(QStringLiteral("SELECT numero FROM facture_devis WHERE nom = 'D'")), 1);
 }
@@ -784,9 +791,9 @@ void DocumentsTest::paidAmountConversion()
     t.addDocument(t.acme, { QStringLiteral("D"), 0, 0, 1, 250 });
     t.open();
     if (modify) {
-        t.f().Edit15->setText(QStringLiteral("E"));
-        t.f().Edit19->setText(paid);
-        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+        child<QLineEdit>(t.f(), "Edit15")->setText(QStringLiteral("E"));
+        child<QLineEdit>(t.f(), "Edit19")->setText(paid);
+        QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     } else {
         // Another number than D's: an invoice number is used once.
         t.addDocumentThroughTheForm(QStringLiteral("E"), false, 2, paid);
@@ -836,30 +843,31 @@ void DocumentsTest::hitsLoadByMouseAndKeysButNotOnRefill()
 
     t.search(QStringLiteral("x"));
     t.clickHit(QStringLiteral("x2"));
-    QCOMPARE(f.Edit15->text(), QStringLiteral("x2"));
-    QCOMPARE(f.ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), QStringLiteral("x2"));
+    QCOMPARE(child<PickList>(f, "ComboBox3")->selectedText(), QStringLiteral("A"));
 
     // Refilling the list with the selected hit gone loads nothing.
     t.search(QStringLiteral("x1"));
-    QCOMPARE(f.Edit15->text(), QStringLiteral("x2"));
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), QStringLiteral("x2"));
     QCOMPARE(f.state.id_facture_devis, t.idOf(QStringLiteral("x2")));
 
     // A change of selection by keys loads the hit.
     t.search(QStringLiteral("x"));
-    f.ListBox2->setFocus();
+    child<QListWidget>(f, "ListBox2")->setFocus();
     for (int row : { 0, 1 }) {
-        QTest::keyClick(f.ListBox2, Qt::Key_Down);
-        QCOMPARE(f.ListBox2->selectedItems(), QList<QListWidgetItem *> { f.ListBox2->item(row) });
-        QCOMPARE(f.Edit15->text(), f.ListBox2->item(row)->text());
-        QCOMPARE(f.state.id_facture_devis, t.idOf(f.Edit15->text()));
+        QTest::keyClick(child<QListWidget>(f, "ListBox2"), Qt::Key_Down);
+        QCOMPARE(child<QListWidget>(f, "ListBox2")->selectedItems(),
+            QList<QListWidgetItem *> { child<QListWidget>(f, "ListBox2")->item(row) });
+        QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), child<QListWidget>(f, "ListBox2")->item(row)->text());
+        QCOMPARE(f.state.id_facture_devis, t.idOf(child<QLineEdit>(f, "Edit15")->text()));
     }
-    const QString selected = f.Edit15->text();
+    const QString selected = child<QLineEdit>(f, "Edit15")->text();
 
     // A click on the hit already selected loads it again.
     t.choose(QStringLiteral("A"));
-    QCOMPARE(f.Edit15->text(), QStringLiteral("A"));
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), QStringLiteral("A"));
     t.clickHit(selected);
-    QCOMPARE(f.Edit15->text(), selected);
+    QCOMPARE(child<QLineEdit>(f, "Edit15")->text(), selected);
     QVERIFY(t.app.ui().errors.isEmpty());
 }
 
@@ -869,15 +877,15 @@ void DocumentsTest::saveActsOnTheDocumentShown()
     t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1 });
     const int z = t.addDocument(t.other, { QStringLiteral("Z"), 1, 0, 2 });
     t.open();
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
 
     t.search(QStringLiteral("Z"));
     t.clickHit(QStringLiteral("Z"));
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
 
     // Unchanged name: the save goes through, on the quote shown.
-    t.f().SpinEdit7->setValue(9);
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    child<QSpinBox>(t.f(), "SpinEdit7")->setValue(9);
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis modifié !") });
     ResultSet a = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE nom = 'A'"));
     QVERIFY(a.next());
@@ -885,8 +893,8 @@ void DocumentsTest::saveActsOnTheDocumentShown()
     QCOMPARE(a.integer(QStringLiteral("est_devis")), 0);
 
     t.app.ui().reset();
-    t.f().Edit15->setText(QStringLiteral("Z2"));
-    QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+    child<QLineEdit>(t.f(), "Edit15")->setText(QStringLiteral("Z2"));
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Devis modifié !") });
     ResultSet row = t.app.db().select(QStringLiteral("SELECT * FROM facture_devis WHERE id = :I"), { z });
     QVERIFY(row.next());
@@ -894,7 +902,7 @@ void DocumentsTest::saveActsOnTheDocumentShown()
     QCOMPARE(row.integer(QStringLiteral("numero")), 9);
     QCOMPARE(row.integer(QStringLiteral("entreprise")), t.other);
     QVERIFY(t.idOf(QStringLiteral("A")) != 0);
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("Z2"));
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("Z2"));
     QCOMPARE(t.f().state.id_facture_devis, z);
 }
 
@@ -903,22 +911,22 @@ void DocumentsTest::typeChoiceHidesThePaidAmountOnly()
     Docs t;
     t.open();
     TForm2 &f = t.f();
-    f.Edit18->setText(QStringLiteral("3"));
+    child<QLineEdit>(f, "Edit18")->setText(QStringLiteral("3"));
 
     t.clickType(0);
-    QCOMPARE(f.RadioGroup1->itemIndex(), 0);
-    QVERIFY(f.Edit18->isHidden());
-    QVERIFY(f.Label43->isHidden());
-    QCOMPARE(f.Edit18->text(), QStringLiteral("3"));
+    QCOMPARE(child<RadioGroup>(f, "RadioGroup1")->itemIndex(), 0);
+    QVERIFY(child<QLineEdit>(f, "Edit18")->isHidden());
+    QVERIFY(child<QLabel>(f, "Label43")->isHidden());
+    QCOMPARE(child<QLineEdit>(f, "Edit18")->text(), QStringLiteral("3"));
 
     t.clickType(1);
-    QVERIFY(!f.Edit18->isHidden());
-    QVERIFY(!f.Label43->isHidden());
-    QCOMPARE(f.Edit18->text(), QStringLiteral("3"));
+    QVERIFY(!child<QLineEdit>(f, "Edit18")->isHidden());
+    QVERIFY(!child<QLabel>(f, "Label43")->isHidden());
+    QCOMPARE(child<QLineEdit>(f, "Edit18")->text(), QStringLiteral("3"));
 
     // A quote keeps the amount typed before the switch.
     t.clickType(0);
-    t.addDocumentThroughTheForm(QStringLiteral("Q"), true, 1, f.Edit18->text());
+    t.addDocumentThroughTheForm(QStringLiteral("Q"), true, 1, child<QLineEdit>(f, "Edit18")->text());
     QCOMPARE(
         t.app.db().scalarInt(QStringLiteral("SELECT deja_paye FROM facture_devis WHERE nom = 'Q'")), 300);
 }
@@ -929,9 +937,9 @@ void DocumentsTest::chooserTakesNoTypedText()
     t.addDocument(t.acme, { QStringLiteral("A") });
     t.addDocument(t.acme, { QStringLiteral("b") });
     t.open();
-    QTest::keyClicks(t.f().ComboBox3, QStringLiteral("b"));
-    QCOMPARE(t.f().ComboBox3->selectedText(), QStringLiteral("A"));
-    QCOMPARE(t.f().Edit15->text(), QStringLiteral("A"));
+    QTest::keyClicks(child<PickList>(t.f(), "ComboBox3"), QStringLiteral("b"));
+    QCOMPARE(child<PickList>(t.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<QLineEdit>(t.f(), "Edit15")->text(), QStringLiteral("A"));
 }
 
 void DocumentsTest::invoiceNumberIsUsedOnce_data()
@@ -971,8 +979,8 @@ void DocumentsTest::invoiceNumberIsUsedOnce()
 
     if (modify) {
         t.choose(edited);
-        t.f().SpinEdit7->setValue(numero);
-        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+        child<QSpinBox>(t.f(), "SpinEdit7")->setValue(numero);
+        QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     } else {
         t.addDocumentThroughTheForm(QStringLiteral("New"), quote, numero);
     }
@@ -1000,19 +1008,19 @@ void DocumentsTest::dueDateIsProposedFromTheCompanysDelay()
     t.app.db().exec(QStringLiteral("UPDATE entreprise SET delai_paiement = 45 WHERE id = :E"), { t.acme });
     t.addDocument(t.acme, { QStringLiteral("A") });
     t.open();
-    DocumentMentions &add = *t.f().documentAddMentions;
+    const DocumentMentionFields add = documentMentions(t.f(), QStringLiteral("Ajout"));
     QVERIFY(add.echeance->isChecked());
-    QCOMPARE(add.dateEcheance->date(), t.f().DateTimePicker1->date().addDays(45));
+    QCOMPARE(add.dateEcheance->date(), child<QDateEdit>(t.f(), "DateTimePicker1")->date().addDays(45));
     QVERIFY(!add.livraison->isChecked());
     QVERIFY(!add.dateLivraison->isEnabled());
 
-    t.f().DateTimePicker1->setDate(QDate(2026, 12, 15));
+    child<QDateEdit>(t.f(), "DateTimePicker1")->setDate(QDate(2026, 12, 15));
     QCOMPARE(add.dateEcheance->date(), QDate(2027, 1, 29));
 
     // Payment on receipt: due on the document's date.
     t.app.db().exec(QStringLiteral("UPDATE entreprise SET delai_paiement = 0 WHERE id = :E"), { t.acme });
     t.f().FormActivate();
-    t.f().DateTimePicker1->setDate(QDate(2027, 1, 14));
+    child<QDateEdit>(t.f(), "DateTimePicker1")->setDate(QDate(2027, 1, 14));
     QCOMPARE(add.dateEcheance->date(), QDate(2027, 1, 14));
 }
 
@@ -1055,8 +1063,10 @@ void DocumentsTest::mentionsAreCheckedThenSaved()
     Docs t;
     t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
     t.open();
-    DocumentMentions &fields = modify ? *t.f().documentEditMentions : *t.f().documentAddMentions;
-    (modify ? t.f().DateTimePicker2 : t.f().DateTimePicker1)->setDate(QDate(2026, 12, 15));
+    const DocumentMentionFields fields
+        = documentMentions(t.f(), modify ? QStringLiteral("Modif") : QStringLiteral("Ajout"));
+    (modify ? child<QDateEdit>(t.f(), "DateTimePicker2") : child<QDateEdit>(t.f(), "DateTimePicker1"))
+        ->setDate(QDate(2026, 12, 15));
     fields.echeance->setChecked(due.isValid());
     if (due.isValid())
         fields.dateEcheance->setDate(due);
@@ -1067,7 +1077,7 @@ void DocumentsTest::mentionsAreCheckedThenSaved()
     fields.debits->setChecked(debits);
     const int before = t.documentCount();
     if (modify)
-        QTest::mouseClick(t.f().Button8, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
     else
         t.addDocumentThroughTheForm(QStringLiteral("B"), false, 2);
 
@@ -1088,7 +1098,7 @@ void DocumentsTest::mentionsAreCheckedThenSaved()
     QCOMPARE(stored.tva_debits, debits ? 1 : 0);
     if (modify) {
         // The group shows the document saved.
-        DocumentMentions &shown = *t.f().documentEditMentions;
+        const DocumentMentionFields shown = documentMentions(t.f(), QStringLiteral("Modif"));
         QCOMPARE(shown.echeance->isChecked(), due.isValid());
         QCOMPARE(shown.dateEcheance->isEnabled(), due.isValid());
         QCOMPARE(shown.nature->currentText(), nature);

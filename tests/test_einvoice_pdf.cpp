@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPdf.h"
 #include "output/EInvoiceCheck.h"
@@ -90,8 +91,8 @@ public:
     void openOn(const QString &nom)
     {
         app.open(QStringLiteral("Atelier Dupont"));
-        QVERIFY(w().ComboBox5->selectFirstEqual(nom));
-        w().ComboBox5Change();
+        QVERIFY(child<PickList>(w(), "ComboBox5")->selectFirstEqual(nom));
+        emit child<PickList>(w(), "ComboBox5")->activated(child<PickList>(w(), "ComboBox5")->currentIndex());
         app.ui().reset();
     }
 
@@ -126,7 +127,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
     QCOMPARE(missingForEInvoice(readInvoiceRecord(p.app.db(), id)), QStringList());
     p.openOn(QStringLiteral("Facture 12"));
 
-    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().questions, QStringList());
@@ -149,7 +150,7 @@ void EInvoicePdfTest::quoteStaysPlain()
     const qint64 id = p.addDocument(QStringLiteral("Devis 3"), 1, 3);
     p.openOn(QStringLiteral("Devis 3"));
 
-    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().questions, QStringList());
@@ -175,7 +176,7 @@ void EInvoicePdfTest::incompleteInvoiceAsks()
     writeFile(p.pdf(id), "%PDF-1.4 earlier");
     p.app.ui().confirmAnswers.enqueue(answer);
 
-    QTest::mouseClick(p.w().Button18, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().questions.size(), 1);

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/FolderUtils.h"
 
@@ -69,12 +70,12 @@ struct Workspace {
     void exportTo(const QString &zipFile)
     {
         app.ui().fileAnswers.enqueue(zipFile);
-        QTest::mouseClick(ws().Button10, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(ws(), "Button10"), Qt::LeftButton);
     }
     void importFrom(const QString &zipFile)
     {
         app.ui().fileAnswers.enqueue(zipFile);
-        QTest::mouseClick(ws().Button11, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(ws(), "Button11"), Qt::LeftButton);
     }
     QString path(const QString &relative) const { return app.dir() + relative; }
 };
@@ -300,7 +301,7 @@ void ExchangeTest::roundTripGivesBackTheDataSet()
     QCOMPARE(companies(w.app), (QStringList { QStringLiteral("Acme"), QStringLiteral("Zèbre & fils") }));
     QCOMPARE(pickEntries(w.app.form1().ComboBox1), companies(w.app));
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
-    QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
+    QCOMPARE(child<QLabel>(w.ws(), "Label1")->text(), QStringLiteral("Acme"));
     QCOMPARE(w.ws().windowTitle(), QStringLiteral("Korvane - Acme"));
     QCOMPARE(filesUnder(w.path(QStringLiteral("EXPORT"))), QStringList());
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
@@ -363,7 +364,7 @@ void ExchangeTest::importFromAnotherInstallation()
     QCOMPARE(filesUnder(w.path(QStringLiteral("logos"))), QStringList());
     // The workspace stays on the company of the same name, under its new id.
     QCOMPARE(w.ws().state.id_entreprise, 2);
-    QCOMPARE(w.ws().Label1->text(), QStringLiteral("Acme"));
+    QCOMPARE(child<QLabel>(w.ws(), "Label1")->text(), QStringLiteral("Acme"));
 }
 
 void ExchangeTest::refusalChangesNothing_data()
@@ -471,7 +472,7 @@ void ExchangeTest::refusalChangesNothing()
     QVERIFY(w.app.db().isOpen());
     QCOMPARE(companies(w.app).size(), 2);
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
-    QVERIFY(!w.ws().Image1->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.ws(), "Image1")->pixmap().isNull());
 }
 
 void ExchangeTest::unusableArchiveChangesNothing_data()
@@ -540,7 +541,7 @@ void ExchangeTest::unusableArchiveChangesNothing()
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QCOMPARE(companies(w.app).size(), 2);
     QCOMPARE(w.ws().state.id_entreprise, w.acme);
-    QVERIFY(!w.ws().Image1->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.ws(), "Image1")->pixmap().isNull());
 }
 
 void ExchangeTest::entriesOutsideAreNotWritten_data()
@@ -622,7 +623,7 @@ void ExchangeTest::failedBackupReplacesNothing()
     QCOMPARE(dataSetSnapshot(w.app.dir()), before);
     QCOMPARE(importLeftovers(w.app.dir()), QStringList());
     QCOMPARE(companies(w.app).size(), 3);
-    QVERIFY(!w.ws().Image1->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.ws(), "Image1")->pixmap().isNull());
 }
 
 void ExchangeTest::cancelledDialogsChangeNothing()
@@ -638,7 +639,7 @@ void ExchangeTest::cancelledDialogsChangeNothing()
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("EXPORT"))));
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("sauvegardes"))));
     QVERIFY(w.app.db().isOpen());
-    QVERIFY(!w.ws().Image1->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.ws(), "Image1")->pixmap().isNull());
 }
 
 // The import writes what it unpacks twice (into EXPORT, then beside the data
@@ -730,10 +731,10 @@ void ExchangeTest::existingFilesAreReplacedOnlyIfTheUserAgrees()
     if (operation == QLatin1String("export")) {
         w.exportTo(zipFile);
     } else {
-        w.ws().PageControl1->setCurrentWidget(w.ws().TabSheetSuivi);
+        child<QTabWidget>(w.ws(), "PageControl1")->setCurrentWidget(child<QWidget>(w.ws(), "TabSheetSuivi"));
         w.app.ui().periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
         w.app.ui().fileAnswers.enqueue(zipFile);
-        QTest::mouseClick(w.ws().ButtonExportComptable, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w.ws(), "ButtonExportComptable"), Qt::LeftButton);
     }
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.app.ui().questions,
@@ -762,10 +763,10 @@ void ExchangeTest::accountantExportRefusesTheApplicationFolder()
     const QByteArray converter = readFile(w.path(QStringLiteral("html2pdf/lance.sh")));
     const QStringList converterFiles = filesUnder(w.path(QStringLiteral("html2pdf")));
     const DataSetSnapshot before = dataSetSnapshot(w.app.dir());
-    w.ws().PageControl1->setCurrentWidget(w.ws().TabSheetSuivi);
+    child<QTabWidget>(w.ws(), "PageControl1")->setCurrentWidget(child<QWidget>(w.ws(), "TabSheetSuivi"));
     w.app.ui().periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
     w.app.ui().fileAnswers.enqueue(w.path(target));
-    QTest::mouseClick(w.ws().ButtonExportComptable, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.ws(), "ButtonExportComptable"), Qt::LeftButton);
     QCOMPARE(w.app.ui().messages, QStringList());
     QCOMPARE(w.app.ui().questions, QStringList());
     QCOMPARE(w.app.ui().errors.size(), 1);

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "SchemaRewind.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "storage/Database.h"
 #include "storage/Documents.h"
@@ -79,13 +80,13 @@ int paymentSum(AppFixture &app, const QString &nom)
 
 void showFollowUp(TForm2 &w)
 {
-    w.PageControl1->setCurrentWidget(w.TabSheetSuivi);
+    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TabSheetSuivi"));
 }
 
 // The row of the table that shows the document, -1 when none does.
 int shownRow(TForm2 &w, const QString &nom)
 {
-    QAbstractItemModel *model = w.TableSuivi->model();
+    QAbstractItemModel *model = child<QTableView>(w, "TableSuivi")->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, FollowUpModel::Name).data().toString() == nom)
             return row;
@@ -96,21 +97,24 @@ int shownRow(TForm2 &w, const QString &nom)
 QString cell(TForm2 &w, const QString &nom, int column)
 {
     const int row = shownRow(w, nom);
-    return row < 0 ? QString() : w.TableSuivi->model()->index(row, column).data().toString();
+    return row < 0 ? QString()
+                   : child<QTableView>(w, "TableSuivi")->model()->index(row, column).data().toString();
 }
 
 void select(TForm2 &w, const QString &nom)
 {
     const int row = shownRow(w, nom);
     QVERIFY(row >= 0);
-    w.TableSuivi->setCurrentIndex(w.TableSuivi->model()->index(row, 0));
+    child<QTableView>(w, "TableSuivi")
+        ->setCurrentIndex(child<QTableView>(w, "TableSuivi")->model()->index(row, 0));
 }
 
 QStringList shownNames(TForm2 &w)
 {
     QStringList names;
-    for (int row = 0; row < w.TableSuivi->model()->rowCount(); ++row)
-        names << w.TableSuivi->model()->index(row, FollowUpModel::Name).data().toString();
+    for (int row = 0; row < child<QTableView>(w, "TableSuivi")->model()->rowCount(); ++row)
+        names
+            << child<QTableView>(w, "TableSuivi")->model()->index(row, FollowUpModel::Name).data().toString();
     return names;
 }
 } // namespace
@@ -179,7 +183,10 @@ void FollowUpTest::statusOfEachDocument()
     QCOMPARE(cell(w, QStringLiteral("D"), FollowUpModel::Status), status);
     QCOMPARE(cell(w, QStringLiteral("D"), FollowUpModel::Gross), QStringLiteral("120,00 €"));
     QCOMPARE(cell(w, QStringLiteral("D"), FollowUpModel::Remaining), remaining);
-    const QVariant colour = w.TableSuivi->model()->index(0, FollowUpModel::Status).data(Qt::ForegroundRole);
+    const QVariant colour = child<QTableView>(w, "TableSuivi")
+                                ->model()
+                                ->index(0, FollowUpModel::Status)
+                                .data(Qt::ForegroundRole);
     QCOMPARE(
         colour.isValid() && colour.value<QBrush>().color() == Qt::red, status == QStringLiteral("En retard"));
 }
@@ -233,18 +240,22 @@ void FollowUpTest::filtersSortAndTotals()
 
     // Latest first at the start; the other company's document is not there.
     QCOMPARE(shownNames(w), QStringList({ "Facture été", "Devis école", "facture hiver" }));
-    QCOMPARE(w.LabelSuiviTotaux->text(),
+    QCOMPARE(child<QLabel>(w, "LabelSuiviTotaux")->text(),
         QStringLiteral("3 document(s) — Total HT : 130,00 € — Total TTC : 130,00 € — Payé : 10,00 € — "
                        "Reste dû : 120,00 €"));
 
     // Names sort as a French reader looks them up, numbers as numbers; the
     // chosen document stays chosen.
     select(w, QStringLiteral("Facture été"));
-    w.TableSuivi->sortByColumn(FollowUpModel::Name, Qt::AscendingOrder);
+    child<QTableView>(w, "TableSuivi")->sortByColumn(FollowUpModel::Name, Qt::AscendingOrder);
     QCOMPARE(shownNames(w), QStringList({ "Devis école", "Facture été", "facture hiver" }));
-    QCOMPARE(w.TableSuivi->currentIndex().siblingAtColumn(FollowUpModel::Name).data().toString(),
+    QCOMPARE(child<QTableView>(w, "TableSuivi")
+                 ->currentIndex()
+                 .siblingAtColumn(FollowUpModel::Name)
+                 .data()
+                 .toString(),
         QStringLiteral("Facture été"));
-    w.TableSuivi->sortByColumn(FollowUpModel::Number, Qt::DescendingOrder);
+    child<QTableView>(w, "TableSuivi")->sortByColumn(FollowUpModel::Number, Qt::DescendingOrder);
     QCOMPARE(shownNames(w), QStringList({ "facture hiver", "Facture été", "Devis école" }));
 
     auto choose = [](QComboBox *list, const QString &entry) {
@@ -253,26 +264,26 @@ void FollowUpTest::filtersSortAndTotals()
         list->setCurrentIndex(index);
         emit list->activated(index);
     };
-    choose(w.ComboBoxSuiviType, QStringLiteral("Factures"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviType"), QStringLiteral("Factures"));
     QCOMPARE(shownNames(w), QStringList({ "facture hiver", "Facture été" }));
-    choose(w.ComboBoxSuiviAnnee, QStringLiteral("2025"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviAnnee"), QStringLiteral("2025"));
     QCOMPARE(shownNames(w), QStringList({ "Facture été" }));
-    QCOMPARE(w.LabelSuiviTotaux->text(),
+    QCOMPARE(child<QLabel>(w, "LabelSuiviTotaux")->text(),
         QStringLiteral("1 document(s) — Total HT : 100,00 € — Total TTC : 100,00 € — Payé : 10,00 € — "
                        "Reste dû : 90,00 €"));
-    choose(w.ComboBoxSuiviType, QStringLiteral("Tous"));
-    choose(w.ComboBoxSuiviStatut, QStringLiteral("Devis"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviType"), QStringLiteral("Tous"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviStatut"), QStringLiteral("Devis"));
     QCOMPARE(shownNames(w), QStringList({ "Devis école" }));
-    choose(w.ComboBoxSuiviStatut, QStringLiteral("Tous"));
-    choose(w.ComboBoxSuiviAnnee, QStringLiteral("Toutes"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviStatut"), QStringLiteral("Tous"));
+    choose(child<QComboBox>(w, "ComboBoxSuiviAnnee"), QStringLiteral("Toutes"));
     // The text is looked for in the names and the clients, case ignored.
-    QTest::keyClicks(w.EditSuiviRecherche, QStringLiteral("ZO"));
+    QTest::keyClicks(child<QLineEdit>(w, "EditSuiviRecherche"), QStringLiteral("ZO"));
     QCOMPARE(shownNames(w), QStringList({ "facture hiver", "Devis école" }));
-    w.EditSuiviRecherche->setText(QStringLiteral("FACTURE"));
+    child<QLineEdit>(w, "EditSuiviRecherche")->setText(QStringLiteral("FACTURE"));
     QCOMPARE(shownNames(w), QStringList({ "facture hiver", "Facture été" }));
     QStringList years;
-    for (int i = 0; i < w.ComboBoxSuiviAnnee->count(); ++i)
-        years << w.ComboBoxSuiviAnnee->itemText(i);
+    for (int i = 0; i < child<QComboBox>(w, "ComboBoxSuiviAnnee")->count(); ++i)
+        years << child<QComboBox>(w, "ComboBoxSuiviAnnee")->itemText(i);
     QCOMPARE(years, QStringList({ "Toutes", "2025", "2024" }));
 }
 
@@ -286,21 +297,22 @@ void FollowUpTest::doubleClickShowsTheDocumentInTheEditor()
         app, company, QStringLiteral("B second"), true, 2, QDate(2025, 2, 1), client, false, 0, {});
     app.open(QStringLiteral("Acme"));
     TForm2 &w = app.form2();
-    QCOMPARE(w.ComboBox5->selectedText(), QStringLiteral("A premier"));
+    QCOMPARE(child<PickList>(w, "ComboBox5")->selectedText(), QStringLiteral("A premier"));
     showFollowUp(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-    const QModelIndex index = w.TableSuivi->model()->index(shownRow(w, QStringLiteral("B second")), 1);
+    const QModelIndex index
+        = child<QTableView>(w, "TableSuivi")->model()->index(shownRow(w, QStringLiteral("B second")), 1);
     // A double click is a press and release, then a second press that the
     // platform reports as the double click.
-    const QPoint at = w.TableSuivi->visualRect(index).center();
-    QTest::mouseClick(w.TableSuivi->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.TableSuivi->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet6);
+    const QPoint at = child<QTableView>(w, "TableSuivi")->visualRect(index).center();
+    QTest::mouseClick(child<QTableView>(w, "TableSuivi")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(child<QTableView>(w, "TableSuivi")->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TabSheet6"));
     QCOMPARE(w.state.id_facture_devis, second);
-    QCOMPARE(w.ComboBox5->selectedText(), QStringLiteral("B second"));
-    QCOMPARE(w.ComboBox3->selectedText(), QStringLiteral("B second"));
-    QCOMPARE(w.Label42->text(), QStringLiteral("DEVIS"));
+    QCOMPARE(child<PickList>(w, "ComboBox5")->selectedText(), QStringLiteral("B second"));
+    QCOMPARE(child<PickList>(w, "ComboBox3")->selectedText(), QStringLiteral("B second"));
+    QCOMPARE(child<QLabel>(w, "Label42")->text(), QStringLiteral("DEVIS"));
 }
 
 void FollowUpTest::paymentsSumIntoThePaidAmount()
@@ -319,13 +331,13 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     const QDate march(QDate::currentDate().year(), 3, 2);
     const auto pay = [&](const QString &amount) {
         ui.paymentAnswers.enqueue(PaymentEntry { march, amount, QStringLiteral("chèque") });
-        QTest::mouseClick(w.ButtonPaiement, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "ButtonPaiement"), Qt::LeftButton);
     };
 
     // Nothing chosen, then a quote: no dialog.
-    QTest::mouseClick(w.ButtonPaiement, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "ButtonPaiement"), Qt::LeftButton);
     select(w, QStringLiteral("Devis 1"));
-    QTest::mouseClick(w.ButtonPaiement, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "ButtonPaiement"), Qt::LeftButton);
     QCOMPARE(ui.messages,
         QStringList({ "Choisissez une facture dans le tableau.",
             "Un paiement s'enregistre sur une facture, pas sur un devis." }));
@@ -368,7 +380,8 @@ void FollowUpTest::paymentsSumIntoThePaidAmount()
     QCOMPARE(paymentSum(app, QStringLiteral("Facture 1")), paidOf(app, QStringLiteral("Facture 1")));
 
     // The chart of the year: the invoice in its month, both payments in March.
-    const auto *series = qobject_cast<QBarSeries *>(w.ChartSuivi->chart()->series().constFirst());
+    const auto *series
+        = qobject_cast<QBarSeries *>(child<QChartView>(w, "ChartSuivi")->chart()->series().constFirst());
     QVERIFY(series);
     QCOMPARE(series->barSets().at(0)->at(QDate::currentDate().month() - 1), 120.0);
     QCOMPARE(series->barSets().at(1)->at(2), 130.5);
@@ -456,7 +469,7 @@ void FollowUpTest::accountantExportWritesTheJournalAndThePdfs()
     ScriptedPlatform &ui = app.ui();
     ui.periodAnswers.enqueue(Period { QDate(2025, 1, 1), QDate(2025, 12, 31) });
     ui.fileAnswers.enqueue(out.filePath(QStringLiteral("compta.zip")));
-    QTest::mouseClick(w.ButtonExportComptable, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "ButtonExportComptable"), Qt::LeftButton);
     QCOMPARE(ui.errors, QStringList());
     QCOMPARE(ui.messages, QStringList({ "Export pour le comptable terminé !" }));
 
@@ -525,7 +538,7 @@ void FollowUpTest::accountantArchiveKeepsEveryPdf()
     ScriptedPlatform &ui = app.ui();
     ui.periodAnswers.enqueue(Period { day, day });
     ui.fileAnswers.enqueue(out.filePath(QStringLiteral("compta.zip")));
-    QTest::mouseClick(app.form2().ButtonExportComptable, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(app.form2(), "ButtonExportComptable"), Qt::LeftButton);
     QCOMPARE(ui.errors, QStringList());
     QCOMPARE(ui.messages, QStringList({ "Export pour le comptable terminé !" }));
 

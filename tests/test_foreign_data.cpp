@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 
 #include <QCheckBox>
@@ -64,25 +65,25 @@ void ForeignDataTest::oddValuesOpenAndShow()
     QVERIFY(app.ui().messages.first().contains(QStringLiteral("05/04/2023")));
 
     // Every tab is loaded, including what the activation does after the documents.
-    QCOMPARE(w.Edit6->text(), longName);
-    QVERIFY(!w.CheckBox3->isChecked());
-    QCOMPARE(w.ComboBox1->selectedText(), emojiClient);
-    QCOMPARE(w.Edit10->text(), rtlName);
-    QCOMPARE(w.SpinEdit5->value(), 1);
-    QCOMPARE(w.Edit15->text(), QStringLiteral("Facture étrangère"));
-    QCOMPARE(w.DateTimePicker2->date(), QDate::currentDate());
-    QCOMPARE(w.Edit19->text(), QStringLiteral("0"));
-    QCOMPARE(w.Label41->text(), QStringLiteral("FACTURE"));
+    QCOMPARE(child<QLineEdit>(w, "Edit6")->text(), longName);
+    QVERIFY(!child<QCheckBox>(w, "CheckBox3")->isChecked());
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), emojiClient);
+    QCOMPARE(child<QLineEdit>(w, "Edit10")->text(), rtlName);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit5")->value(), 1);
+    QCOMPARE(child<QLineEdit>(w, "Edit15")->text(), QStringLiteral("Facture étrangère"));
+    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->date(), QDate::currentDate());
+    QCOMPARE(child<QLineEdit>(w, "Edit19")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLabel>(w, "Label41")->text(), QStringLiteral("FACTURE"));
     QCOMPARE(w.state.id_facture_devis, 1);
-    auto *quantity = w.lineArea->findChild<QSpinBox *>(QStringLiteral("quantite_1"));
+    auto *quantity = child<QWidget>(w, "lineArea")->findChild<QSpinBox *>(QStringLiteral("quantite_1"));
     QVERIFY(quantity);
     QCOMPARE(quantity->value(), 1);
-    QCOMPARE(
-        w.lineArea->findChild<QLineEdit *>(QStringLiteral("prix_unitaire_1"))->text(), QStringLiteral("0"));
-    QCOMPARE(w.SpinEdit1->value(), 0);
-    QCOMPARE(w.SpinEdit2->value(), 1000000);
-    QCOMPARE(w.SpinEdit6->value(), 1000000);
-    QCOMPARE(w.Edit18->text(), QStringLiteral("0"));
+    QCOMPARE(child<QWidget>(w, "lineArea")->findChild<QLineEdit *>(QStringLiteral("prix_unitaire_1"))->text(),
+        QStringLiteral("0"));
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 0);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit2")->value(), 1000000);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit6")->value(), 1000000);
+    QCOMPARE(child<QLineEdit>(w, "Edit18")->text(), QStringLiteral("0"));
 }
 
 void ForeignDataTest::integersReadWithinRange_data()

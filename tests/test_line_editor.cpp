@@ -1,8 +1,10 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPage.h"
 #include "storage/Conversions.h"
+#include "workspace/LineEditorTab.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -52,7 +54,7 @@ struct Editor {
     void open()
     {
         app.open(QStringLiteral("Acme"));
-        f().PageControl1->setCurrentWidget(f().TabSheet6);
+        child<QTabWidget>(f(), "PageControl1")->setCurrentWidget(child<QWidget>(f(), "TabSheet6"));
         app.ui().reset();
     }
 
@@ -60,13 +62,13 @@ struct Editor {
     void show(int document)
     {
         f().state.id_facture_devis = document;
-        f().rafraichit_lignes();
+        child<LineEditorTab>(f(), "TabSheet6")->refresh();
     }
 
     QFrame *row(int line)
     {
-        return f().lineArea->findChild<QFrame *>(
-            QStringLiteral("ligne_%1").arg(line), Qt::FindDirectChildrenOnly);
+        return child<QWidget>(f(), "lineArea")
+            ->findChild<QFrame *>(QStringLiteral("ligne_%1").arg(line), Qt::FindDirectChildrenOnly);
     }
 
     template <typename T> T *field(const char *prefix, int line)
@@ -91,7 +93,7 @@ struct Editor {
     QList<int> rows()
     {
         QList<QFrame *> frames;
-        for (QObject *child : f().lineArea->children()) {
+        for (QObject *child : child<QWidget>(f(), "lineArea")->children()) {
             if (child->objectName().startsWith(QLatin1String("ligne_")))
                 frames.append(static_cast<QFrame *>(child));
         }
@@ -117,14 +119,14 @@ struct Editor {
     }
 
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    void save() { click(f().Button13); }
+    void save() { click(child<QPushButton>(f(), "Button13")); }
 
     // Right-clicks a row's container and picks "Supprimer".
     void deleteRow(int line)
     {
         emit row(line)->customContextMenuRequested(QPoint(2, 2));
-        f().PopupMenu1->hide();
-        f().Supprimer1->trigger();
+        child<QMenu>(f(), "PopupMenu1")->hide();
+        child<QAction>(f(), "Supprimer1")->trigger();
     }
 };
 
@@ -202,9 +204,9 @@ void LineEditorTest::rowsShowTheStoredLinesInOrder()
     QCOMPARE(e.ordre(first)->maximum(), 1000000);
 
     // The rows fit in the line area, which scrolls.
-    QCOMPARE(e.f().lineArea->height(), 50 + 5 * 75);
-    QVERIFY(e.f().lineArea->width() >= 881);
-    QCOMPARE(e.f().ScrollBox1->widget(), e.f().lineArea);
+    QCOMPARE(child<QWidget>(e.f(), "lineArea")->height(), 50 + 5 * 75);
+    QVERIFY(child<QWidget>(e.f(), "lineArea")->width() >= 881);
+    QCOMPARE(child<QScrollArea>(e.f(), "ScrollBox1")->widget(), child<QWidget>(e.f(), "lineArea"));
 
     // Saving untouched rows keeps every value.
     e.save();
@@ -233,14 +235,17 @@ void LineEditorTest::aDocumentWithoutLinesShowsOnlyTheHeader()
     QCOMPARE(e.rows(), QList<int>());
     QVERIFY(!e.row(line));
     QVERIFY(e.f().findChild<QFrame *>(QStringLiteral("Panel3")));
-    QCOMPARE(e.f().Panel3->parentWidget(), e.f().lineArea);
-    QCOMPARE(e.f().lineArea->height(), 50);
+    QCOMPARE(child<QFrame>(e.f(), "Panel3")->parentWidget(), child<QWidget>(e.f(), "lineArea"));
+    QCOMPARE(child<QWidget>(e.f(), "lineArea")->height(), 50);
 
     // A second rebuild of the same document gives one row per line, never two.
     e.show(full);
     e.show(full);
     QCOMPARE(e.rows(), QList<int> { line });
-    QCOMPARE(e.f().lineArea->findChildren<QSpinBox *>(QStringLiteral("quantite_%1").arg(line)).size(), 1);
+    QCOMPARE(child<QWidget>(e.f(), "lineArea")
+                 ->findChildren<QSpinBox *>(QStringLiteral("quantite_%1").arg(line))
+                 .size(),
+        1);
 }
 
 void LineEditorTest::countsAreClampedAndSavedAsShown_data()
@@ -367,7 +372,7 @@ void LineEditorTest::addingALineSavesFirstAndListsTheNewLineFirst()
     e.show(doc);
     e.reference(two)->setText(QStringLiteral("deux modifié"));
 
-    e.click(e.f().Button12);
+    e.click(child<QPushButton>(e.f(), "Button12"));
     QCOMPARE(e.app.ui().messages, QStringList());
     QCOMPARE(e.stored(two, "reference").toString(), QStringLiteral("deux modifié"));
     QCOMPARE(e.lineCount(doc), 3);
@@ -406,7 +411,11 @@ void LineEditorTest::deletingALineDropsUnsavedEdits()
     QCOMPARE(e.rows(), QList<int> { kept });
     QCOMPARE(e.reference(kept)->text(), QStringLiteral("gardée"));
     QCOMPARE(e.stored(kept, "reference").toString(), QStringLiteral("gardée"));
-    QVERIFY(!e.f().popupComponent);
+    // The rebuild forgets the row the menu was opened on: the menu's action
+    // again deletes nothing.
+    child<QAction>(e.f(), "Supprimer1")->trigger();
+    QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Ligne supprimée !") });
+    QCOMPARE(e.lineCount(doc), 1);
 }
 
 void LineEditorTest::choosingADocumentShowsItsLinesAndType()
@@ -417,7 +426,7 @@ void LineEditorTest::choosingADocumentShowsItsLinesAndType()
     const int quoteLine = e.addLine(quote, QStringLiteral("q"), 1, 100, 1);
     const int invoiceLine = e.addLine(invoice, QStringLiteral("f"), 1, 100, 1);
     e.open();
-    PickList *chooser = e.f().ComboBox5;
+    PickList *chooser = child<PickList>(e.f(), "ComboBox5");
     QCOMPARE(chooser->count(), 2);
 
     // Edits left unsaved are forgotten when the user says so.
@@ -428,16 +437,16 @@ void LineEditorTest::choosingADocumentShowsItsLinesAndType()
     QCOMPARE(e.app.ui().questions, QStringList { QStringLiteral("Enregistrer les modifications ?") });
     QCOMPARE(e.f().state.id_facture_devis, invoice);
     QCOMPARE(e.rows(), QList<int> { invoiceLine });
-    QCOMPARE(e.f().Label42->text(), QStringLiteral("FACTURE"));
-    QVERIFY(e.f().Button14->isHidden());
+    QCOMPARE(child<QLabel>(e.f(), "Label42")->text(), QStringLiteral("FACTURE"));
+    QVERIFY(child<QPushButton>(e.f(), "Button14")->isHidden());
 
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("A devis")));
     emit chooser->activated(chooser->currentIndex());
     QCOMPARE(e.f().state.id_facture_devis, quote);
     QCOMPARE(e.rows(), QList<int> { quoteLine });
     QCOMPARE(e.reference(quoteLine)->text(), QStringLiteral("q"));
-    QCOMPARE(e.f().Label42->text(), QStringLiteral("DEVIS"));
-    QVERIFY(!e.f().Button14->isHidden());
+    QCOMPARE(child<QLabel>(e.f(), "Label42")->text(), QStringLiteral("DEVIS"));
+    QVERIFY(!child<QPushButton>(e.f(), "Button14")->isHidden());
 
     // Typing never changes the choice.
     chooser->setFocus();
@@ -457,38 +466,38 @@ void LineEditorTest::deletingTheDocument()
 
     // Any answer but Yes leaves everything.
     e.app.ui().confirmAnswers.enqueue(false);
-    e.click(e.f().Button15);
+    e.click(child<QPushButton>(e.f(), "Button15"));
     QCOMPARE(e.app.ui().questions,
         QStringList { QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?") });
     QCOMPARE(e.app.ui().messages, QStringList());
     QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 2);
 
     e.app.ui().reset();
-    e.f().PageControl1->setCurrentWidget(e.f().TabSheet1);
+    child<QTabWidget>(e.f(), "PageControl1")->setCurrentWidget(child<QWidget>(e.f(), "TabSheet1"));
     e.app.ui().confirmAnswers.enqueue(true);
-    e.click(e.f().Button15);
+    e.click(child<QPushButton>(e.f(), "Button15"));
     QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Supprimé !") });
     QCOMPARE(
         e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis WHERE id = :I"), { first }),
         0);
-    QCOMPARE(e.f().ComboBox5->count(), 1);
-    QCOMPARE(e.f().ComboBox5->selectedText(), QStringLiteral("B"));
+    QCOMPARE(child<PickList>(e.f(), "ComboBox5")->count(), 1);
+    QCOMPARE(child<PickList>(e.f(), "ComboBox5")->selectedText(), QStringLiteral("B"));
     QCOMPARE(e.f().state.id_facture_devis, second);
     QCOMPARE(e.rows(), QList<int> { secondLine });
-    QCOMPARE(e.f().PageControl1->currentWidget(), e.f().TabSheet6);
-    QVERIFY(!e.f().Panel2->isHidden());
+    QCOMPARE(child<QTabWidget>(e.f(), "PageControl1")->currentWidget(), child<QWidget>(e.f(), "TabSheet6"));
+    QVERIFY(!child<QFrame>(e.f(), "Panel2")->isHidden());
 
     // The last document gone, the editor has nothing left to show.
     e.app.ui().reset();
     e.app.ui().confirmAnswers.enqueue(true);
-    e.click(e.f().Button15);
+    e.click(child<QPushButton>(e.f(), "Button15"));
     QCOMPARE(e.app.ui().messages, QStringList { QStringLiteral("Supprimé !") });
     QCOMPARE(e.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM facture_devis")), 0);
-    QCOMPARE(e.f().ComboBox5->count(), 0);
-    QCOMPARE(e.f().ComboBox5->currentIndex(), -1);
-    QVERIFY(e.f().Panel2->isHidden());
-    QVERIFY(e.f().ScrollBox1->isHidden());
-    QCOMPARE(e.f().PageControl1->currentWidget(), e.f().TabSheet6);
+    QCOMPARE(child<PickList>(e.f(), "ComboBox5")->count(), 0);
+    QCOMPARE(child<PickList>(e.f(), "ComboBox5")->currentIndex(), -1);
+    QVERIFY(child<QFrame>(e.f(), "Panel2")->isHidden());
+    QVERIFY(child<QScrollArea>(e.f(), "ScrollBox1")->isHidden());
+    QCOMPARE(child<QTabWidget>(e.f(), "PageControl1")->currentWidget(), child<QWidget>(e.f(), "TabSheet6"));
 }
 
 void LineEditorTest::rowGeometryFollowsTheScreenResolution_data()
@@ -542,11 +551,11 @@ void LineEditorTest::rowGeometryFollowsTheScreenResolution()
     // Every field stays within the row's width, and every row inside the line area.
     for (QWidget *w : e.row(one)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         QVERIFY2(w->geometry().right() < rowWidth, qPrintable(w->objectName()));
-    QCOMPARE(e.f().lineArea->size(), QSize(rowWidth, firstTop + 2 * rowHeight));
+    QCOMPARE(child<QWidget>(e.f(), "lineArea")->size(), QSize(rowWidth, firstTop + 2 * rowHeight));
     // The column header lines up with the fields.
-    QCOMPARE(e.f().Panel3->geometry(), QRect(0, 0, rowWidth, firstTop));
-    QCOMPARE(e.f().Label38->x(), referenceMemo.x());
-    QCOMPARE(e.f().Ordre_lab->x(), order.x());
+    QCOMPARE(child<QFrame>(e.f(), "Panel3")->geometry(), QRect(0, 0, rowWidth, firstTop));
+    QCOMPARE(child<QLabel>(e.f(), "Label38")->x(), referenceMemo.x());
+    QCOMPARE(child<QLabel>(e.f(), "Ordre_lab")->x(), order.x());
 }
 
 void LineEditorTest::decimalQuantities_data()
@@ -677,7 +686,7 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
     const int screw = e.addLine(doc, QStringLiteral("Vis"), 1, 100, 3);
     e.open();
     e.show(doc);
-    QCOMPARE(e.f().LabelTotalHT->text(), QStringLiteral("Total HT : 3,00 €"));
+    QCOMPARE(child<QLabel>(e.f(), "LabelTotalHT")->text(), QStringLiteral("Total HT : 3,00 €"));
 
     e.quantiteDecimale(hours)->setText(QStringLiteral("2,5"));
     e.prix(hours)->setText(QStringLiteral("19,99"));
@@ -691,16 +700,17 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
     QCOMPARE(amounts,
         QStringList({ QStringLiteral("Montant HT : 49,98 €"), QStringLiteral("Montant HT : 22,05 €"),
             QStringLiteral("Montant HT : 0,33 €") }));
-    const QStringList totals
-        = { e.f().LabelTotalHT->text(), e.f().LabelTotalTVA->text(), e.f().LabelTotalTTC->text() };
+    const QStringList totals = { child<QLabel>(e.f(), "LabelTotalHT")->text(),
+        child<QLabel>(e.f(), "LabelTotalTVA")->text(), child<QLabel>(e.f(), "LabelTotalTTC")->text() };
     QCOMPARE(totals, QStringList({ QStringLiteral("Total HT : 72,36 €"), vat, gross }));
 
     e.save();
     QCOMPARE(e.app.ui().messages, QStringList());
     QCOMPARE(
-        QStringList({ e.f().LabelTotalHT->text(), e.f().LabelTotalTVA->text(), e.f().LabelTotalTTC->text() }),
+        QStringList({ child<QLabel>(e.f(), "LabelTotalHT")->text(),
+            child<QLabel>(e.f(), "LabelTotalTVA")->text(), child<QLabel>(e.f(), "LabelTotalTTC")->text() }),
         totals);
-    const QString page = QString::fromUtf8(renderDocumentPage(e.app.db(), doc, e.f().companyHeading()))
+    const QString page = QString::fromUtf8(renderDocumentPage(e.app.db(), doc, companyHeading(e.f().state)))
                              .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
     // The line amounts close each row of the lines' table.
     QStringList printedAmounts;
@@ -762,14 +772,15 @@ void LineEditorTest::anUnreadableLineShowsNoFigure()
     field->setText(typed);
     QCOMPARE(e.montant(bad)->text(), QStringLiteral("Montant HT : illisible"));
     QCOMPARE(e.montant(good)->text(), QStringLiteral("Montant HT : 0,50 €"));
-    for (QLabel *total : { e.f().LabelTotalHT, e.f().LabelTotalTVA, e.f().LabelTotalTTC }) {
+    for (QLabel *total : { child<QLabel>(e.f(), "LabelTotalHT"), child<QLabel>(e.f(), "LabelTotalTVA"),
+             child<QLabel>(e.f(), "LabelTotalTTC") }) {
         QVERIFY2(total->text().contains(QStringLiteral("non calculé")), qPrintable(total->text()));
         QVERIFY2(!total->text().contains(QStringLiteral("€")), qPrintable(total->text()));
     }
 
     field->setText(before);
     QCOMPARE(e.montant(bad)->text(), QStringLiteral("Montant HT : 20,00 €"));
-    QCOMPARE(e.f().LabelTotalTTC->text(), QStringLiteral("Total TTC : 20,50 €"));
+    QCOMPARE(child<QLabel>(e.f(), "LabelTotalTTC")->text(), QStringLiteral("Total TTC : 20,50 €"));
 }
 
 QTEST_MAIN(LineEditorTest)

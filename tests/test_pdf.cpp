@@ -2,6 +2,7 @@
 #include "FaultKit.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "domain/Amounts.h"
 #include "main/gui/Controls.h"
 #include "main/gui/DesktopOpen.h"
@@ -117,8 +118,8 @@ public:
     void openOn(const QString &nom)
     {
         app.open(QStringLiteral("Acme Plomberie"));
-        QVERIFY(w().ComboBox5->selectFirstEqual(nom));
-        w().ComboBox5Change();
+        QVERIFY(child<PickList>(w(), "ComboBox5")->selectFirstEqual(nom));
+        emit child<PickList>(w(), "ComboBox5")->activated(child<PickList>(w(), "ComboBox5")->currentIndex());
         app.ui().reset();
         // These invoices lack what an electronic invoice needs: their plain
         // PDF is asked for when the program offers it.
@@ -203,7 +204,7 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
     p.openOn(QStringLiteral("Facture chantier"));
     writeFile(p.pdf(id), "%PDF-1.4 earlier");
 
-    p.click(p.w().Button18);
+    p.click(child<QPushButton>(p.w(), "Button18"));
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().messages, QStringList());
@@ -282,7 +283,7 @@ void PdfTest::failedConversionKeepsTheEarlierPdf()
         writeConverter(p.app.dir(), script);
     setProcessWaitLimit(1000);
 
-    p.click(p.w().Button18);
+    p.click(child<QPushButton>(p.w(), "Button18"));
 
     QCOMPARE(p.app.ui().errors.size(), 1);
     const QString error = p.app.ui().errors.constFirst();
@@ -310,7 +311,7 @@ void PdfTest::hungConverterIsKilledWithWhatItStarted()
     writeConverter(p.app.dir(), "sleep 600 &\necho $! > \"$here/../sleeper.pid\"\nwait\n");
     setProcessWaitLimit(1000);
 
-    p.click(p.w().Button18);
+    p.click(child<QPushButton>(p.w(), "Button18"));
 
     QCOMPARE(p.app.ui().errors.size(), 1);
     QVERIFY(p.app.ui().errors.constFirst().contains(QStringLiteral("il a été arrêté")));
@@ -387,10 +388,10 @@ void PdfTest::generatedPdfTakesTheDocumentIdAndReplacesTheAttachedOne()
     writeFile(chosen, "%PDF-1.4 attached");
 
     p.app.ui().fileAnswers.enqueue(chosen);
-    p.click(p.w().Button16);
+    p.click(child<QPushButton>(p.w(), "Button16"));
     QCOMPARE(readFile(p.app.dir() + QStringLiteral("PDF/17.pdf")), QByteArray("%PDF-1.4 attached"));
 
-    p.click(p.w().Button18);
+    p.click(child<QPushButton>(p.w(), "Button18"));
 
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(readFile(p.app.dir() + QStringLiteral("PDF/17.pdf")), fakeGenerated);
@@ -435,7 +436,7 @@ void PdfTest::attach()
         QVERIFY(QDir(p.app.dir() + QStringLiteral("PDF")).removeRecursively());
 
     p.app.ui().fileAnswers.enqueue(answer.isEmpty() ? QString() : p.app.dir() + answer);
-    p.click(p.w().Button16);
+    p.click(child<QPushButton>(p.w(), "Button16"));
 
     QCOMPARE(p.app.ui().fileDialogs.size(), 1);
     const FileDialogOptions dialog = p.app.ui().fileDialogs.constFirst();
@@ -454,13 +455,13 @@ void PdfTest::openPdf()
     const int id = p.addInvoice(QStringLiteral("F1"), {});
     p.openOn(QStringLiteral("F1"));
 
-    p.click(p.w().Button17);
+    p.click(child<QPushButton>(p.w(), "Button17"));
     QCOMPARE(p.app.ui().messages, QStringList { QStringLiteral("Aucun PDF pour ce document !") });
     QCOMPARE(p.app.ui().opened, QStringList());
 
     p.app.ui().reset();
     writeFile(p.pdf(id), "%PDF-1.4 mine");
-    p.click(p.w().Button17);
+    p.click(child<QPushButton>(p.w(), "Button17"));
     QCOMPARE(p.app.ui().messages, QStringList());
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
 }
@@ -488,7 +489,7 @@ void PdfTest::openFailureSaysWhereTheFileIs()
         writeFile(p.pdf(id), "%PDF-1.4 mine");
     p.app.ui().desktopOpens = viewer;
 
-    p.click(generate ? p.w().Button18 : p.w().Button17);
+    p.click(generate ? child<QPushButton>(p.w(), "Button18") : child<QPushButton>(p.w(), "Button17"));
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
     const QString failure = QStringLiteral("Impossible d'ouvrir le PDF : aucun programme n'est installé pour "
@@ -635,7 +636,7 @@ void PdfTest::incompleteInvoiceAsksFirst()
     p.app.ui().confirmAnswers.clear();
     p.app.ui().confirmAnswers.enqueue(answer);
 
-    p.click(p.w().Button18);
+    p.click(child<QPushButton>(p.w(), "Button18"));
 
     QCOMPARE(p.app.ui().errors, QStringList());
     // A quote is not checked. The invoices here make no valid electronic

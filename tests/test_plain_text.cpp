@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Application.h"
 #include "main/gui/Controls.h"
 #include "main/gui/QtPlatform.h"
@@ -106,7 +107,7 @@ void PlainTextTest::dataShownInTheWindows()
     // Checked before the text is shown: a label taking it for markup would
     // hang on the device it names.
     QCOMPARE(app.form1().Label2->textFormat(), Qt::PlainText);
-    QCOMPARE(app.form2().Label1->textFormat(), Qt::PlainText);
+    QCOMPARE(child<QLabel>(app.form2(), "Label1")->textFormat(), Qt::PlainText);
     const int company = app.addCompany(text);
     app.db().exec(QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise) "
                                  "VALUES (:I, :N, '', 1, :E)"),
@@ -115,15 +116,15 @@ void PlainTextTest::dataShownInTheWindows()
     app.open(text);
     TForm2 &w = app.form2();
     QCOMPARE(app.form1().Label2->text(), app.dir());
-    QCOMPARE(w.Label1->text(), text);
+    QCOMPARE(child<QLabel>(w, "Label1")->text(), text);
     QVERIFY(w.windowHandle());
     QCOMPARE(w.windowHandle()->title(), QStringLiteral("Korvane - ") + text);
-    QCOMPARE(w.ComboBox1->selectedText(), text);
+    QCOMPARE(child<PickList>(w, "ComboBox1")->selectedText(), text);
 
     // The error box names the file as it is.
     const QString gone = app.dir() + QStringLiteral("pièces/") + text + QStringLiteral(".pdf");
     app.ui().fileAnswers.enqueue(gone);
-    QTest::mouseClick(w.Button16, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button16"), Qt::LeftButton);
     QCOMPARE(app.ui().errors.size(), 1);
     QVERIFY2(app.ui().errors.constFirst().contains(gone), qPrintable(app.ui().errors.constFirst()));
 }

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 
 #include <QLabel>
@@ -54,7 +55,8 @@ struct Conversion {
             addLine(QStringLiteral("C-3"), QString(), 1000000, 123456, 3);
         }
         app.open(QStringLiteral("Acme"));
-        app.form2().PageControl1->setCurrentWidget(app.form2().TabSheet1);
+        child<QTabWidget>(app.form2(), "PageControl1")
+            ->setCurrentWidget(child<QWidget>(app.form2(), "TabSheet1"));
         app.ui().reset();
     }
 
@@ -74,7 +76,7 @@ struct Conversion {
         for (const QString &answer : answers)
             app.ui().textAnswers.enqueue(answer == cancel ? std::nullopt : std::optional<QString>(answer));
         f().state.id_facture_devis = quote;
-        QTest::mouseClick(f().Button14, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(f(), "Button14"), Qt::LeftButton);
     }
 
     int documentNamed(const QString &nom)
@@ -117,7 +119,7 @@ struct Conversion {
     QList<int> editorLines()
     {
         QList<int> ids;
-        for (QObject *child : f().lineArea->children()) {
+        for (QObject *child : child<QWidget>(f(), "lineArea")->children()) {
             if (child->objectName().startsWith(QLatin1String("ligne_")))
                 ids.append(child->property("tag").toInt());
         }
@@ -205,22 +207,22 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     // The invoice counter moves on to the number given; the others stay.
     QCOMPARE(c.counters(), QStringLiteral("1|4|9"));
     QCOMPARE(c.f().state.dernier_numero_facture, dernierNumeroFacture + 1);
-    QCOMPARE(c.f().SpinEdit2->value(), 4);
+    QCOMPARE(child<QSpinBox>(c.f(), "SpinEdit2")->value(), 4);
     QCOMPARE(c.f().state.dernier_numero_devis, dernierNumeroDevis);
 
     // The invoice is current, shown in the editor with its own lines, and
     // in the modify group with nothing paid yet.
-    QCOMPARE(c.f().PageControl1->currentWidget(), c.f().TabSheet6);
+    QCOMPARE(child<QTabWidget>(c.f(), "PageControl1")->currentWidget(), child<QWidget>(c.f(), "TabSheet6"));
     QCOMPARE(c.f().state.id_facture_devis, invoice);
-    QCOMPARE(c.f().ComboBox5->selectedText(), QStringLiteral("Facture 7"));
-    QCOMPARE(c.f().ComboBox3->selectedText(), QStringLiteral("Facture 7"));
-    QCOMPARE(c.f().Label42->text(), QStringLiteral("FACTURE"));
-    QVERIFY(c.f().Button14->isHidden());
+    QCOMPARE(child<PickList>(c.f(), "ComboBox5")->selectedText(), QStringLiteral("Facture 7"));
+    QCOMPARE(child<PickList>(c.f(), "ComboBox3")->selectedText(), QStringLiteral("Facture 7"));
+    QCOMPARE(child<QLabel>(c.f(), "Label42")->text(), QStringLiteral("FACTURE"));
+    QVERIFY(child<QPushButton>(c.f(), "Button14")->isHidden());
     QCOMPARE(c.editorLines(), c.lineIds(invoice));
     QCOMPARE(c.editorLines().size(), 3);
-    QCOMPARE(c.f().Edit15->text(), QStringLiteral("Facture 7"));
-    QCOMPARE(c.f().Edit19->text(), QStringLiteral("0"));
-    QCOMPARE(c.f().Label41->text(), QStringLiteral("FACTURE"));
+    QCOMPARE(child<QLineEdit>(c.f(), "Edit15")->text(), QStringLiteral("Facture 7"));
+    QCOMPARE(child<QLineEdit>(c.f(), "Edit19")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLabel>(c.f(), "Label41")->text(), QStringLiteral("FACTURE"));
 }
 
 void QuoteConversionTest::theNameProposedComesFromTheQuotes_data()
@@ -325,7 +327,7 @@ void QuoteConversionTest::cancellingWritesNothing()
     QCOMPARE(c.app.ui().textPrompts.size(), answers.size());
     QCOMPARE(c.count(QStringLiteral("facture_devis")), 2);
     QCOMPARE(c.count(QStringLiteral("ligne_facture_devis")), 3);
-    QCOMPARE(c.f().PageControl1->currentWidget(), c.f().TabSheet1);
+    QCOMPARE(child<QTabWidget>(c.f(), "PageControl1")->currentWidget(), child<QWidget>(c.f(), "TabSheet1"));
 }
 
 void QuoteConversionTest::convertingTwiceGivesTwoInvoices()

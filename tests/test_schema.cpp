@@ -2,6 +2,7 @@
 #include "SchemaRewind.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "output/FolderUtils.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
@@ -328,7 +329,7 @@ void SchemaTest::previousVersionArchiveIsImportedAndMigrated()
     app.open(QStringLiteral("Other"));
     app.ui().reset();
     app.ui().fileAnswers.enqueue(zipFile);
-    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(app.form2(), "Button11"), Qt::LeftButton);
 
     QCOMPARE(app.ui().errors, QStringList());
     Database &db = app.db();
@@ -380,7 +381,7 @@ void SchemaTest::newerFileIsRefusedAtImportUntouched()
     const DataSetSnapshot before = dataSetSnapshot(app.dir());
 
     app.ui().fileAnswers.enqueue(zipFile);
-    QTest::mouseClick(app.form2().Button11, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(app.form2(), "Button11"), Qt::LeftButton);
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(app.ui().errors.size(), 1);
     QVERIFY2(app.ui().errors.first().endsWith(refusal()), qPrintable(app.ui().errors.first()));

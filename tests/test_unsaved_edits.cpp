@@ -1,10 +1,12 @@
 #include "AppFixture.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPage.h"
 #include "output/PdfStore.h"
 #include "workspace/FollowUpModel.h"
+#include "workspace/FollowUpTab.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -54,7 +56,7 @@ struct Workspace {
             { first, storedReference });
         line = app.db().scalarInt(QStringLiteral("SELECT max(id) FROM ligne_facture_devis"));
         app.open(QStringLiteral("Acme"));
-        f().PageControl1->setCurrentWidget(f().TabSheet6);
+        child<QTabWidget>(f(), "PageControl1")->setCurrentWidget(child<QWidget>(f(), "TabSheet6"));
         app.ui().reset();
     }
 
@@ -70,7 +72,7 @@ struct Workspace {
 
     template <typename T> T *field(const char *prefix)
     {
-        return f().lineArea->findChild<T *>(QLatin1String(prefix) + QString::number(line));
+        return child<QWidget>(f(), "lineArea")->findChild<T *>(QLatin1String(prefix) + QString::number(line));
     }
     Memo *reference() { return field<Memo>("reference_"); }
     QLineEdit *quantiteDecimale() { return field<QLineEdit>("quantite_decimale_"); }
@@ -101,34 +103,37 @@ struct Workspace {
         };
         switch (place) {
         case Place::EditorChooser:
-            choose(f().ComboBox5);
+            choose(child<PickList>(f(), "ComboBox5"));
             break;
         case Place::DocumentsChooser:
-            choose(f().ComboBox3);
+            choose(child<PickList>(f(), "ComboBox3"));
             break;
         case Place::SearchHit:
-            f().Edit14->setText(QStringLiteral("B"));
-            QTest::mouseClick(f().Button7, Qt::LeftButton);
-            QCOMPARE(f().ListBox2->count(), 1);
-            f().ListBox2->setCurrentRow(0);
+            child<QLineEdit>(f(), "Edit14")->setText(QStringLiteral("B"));
+            QTest::mouseClick(child<QPushButton>(f(), "Button7"), Qt::LeftButton);
+            QCOMPARE(child<QListWidget>(f(), "ListBox2")->count(), 1);
+            child<QListWidget>(f(), "ListBox2")->setCurrentRow(0);
             break;
         case Place::FollowUp: {
-            f().rafraichitSuivi();
+            child<FollowUpTab>(f(), "TabSheetSuivi")->refresh();
             int row = 0;
-            while (f().suiviModel->row(row).nom != QStringLiteral("B"))
+            while (static_cast<FollowUpModel *>(child<QTableView>(f(), "TableSuivi")->model())->row(row).nom
+                != QStringLiteral("B"))
                 ++row;
-            emit f().TableSuivi->doubleClicked(f().suiviModel->index(row, 0));
+            emit child<QTableView>(f(), "TableSuivi")
+                ->doubleClicked(static_cast<FollowUpModel *>(child<QTableView>(f(), "TableSuivi")->model())
+                                    ->index(row, 0));
             break;
         }
         case Place::Conversion:
             app.ui().textAnswers.enqueue(QStringLiteral("Facture A"));
-            QTest::mouseClick(f().Button14, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(f(), "Button14"), Qt::LeftButton);
             break;
         case Place::Close:
             f().close();
             break;
         case Place::Pdf:
-            QTest::mouseClick(f().Button18, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(f(), "Button18"), Qt::LeftButton);
             break;
         }
     }
@@ -227,9 +232,9 @@ void UnsavedEditsTest::eachAnswerAtEachPlace()
     QCOMPARE(w.app.ui().errors, QStringList());
     QCOMPARE(w.stored(), stored);
     QCOMPARE(w.current(), current);
-    QCOMPARE(w.f().ComboBox5->selectedText(), current);
+    QCOMPARE(child<PickList>(w.f(), "ComboBox5")->selectedText(), current);
     if (answer == Platform::Answer::Cancel)
-        QCOMPARE(w.f().ComboBox3->selectedText(), QStringLiteral("A"));
+        QCOMPARE(child<PickList>(w.f(), "ComboBox3")->selectedText(), QStringLiteral("A"));
     QCOMPARE(w.reference() ? w.reference()->text() : QString(), shown);
     QCOMPARE(w.f().isVisible(), open);
     if (pdf.isEmpty()) {
@@ -312,7 +317,7 @@ void UnsavedEditsTest::aRefusedSaveStays()
     QCOMPARE(w.app.ui().questions, QStringList { question });
     QCOMPARE(w.app.ui().messages, QStringList { message });
     QCOMPARE(w.current(), QStringLiteral("A"));
-    QCOMPARE(w.f().ComboBox5->selectedText(), QStringLiteral("A"));
+    QCOMPARE(child<PickList>(w.f(), "ComboBox5")->selectedText(), QStringLiteral("A"));
     QVERIFY(w.f().isVisible());
     QVERIFY(!QFileInfo::exists(w.pdf()));
 }
@@ -325,7 +330,7 @@ void UnsavedEditsTest::eInvoiceExportAsksFirst()
     w.app.db().exec(QStringLiteral("UPDATE facture_devis SET est_devis = 0 WHERE id = :I"), { w.first });
     w.reference()->setText(typedReference);
     w.app.ui().yesNoCancelAnswers.enqueue(Platform::Answer::Cancel);
-    QTest::mouseClick(w.f().exportEInvoiceButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.f(), "exportEInvoiceButton"), Qt::LeftButton);
     QCOMPARE(w.app.ui().questions, QStringList { question });
     QCOMPARE(w.app.ui().messages, QStringList());
     QCOMPARE(w.app.ui().fileDialogs.size(), 0);

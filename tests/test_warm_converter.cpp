@@ -5,6 +5,7 @@
 #include "FaultKit.h"
 #include "TestFiles.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "output/ConverterWorker.h"
 #include "output/DocumentPdf.h"
@@ -138,8 +139,8 @@ public:
     void openOn(const QString &nom)
     {
         app.open(QStringLiteral("Acme"));
-        QVERIFY(w().ComboBox5->selectFirstEqual(nom));
-        w().ComboBox5Change();
+        QVERIFY(child<PickList>(w(), "ComboBox5")->selectFirstEqual(nom));
+        emit child<PickList>(w(), "ComboBox5")->activated(child<PickList>(w(), "ComboBox5")->currentIndex());
         app.ui().reset();
     }
 
@@ -147,7 +148,7 @@ public:
     {
         // These invoices lack mentions of a complete one: the PDF is wanted.
         app.ui().confirmAnswers.enqueue(true);
-        QTest::mouseClick(w().Button18, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w(), "Button18"), Qt::LeftButton);
     }
 
     CompanyHeading heading(const QString &logo = {})

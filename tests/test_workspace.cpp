@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 
 #include <QCheckBox>
@@ -57,17 +58,18 @@ void WorkspaceTest::justCreatedCompanyShowsNameAndDefaultVatMode()
 
     QVERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Acme"));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Acme"));
-    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
+    QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("Acme"));
+    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TabSheet3"));
     QCOMPARE(w.state.id_entreprise, id);
-    QCOMPARE(w.Edit1->text(), QStringLiteral("Acme"));
-    QCOMPARE(w.Edit17->text(), defaultVatMode);
-    for (QLineEdit *empty : { w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit6 })
+    QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QStringLiteral("Acme"));
+    QCOMPARE(child<QLineEdit>(w, "Edit17")->text(), defaultVatMode);
+    for (QLineEdit *empty : { child<QLineEdit>(w, "Edit2"), child<QLineEdit>(w, "Edit3"),
+             child<QLineEdit>(w, "Edit4"), child<QLineEdit>(w, "Edit5"), child<QLineEdit>(w, "Edit6") })
         QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
-    QCOMPARE(w.Memo1->text(), QString());
-    QVERIFY(!w.CheckBox3->isChecked());
-    QVERIFY(w.Image1->isHidden());
-    QCOMPARE(w.DateTimePicker1->date(), QDate::currentDate());
+    QCOMPARE(child<Memo>(w, "Memo1")->text(), QString());
+    QVERIFY(!child<QCheckBox>(w, "CheckBox3")->isChecked());
+    QVERIFY(child<QLabel>(w, "Image1")->isHidden());
+    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(app.ui().errors, QStringList());
 }
@@ -89,7 +91,7 @@ void WorkspaceTest::vatFlagChecksTheBoxOnlyWhenOne()
     const int id = app.addCompany(QStringLiteral("Acme"));
     setDetails(app, id, QStringLiteral("a@acme.fr"), tva);
     app.open(QStringLiteral("Acme"));
-    QCOMPARE(app.form2().CheckBox3->isChecked(), checked);
+    QCOMPARE(child<QCheckBox>(app.form2(), "CheckBox3")->isChecked(), checked);
     QCOMPARE(app.form2().state.tva_entreprise, checked);
 }
 
@@ -105,24 +107,24 @@ void WorkspaceTest::openingAnotherCompanyShowsItEverywhereAndKeepsTheTab()
     TForm2 &w = app.form2();
 
     app.open(QStringLiteral("Alpha"));
-    QCOMPARE(w.Edit3->text(), QStringLiteral("contact@alpha.fr"));
-    QCOMPARE(w.SpinEdit1->value(), 11);
-    w.PageControl1->setCurrentWidget(w.TabSheet8);
+    QCOMPARE(child<QLineEdit>(w, "Edit3")->text(), QStringLiteral("contact@alpha.fr"));
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 11);
+    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TabSheet8"));
     w.close();
 
     app.open(QStringLiteral("Beta"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - Beta"));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Beta"));
+    QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("Beta"));
     QCOMPARE(w.state.id_entreprise, b);
-    QCOMPARE(w.Edit1->text(), QStringLiteral("Beta"));
-    QCOMPARE(w.Edit3->text(), QStringLiteral("contact@beta.fr"));
+    QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QStringLiteral("Beta"));
+    QCOMPARE(child<QLineEdit>(w, "Edit3")->text(), QStringLiteral("contact@beta.fr"));
     QCOMPARE(w.state.email_entreprise, QStringLiteral("contact@beta.fr"));
-    QVERIFY(!w.CheckBox3->isChecked());
-    QCOMPARE(w.SpinEdit1->value(), 21);
-    QCOMPARE(w.SpinEdit2->value(), 22);
-    QCOMPARE(w.SpinEdit3->value(), 23);
+    QVERIFY(!child<QCheckBox>(w, "CheckBox3")->isChecked());
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 21);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit2")->value(), 22);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit3")->value(), 23);
     QCOMPARE(w.state.dernier_numero_devis, 23);
-    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet8);
+    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TabSheet8"));
 }
 
 void WorkspaceTest::storedLogoIsFittedAndAMissingFileLeavesTheAreaEmpty()
@@ -137,14 +139,14 @@ void WorkspaceTest::storedLogoIsFittedAndAMissingFileLeavesTheAreaEmpty()
     TForm2 &w = app.form2();
 
     app.open(QStringLiteral("Acme"));
-    QVERIFY(!w.Image1->isHidden());
-    QCOMPARE(w.Image1->size(), QSize(250, 62));
+    QVERIFY(!child<QLabel>(w, "Image1")->isHidden());
+    QCOMPARE(child<QLabel>(w, "Image1")->size(), QSize(250, 62));
     QCOMPARE(w.state.logo, name);
     w.close();
 
     QVERIFY(QFile::remove(app.dir() + QStringLiteral("logos/") + name));
     app.open(QStringLiteral("Acme"));
-    QVERIFY(w.Image1->isHidden());
+    QVERIFY(child<QLabel>(w, "Image1")->isHidden());
     QCOMPARE(app.ui().messages, QStringList());
     QCOMPARE(app.ui().errors, QStringList());
 }
@@ -163,17 +165,17 @@ void WorkspaceTest::nameWithoutRowGivesAnEmptyWorkspace()
     app.session().reopenCompany(0);
     w.openModal();
     QCOMPARE(w.windowTitle(), QStringLiteral("Korvane - "));
-    QCOMPARE(w.Label1->text(), QString());
+    QCOMPARE(child<QLabel>(w, "Label1")->text(), QString());
     QCOMPARE(w.state.id_entreprise, 0);
-    QCOMPARE(w.Edit1->text(), QString());
-    QCOMPARE(w.Edit3->text(), QString());
-    QCOMPARE(w.Edit17->text(), QString());
-    QCOMPARE(w.Memo1->text(), QString());
-    QVERIFY(!w.CheckBox3->isChecked());
-    QVERIFY(w.Image1->isHidden());
-    QCOMPARE(w.SpinEdit1->value(), 0);
-    QCOMPARE(w.SpinEdit2->value(), 0);
-    QCOMPARE(w.SpinEdit3->value(), 0);
+    QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "Edit3")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "Edit17")->text(), QString());
+    QCOMPARE(child<Memo>(w, "Memo1")->text(), QString());
+    QVERIFY(!child<QCheckBox>(w, "CheckBox3")->isChecked());
+    QVERIFY(child<QLabel>(w, "Image1")->isHidden());
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit1")->value(), 0);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit2")->value(), 0);
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit3")->value(), 0);
     QCOMPARE(app.ui().errors, QStringList());
 }
 
@@ -188,10 +190,10 @@ void WorkspaceTest::closingDialogsOverTheWindowDoesNotReload()
     app.open(QStringLiteral("Acme"));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-    w.Edit3->setText(QStringLiteral("brouillon@acme.fr"));
-    w.SpinEdit2->setValue(42);
+    child<QLineEdit>(w, "Edit3")->setText(QStringLiteral("brouillon@acme.fr"));
+    child<QSpinBox>(w, "SpinEdit2")->setValue(42);
     const QDate past(2001, 2, 3);
-    w.DateTimePicker1->setDate(past);
+    child<QDateEdit>(w, "DateTimePicker1")->setDate(past);
 
     {
         QMessageBox box(
@@ -220,13 +222,13 @@ void WorkspaceTest::closingDialogsOverTheWindowDoesNotReload()
     bad.close();
     app.ui().fileAnswers.enqueue(QString());
     app.ui().fileAnswers.enqueue(bad.fileName());
-    QTest::mouseClick(w.Button19, Qt::LeftButton);
-    QTest::mouseClick(w.Button19, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button19"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Button19"), Qt::LeftButton);
     QCOMPARE(app.ui().errors.size(), 1);
 
-    QCOMPARE(w.Edit3->text(), QStringLiteral("brouillon@acme.fr"));
-    QCOMPARE(w.SpinEdit2->value(), 42);
-    QCOMPARE(w.DateTimePicker1->date(), past);
+    QCOMPARE(child<QLineEdit>(w, "Edit3")->text(), QStringLiteral("brouillon@acme.fr"));
+    QCOMPARE(child<QSpinBox>(w, "SpinEdit2")->value(), 42);
+    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), past);
 }
 
 QTEST_MAIN(WorkspaceTest)

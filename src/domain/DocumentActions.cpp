@@ -5,9 +5,6 @@
 #include "storage/Transaction.h"
 
 namespace {
-// Another user of the data set may have deleted it since it was shown.
-const QString goneDocument = QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps.");
-
 QString documentTextRefusal(const Document &document)
 {
     return textLengthRefusal(QStringLiteral("facture_devis"),
@@ -62,7 +59,8 @@ Outcome modifyDocument(Database &db, const Document &document)
     updateDocument(db, document);
     advanceCounter(db, stored.entreprise, quote ? Series::Quotes : Series::Invoices, document.numero, 1);
     transaction.commit();
-    return Outcome::done(stored.id);
+    return Outcome::done(
+        stored.id, quote ? QStringLiteral("Devis modifié !") : QStringLiteral("Facture modifiée !"));
 }
 
 QString invoiceNameRefusal(Database &db, const QString &nom)

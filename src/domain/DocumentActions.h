@@ -5,6 +5,11 @@
 
 class Database;
 
+// Why an action on a document is refused when another user of the data set
+// has deleted it since it was shown.
+inline const QString goneDocument
+    = QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps.");
+
 // The rules by which documents are added, changed and made from quotes. Each
 // action checks in a fixed order, stops at the first refusal with its French
 // reason, and writes the document with its counter in one transaction.
@@ -23,6 +28,7 @@ Outcome addDocument(Database &db, const Document &document, bool clientChosen);
 // taken by another invoice of the company, or when the mentions do not hold
 // together, or when a text is too long, or when it is gone. A number kept as it was is never refused: a
 // data set may hold invoices that share one from before numbers were checked.
+// Done with its id, reported as a quote or an invoice modified.
 Outcome modifyDocument(Database &db, const Document &document);
 
 // Whether the invoice name asked for a quote's invoice may be used: the

@@ -1,4 +1,4 @@
-#include "workspace/TForm2.h"
+#include "workspace/CountersTab.h"
 
 #include "domain/Numbering.h"
 #include "main/Platform.h"
@@ -12,56 +12,55 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-void TForm2::buildCountersTab()
+CountersTab::CountersTab(Session &session, WorkspaceState &state, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheet8", parent)
 {
-    auto *layout = new QVBoxLayout(TabSheet8);
-    GroupBox3 = named(new QGroupBox(QStringLiteral("Derniers numéros"), TabSheet8), "GroupBox3");
-    GroupBox3->setMaximumWidth(360);
-    auto *form = new QFormLayout(GroupBox3);
-    auto counter
-        = [this, form](const char *name, QLabel *&label, const char *labelName, const QString &caption) {
-              auto *spin = named(new QSpinBox(GroupBox3), name);
-              spin->setRange(0, 1000000);
-              spin->setValue(0);
-              label = named(new QLabel(caption, GroupBox3), labelName);
-              label->setBuddy(spin);
-              form->addRow(label, spin);
-              return spin;
-          };
-    SpinEdit1 = counter("SpinEdit1", Label10, "Label10", QStringLiteral("Dernier client"));
-    SpinEdit2 = counter("SpinEdit2", Label11, "Label11", QStringLiteral("Dernière facture"));
-    SpinEdit3 = counter("SpinEdit3", Label12, "Label12", QStringLiteral("Dernier devis"));
-    Button2 = named(new QPushButton(QStringLiteral("Enregistrer"), GroupBox3), "Button2");
-    form->addRow(QString(), Button2);
-    layout->addWidget(GroupBox3);
+    auto *layout = new QVBoxLayout(this);
+    m_countersGroup = named(new QGroupBox(QStringLiteral("Derniers numéros"), this), "GroupBox3");
+    m_countersGroup->setMaximumWidth(360);
+    auto *form = new QFormLayout(m_countersGroup);
+    auto counter = [this, form](const char *name, const char *labelName, const QString &caption) {
+        auto *spin = named(new QSpinBox(m_countersGroup), name);
+        spin->setRange(0, 1000000);
+        spin->setValue(0);
+        auto *label = named(new QLabel(caption, m_countersGroup), labelName);
+        label->setBuddy(spin);
+        form->addRow(label, spin);
+        return spin;
+    };
+    m_lastClientSpin = counter("SpinEdit1", "Label10", QStringLiteral("Dernier client"));
+    m_lastInvoiceSpin = counter("SpinEdit2", "Label11", QStringLiteral("Dernière facture"));
+    m_lastQuoteSpin = counter("SpinEdit3", "Label12", QStringLiteral("Dernier devis"));
+    m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_countersGroup), "Button2");
+    form->addRow(QString(), m_saveButton);
+    layout->addWidget(m_countersGroup);
     layout->addStretch(1);
 
-    onClick(Button2, this, [this] { Button2Click(); });
+    onClick(m_saveButton, this, [this] { Button2Click(); });
 }
 
-void TForm2::rafraichit_derniers_numeros()
+void CountersTab::refresh()
 {
-    const Counters stored = readCounters(connection(), state.id_entreprise);
-    state.dernier_numero_client = stored.dernier_client;
-    state.dernier_numero_facture = stored.derniere_facture;
-    state.dernier_numero_devis = stored.dernier_devis;
+    const Counters stored = readCounters(connection(), m_state.id_entreprise);
+    m_state.dernier_numero_client = stored.dernier_client;
+    m_state.dernier_numero_facture = stored.derniere_facture;
+    m_state.dernier_numero_devis = stored.dernier_devis;
 
-    SpinEdit1->setValue(state.dernier_numero_client);
-    SpinEdit2->setValue(state.dernier_numero_facture);
-    SpinEdit3->setValue(state.dernier_numero_devis);
-    SpinEdit4->setValue(followingNumber(state.dernier_numero_client));
-    SpinEdit6->setValue(followingNumber(state.dernier_numero_facture));
+    m_lastClientSpin->setValue(m_state.dernier_numero_client);
+    m_lastInvoiceSpin->setValue(m_state.dernier_numero_facture);
+    m_lastQuoteSpin->setValue(m_state.dernier_numero_devis);
+    emit countersRead();
 }
 
-void TForm2::Button2Click()
+void CountersTab::Button2Click()
 {
     // No comparison with the stored values: this is where counters go down.
     Counters counters;
-    counters.entreprise = state.id_entreprise;
-    counters.dernier_client = SpinEdit1->value();
-    counters.derniere_facture = SpinEdit2->value();
-    counters.dernier_devis = SpinEdit3->value();
+    counters.entreprise = m_state.id_entreprise;
+    counters.dernier_client = m_lastClientSpin->value();
+    counters.derniere_facture = m_lastInvoiceSpin->value();
+    counters.dernier_devis = m_lastQuoteSpin->value();
     setCounters(connection(), counters);
     platform().message(QStringLiteral("Les derniers numéros ont été enregistrés !"));
-    FormActivate();
+    emit reloadRequested();
 }

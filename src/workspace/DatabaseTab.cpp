@@ -1,4 +1,4 @@
-#include "workspace/TForm2.h"
+#include "workspace/DatabaseTab.h"
 
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -19,17 +19,18 @@ FileDialogOptions archiveDialog()
 }
 } // namespace
 
-void TForm2::buildDatabaseTab()
+DatabaseTab::DatabaseTab(Session &session, WorkspaceState &state, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheet5", parent)
 {
-    Button10 = named(new QPushButton(QStringLiteral("Exporter la base de données"), TabSheet5), "Button10");
-    Button10->setGeometry(80, 64, 177, 25);
-    Button11 = named(new QPushButton(QStringLiteral("Importer la base de données"), TabSheet5), "Button11");
-    Button11->setGeometry(80, 128, 177, 25);
-    onClick(Button10, this, [this] { Button10Click(); });
-    onClick(Button11, this, [this] { Button11Click(); });
+    m_exportButton = named(new QPushButton(QStringLiteral("Exporter la base de données"), this), "Button10");
+    m_exportButton->setGeometry(80, 64, 177, 25);
+    m_importButton = named(new QPushButton(QStringLiteral("Importer la base de données"), this), "Button11");
+    m_importButton->setGeometry(80, 128, 177, 25);
+    onClick(m_exportButton, this, [this] { Button10Click(); });
+    onClick(m_importButton, this, [this] { Button11Click(); });
 }
 
-void TForm2::Button10Click()
+void DatabaseTab::Button10Click()
 {
     const QString zipFile = platform().saveFileName(archiveDialog());
     if (zipFile.isEmpty() || !mayWriteExport(session().dir(), { zipFile }))
@@ -41,21 +42,19 @@ void TForm2::Button10Click()
     platform().message(QStringLiteral("Base de données exportée !"));
 }
 
-void TForm2::Button11Click()
+void DatabaseTab::Button11Click()
 {
     const QString zipFile = platform().openFileName(archiveDialog());
     if (zipFile.isEmpty())
         return;
-    const QString companyName = state.nom_entreprise;
+    const QString companyName = m_state.nom_entreprise;
     {
         BusyWindow busy(QStringLiteral("Import de la base de données…"));
         // The archive is unpacked and checked before anything of the data set
         // is touched: one that cannot be used leaves everything as it was.
         DataSetImport import(session().dir(), zipFile, busy.progress());
         // The logo shown goes with the files it was read from.
-        import.replace(connection(), [this] {
-            Image1->clear();
-        Image1->hide();
+        import.replace(connection(), [this] { emit logoFilesReplaced();
     });
 }
 // Reopens the connection on the new base.db and refills the company
@@ -63,6 +62,6 @@ void TForm2::Button11Click()
 // set numbers its rows its own way.
 emit session().dataSetReplaced();
 session().reopenCompany(readCompany(connection(), companyName).id);
-FormActivate();
+emit reloadRequested();
 platform().message(QStringLiteral("Base de données importée !"));
 }

@@ -1,4 +1,4 @@
-#include "workspace/TForm2.h"
+#include "workspace/DetailsTab.h"
 
 #include "domain/Identifiers.h"
 #include "main/Platform.h"
@@ -66,112 +66,115 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
-void TForm2::buildDetailsTab()
+DetailsTab::DetailsTab(Session &session, WorkspaceState &state, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheet1", parent)
 {
-    auto *layout = new QHBoxLayout(TabSheet1);
+    auto *layout = new QHBoxLayout(this);
 
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Infos de l'entreprise"), TabSheet1), "GroupBox1");
-    auto *form = new QFormLayout(GroupBox1);
-    auto row = [this, form](auto *field, const char *fieldName, QLabel *&label, const char *labelName,
-                   const QString &caption) {
-        named(field, fieldName);
-        label = named(new QLabel(caption, GroupBox1), labelName);
-        label->setBuddy(field);
-        form->addRow(label, field);
-        return field;
-    };
-    Edit1 = row(new QLineEdit(GroupBox1), "Edit1", Label2, "Label2", QStringLiteral("Nom de l'entreprise"));
-    Memo1 = row(new Memo(GroupBox1), "Memo1", Label3, "Label3", QStringLiteral("Adresse de l'entreprise"));
-    Edit2 = row(
-        new QLineEdit(GroupBox1), "Edit2", Label4, "Label4", QStringLiteral("Téléphone de l'entreprise"));
-    Edit3
-        = row(new QLineEdit(GroupBox1), "Edit3", Label5, "Label5", QStringLiteral("E-mail de l'entreprise"));
-    Edit4 = row(new QLineEdit(GroupBox1), "Edit4", Label6, "Label6", QStringLiteral("SIRET"));
-    Edit5 = row(new QLineEdit(GroupBox1), "Edit5", Label7, "Label7", QStringLiteral("SIREN"));
-    Edit6 = row(new QLineEdit(GroupBox1), "Edit6", Label8, "Label8", QStringLiteral("Forme de l'entreprise"));
-    Edit17 = row(new QLineEdit(GroupBox1), "Edit17", Label36, "Label36", QStringLiteral("Mode TVA"));
-    CheckBox3 = named(new QCheckBox(QStringLiteral("TVA"), GroupBox1), "CheckBox3");
-    form->addRow(QString(), CheckBox3);
-    Button1 = named(new QPushButton(QStringLiteral("Enregistrer"), GroupBox1), "Button1");
-    form->addRow(QString(), Button1);
-    Memo1->setMaximumHeight(100);
+    m_detailsGroup = named(new QGroupBox(QStringLiteral("Infos de l'entreprise"), this), "GroupBox1");
+    auto *form = new QFormLayout(m_detailsGroup);
+    auto row
+        = [this, form](auto *field, const char *fieldName, const char *labelName, const QString &caption) {
+              named(field, fieldName);
+              auto *label = named(new QLabel(caption, m_detailsGroup), labelName);
+              label->setBuddy(field);
+              form->addRow(label, field);
+              return field;
+          };
+    m_nameEdit = row(new QLineEdit(m_detailsGroup), "Edit1", "Label2", QStringLiteral("Nom de l'entreprise"));
+    m_addressMemo
+        = row(new Memo(m_detailsGroup), "Memo1", "Label3", QStringLiteral("Adresse de l'entreprise"));
+    m_phoneEdit
+        = row(new QLineEdit(m_detailsGroup), "Edit2", "Label4", QStringLiteral("Téléphone de l'entreprise"));
+    m_emailEdit
+        = row(new QLineEdit(m_detailsGroup), "Edit3", "Label5", QStringLiteral("E-mail de l'entreprise"));
+    m_siretEdit = row(new QLineEdit(m_detailsGroup), "Edit4", "Label6", QStringLiteral("SIRET"));
+    m_sirenEdit = row(new QLineEdit(m_detailsGroup), "Edit5", "Label7", QStringLiteral("SIREN"));
+    m_legalFormEdit
+        = row(new QLineEdit(m_detailsGroup), "Edit6", "Label8", QStringLiteral("Forme de l'entreprise"));
+    m_vatModeEdit = row(new QLineEdit(m_detailsGroup), "Edit17", "Label36", QStringLiteral("Mode TVA"));
+    m_vatCheck = named(new QCheckBox(QStringLiteral("TVA"), m_detailsGroup), "CheckBox3");
+    form->addRow(QString(), m_vatCheck);
+    m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_detailsGroup), "Button1");
+    form->addRow(QString(), m_saveButton);
+    m_addressMemo->setMaximumHeight(100);
 
-    GroupBox11 = named(new QGroupBox(QStringLiteral("Logo"), TabSheet1), "GroupBox11");
-    GroupBox11->setMinimumSize(290, 330);
-    Image1 = named(new QLabel(GroupBox11), "Image1");
-    Image1->setGeometry(16, 24, 105, 105);
-    Image1->setScaledContents(true);
-    Image1->hide();
-    Button19 = named(new QPushButton(QStringLiteral("Parcourir ..."), GroupBox11), "Button19");
-    Button19->setGeometry(184, 290, 90, 25);
-    LabelLogoRefuse = named(new QLabel(GroupBox11), "LabelLogoRefuse");
-    LabelLogoRefuse->setTextFormat(Qt::PlainText);
-    LabelLogoRefuse->setWordWrap(true);
-    LabelLogoRefuse->setGeometry(16, 236, 258, 48);
-    LabelLogoRefuse->hide();
+    m_logoGroup = named(new QGroupBox(QStringLiteral("Logo"), this), "GroupBox11");
+    m_logoGroup->setMinimumSize(290, 330);
+    m_logoImage = named(new QLabel(m_logoGroup), "Image1");
+    m_logoImage->setGeometry(16, 24, 105, 105);
+    m_logoImage->setScaledContents(true);
+    m_logoImage->hide();
+    m_browseLogoButton = named(new QPushButton(QStringLiteral("Parcourir ..."), m_logoGroup), "Button19");
+    m_browseLogoButton->setGeometry(184, 290, 90, 25);
+    m_logoRefusalLabel = named(new QLabel(m_logoGroup), "LabelLogoRefuse");
+    m_logoRefusalLabel->setTextFormat(Qt::PlainText);
+    m_logoRefusalLabel->setWordWrap(true);
+    m_logoRefusalLabel->setGeometry(16, 236, 258, 48);
+    m_logoRefusalLabel->hide();
 
-    GroupBoxMentions
-        = named(new QGroupBox(QStringLiteral("Mentions des factures"), TabSheet1), "GroupBoxMentions");
-    auto *mentions = new QFormLayout(GroupBoxMentions);
+    m_mentionsGroup = named(new QGroupBox(QStringLiteral("Mentions des factures"), this), "GroupBoxMentions");
+    auto *mentions = new QFormLayout(m_mentionsGroup);
     auto mention = [this, mentions](auto *field, const char *fieldName, const QString &caption) {
         named(field, fieldName);
-        auto *label = new QLabel(caption, GroupBoxMentions);
+        auto *label = new QLabel(caption, m_mentionsGroup);
         label->setBuddy(field);
         mentions->addRow(label, field);
         return field;
     };
-    EditTvaIntra = mention(
-        new QLineEdit(GroupBoxMentions), "EditTvaIntra", QStringLiteral("N° de TVA intracommunautaire"));
-    EditImmatriculation = mention(new QLineEdit(GroupBoxMentions), "EditImmatriculation",
-        QStringLiteral("Immatriculation (RCS ou RM)"));
-    EditImmatriculation->setPlaceholderText(QStringLiteral("RCS Strasbourg 123 456 789"));
-    EditIban = mention(new QLineEdit(GroupBoxMentions), "EditIban", QStringLiteral("IBAN"));
-    EditBic = mention(new QLineEdit(GroupBoxMentions), "EditBic", QStringLiteral("BIC"));
-    SpinDelaiPaiement = mention(new QSpinBox(GroupBoxMentions), "SpinDelaiPaiement",
+    m_vatNumberEdit = mention(
+        new QLineEdit(m_mentionsGroup), "EditTvaIntra", QStringLiteral("N° de TVA intracommunautaire"));
+    m_registrationEdit = mention(
+        new QLineEdit(m_mentionsGroup), "EditImmatriculation", QStringLiteral("Immatriculation (RCS ou RM)"));
+    m_registrationEdit->setPlaceholderText(QStringLiteral("RCS Strasbourg 123 456 789"));
+    m_ibanEdit = mention(new QLineEdit(m_mentionsGroup), "EditIban", QStringLiteral("IBAN"));
+    m_bicEdit = mention(new QLineEdit(m_mentionsGroup), "EditBic", QStringLiteral("BIC"));
+    m_paymentDelaySpin = mention(new QSpinBox(m_mentionsGroup), "SpinDelaiPaiement",
         QStringLiteral("Délai de paiement (jours, 0 = à réception)"));
-    SpinDelaiPaiement->setRange(0, 365);
-    EditPenalites
-        = mention(new QLineEdit(GroupBoxMentions), "EditPenalites", QStringLiteral("Pénalités de retard"));
-    EditEscompte = mention(new QLineEdit(GroupBoxMentions), "EditEscompte", QStringLiteral("Escompte"));
-    EditPenalites->setMinimumWidth(320);
-    setTabChain({ Edit1, Memo1, Edit2, Edit3, Edit4, Edit5, Edit6, Button1, Edit17, CheckBox3, EditTvaIntra,
-        EditImmatriculation, EditIban, EditBic, SpinDelaiPaiement, EditPenalites, EditEscompte });
+    m_paymentDelaySpin->setRange(0, 365);
+    m_penaltiesEdit
+        = mention(new QLineEdit(m_mentionsGroup), "EditPenalites", QStringLiteral("Pénalités de retard"));
+    m_discountEdit = mention(new QLineEdit(m_mentionsGroup), "EditEscompte", QStringLiteral("Escompte"));
+    m_penaltiesEdit->setMinimumWidth(320);
+    setTabChain({ m_nameEdit, m_addressMemo, m_phoneEdit, m_emailEdit, m_siretEdit, m_sirenEdit,
+        m_legalFormEdit, m_saveButton, m_vatModeEdit, m_vatCheck, m_vatNumberEdit, m_registrationEdit,
+        m_ibanEdit, m_bicEdit, m_paymentDelaySpin, m_penaltiesEdit, m_discountEdit });
 
-    layout->addWidget(GroupBox1, 0, Qt::AlignTop);
-    layout->addWidget(GroupBox11, 0, Qt::AlignTop);
-    layout->addWidget(GroupBoxMentions, 0, Qt::AlignTop);
+    layout->addWidget(m_detailsGroup, 0, Qt::AlignTop);
+    layout->addWidget(m_logoGroup, 0, Qt::AlignTop);
+    layout->addWidget(m_mentionsGroup, 0, Qt::AlignTop);
     layout->addStretch(1);
 
-    onClick(Button1, this, [this] { Button1Click(); });
-    onClick(Button19, this, [this] { Button19Click(); });
+    onClick(m_saveButton, this, [this] { Button1Click(); });
+    onClick(m_browseLogoButton, this, [this] { Button19Click(); });
 }
 
-void TForm2::Button1Click()
+void DetailsTab::Button1Click()
 {
-    const QString nom = trimmed(Edit1->text());
-    const QString email = trimmed(Edit3->text());
-    const QString adresse = trimmed(Memo1->text());
-    const QString telephone = trimmed(Edit2->text());
-    const QString siret = trimmed(Edit4->text());
-    const QString siren = trimmed(Edit5->text());
-    const QString forme = trimmed(Edit6->text());
-    const QString modeTva = trimmed(Edit17->text());
-    const int tva = CheckBox3->isChecked() ? 1 : 0;
-    const QString tvaIntra = trimmed(EditTvaIntra->text());
-    const QString iban = trimmed(EditIban->text());
-    const QString bic = trimmed(EditBic->text());
+    const QString nom = trimmed(m_nameEdit->text());
+    const QString email = trimmed(m_emailEdit->text());
+    const QString adresse = trimmed(m_addressMemo->text());
+    const QString telephone = trimmed(m_phoneEdit->text());
+    const QString siret = trimmed(m_siretEdit->text());
+    const QString siren = trimmed(m_sirenEdit->text());
+    const QString forme = trimmed(m_legalFormEdit->text());
+    const QString modeTva = trimmed(m_vatModeEdit->text());
+    const int tva = m_vatCheck->isChecked() ? 1 : 0;
+    const QString tvaIntra = trimmed(m_vatNumberEdit->text());
+    const QString iban = trimmed(m_ibanEdit->text());
+    const QString bic = trimmed(m_bicEdit->text());
 
     if (nom.isEmpty() || email.isEmpty() || adresse.isEmpty() || telephone.isEmpty() || siret.isEmpty()
         || siren.isEmpty() || forme.isEmpty() || modeTva.isEmpty()) {
         platform().message(QStringLiteral("Tous les champs sont obligatoires !"));
-        FormActivate();
+        emit reloadRequested();
         return;
     }
     // The workspace and the manager find a company by its name: a second row
     // with the same name would be taken for this one.
-    if (companyNameTakenByOther(connection(), nom, state.id_entreprise)) {
+    if (companyNameTakenByOther(connection(), nom, m_state.id_entreprise)) {
         platform().message(QStringLiteral("Une entreprise du même nom éxiste déjà !"));
-        FormActivate();
+        emit reloadRequested();
         return;
     }
     // A wrong identifier is refused, what was typed staying in the fields to
@@ -189,18 +192,18 @@ void TForm2::Button1Click()
             return;
     }
 
-    state.nom_entreprise = nom;
-    state.email_entreprise = email;
-    state.adresse_entreprise = adresse;
-    state.telephone_entreprise = telephone;
-    state.SIRET = siret;
-    state.SIREN = siren;
-    state.forme_entreprise = forme;
-    state.mode_tva_entreprise = modeTva;
-    state.tva_entreprise = tva == 1;
+    m_state.nom_entreprise = nom;
+    m_state.email_entreprise = email;
+    m_state.adresse_entreprise = adresse;
+    m_state.telephone_entreprise = telephone;
+    m_state.SIRET = siret;
+    m_state.SIREN = siren;
+    m_state.forme_entreprise = forme;
+    m_state.mode_tva_entreprise = modeTva;
+    m_state.tva_entreprise = tva == 1;
 
     Company company;
-    company.id = state.id_entreprise;
+    company.id = m_state.id_entreprise;
     company.nom = nom;
     company.mode_tva = modeTva;
     company.tva = tva;
@@ -211,33 +214,53 @@ void TForm2::Button1Click()
     company.siren = siren;
     company.forme = forme;
     company.tva_intracommunautaire = tvaIntra;
-    company.immatriculation = trimmed(EditImmatriculation->text());
+    company.immatriculation = trimmed(m_registrationEdit->text());
     company.iban = iban;
     company.bic = bic;
-    company.delai_paiement = SpinDelaiPaiement->value();
-    company.penalites_retard = trimmed(EditPenalites->text());
-    company.escompte = trimmed(EditEscompte->text());
+    company.delai_paiement = m_paymentDelaySpin->value();
+    company.penalites_retard = trimmed(m_penaltiesEdit->text());
+    company.escompte = trimmed(m_discountEdit->text());
     updateCompanyDetails(connection(), company);
     emit session().companiesChanged();
     platform().message(QStringLiteral("Les informations de l'entreprise a été enregistrées !"));
-    FormActivate();
+    emit reloadRequested();
 }
 
-void TForm2::afficheMentionsEntreprise(const Company &company)
+void DetailsTab::load(const Company &company)
 {
-    EditTvaIntra->setText(company.tva_intracommunautaire);
-    EditImmatriculation->setText(company.immatriculation);
-    EditIban->setText(company.iban);
-    EditBic->setText(company.bic);
-    SpinDelaiPaiement->setValue(company.delai_paiement);
+    m_emailEdit->setText(company.email);
+    m_nameEdit->setText(company.nom);
+    m_addressMemo->setText(company.adresse);
+    m_phoneEdit->setText(company.telephone);
+    m_siretEdit->setText(company.siret);
+    m_sirenEdit->setText(company.siren);
+    m_legalFormEdit->setText(company.forme);
+    m_vatModeEdit->setText(company.mode_tva);
+    m_vatCheck->setChecked(company.tva == 1);
+    afficheMentionsEntreprise(company);
+}
+
+void DetailsTab::clearLogo()
+{
+    m_logoImage->clear();
+    m_logoImage->hide();
+}
+
+void DetailsTab::afficheMentionsEntreprise(const Company &company)
+{
+    m_vatNumberEdit->setText(company.tva_intracommunautaire);
+    m_registrationEdit->setText(company.immatriculation);
+    m_ibanEdit->setText(company.iban);
+    m_bicEdit->setText(company.bic);
+    m_paymentDelaySpin->setValue(company.delai_paiement);
     // A company from before these texts existed has none: the usual ones are
     // offered, and kept once the details are saved.
-    EditPenalites->setText(
+    m_penaltiesEdit->setText(
         company.penalites_retard.isEmpty() ? defaultPenaltyText() : company.penalites_retard);
-    EditEscompte->setText(company.escompte.isEmpty() ? defaultDiscountText() : company.escompte);
+    m_discountEdit->setText(company.escompte.isEmpty() ? defaultDiscountText() : company.escompte);
 }
 
-void TForm2::Button19Click()
+void DetailsTab::Button19Click()
 {
     const QString chosen = platform().openPictureName(pictureFilter());
     if (chosen.isEmpty())
@@ -254,7 +277,7 @@ void TForm2::Button19Click()
     }
 
     const QString logosFolder = session().dir() + logoFolder;
-    const QString name = QString::number(state.id_entreprise) + extensionOf(chosen);
+    const QString name = QString::number(m_state.id_entreprise) + extensionOf(chosen);
     const QString target = logosFolder + QLatin1Char('/') + name;
     const bool newFile = !QFileInfo::exists(target);
     try {
@@ -266,7 +289,7 @@ void TForm2::Button19Click()
                                      .arg(QDir::toNativeSeparators(target), why));
             });
         }
-        setCompanyLogo(connection(), state.id_entreprise, name);
+        setCompanyLogo(connection(), m_state.id_entreprise, name);
     } catch (const KorvaneError &) {
         // A picture that the database does not name is not kept.
         if (newFile)
@@ -275,35 +298,35 @@ void TForm2::Button19Click()
         showStoredLogo();
         throw;
     }
-    state.logo = name;
-    LabelLogoRefuse->hide();
+    m_state.logo = name;
+    m_logoRefusalLabel->hide();
 }
 
-void TForm2::showStoredLogo()
+void DetailsTab::showStoredLogo()
 {
-    LabelLogoRefuse->hide();
+    m_logoRefusalLabel->hide();
     const QString refusal
-        = state.logo.isEmpty() ? QString() : logoRefusal(session().dir() + logoFolder, state.logo);
+        = m_state.logo.isEmpty() ? QString() : logoRefusal(session().dir() + logoFolder, m_state.logo);
     if (!refusal.isEmpty()) {
-        Image1->hide();
-        LabelLogoRefuse->setText(QStringLiteral("Logo non affiché ni imprimé : %1.").arg(refusal));
-        LabelLogoRefuse->show();
+        m_logoImage->hide();
+        m_logoRefusalLabel->setText(QStringLiteral("Logo non affiché ni imprimé : %1.").arg(refusal));
+        m_logoRefusalLabel->show();
         return;
     }
     try {
-        if (state.logo.isEmpty()
-            || !affiche_logo(session().dir() + logoFolder + QLatin1Char('/') + state.logo))
-            Image1->hide();
+        if (m_state.logo.isEmpty()
+            || !affiche_logo(session().dir() + logoFolder + QLatin1Char('/') + m_state.logo))
+            m_logoImage->hide();
     } catch (...) {
         // A logo that cannot be read leaves the logo area empty, unreported.
-        Image1->hide();
+        m_logoImage->hide();
     }
 }
 
-bool TForm2::affiche_logo(const QString &path, QString *error)
+bool DetailsTab::affiche_logo(const QString &path, QString *error)
 {
-    Image1->hide();
-    Image1->setScaledContents(false);
+    m_logoImage->hide();
+    m_logoImage->setScaledContents(false);
 
     QImageReader reader(path);
     const QImage picture = reader.read();
@@ -321,9 +344,9 @@ bool TForm2::affiche_logo(const QString &path, QString *error)
     else
         box = QSize(logoBox, roundHalfEven(hauteur * logoBox, largeur));
 
-    Image1->setPixmap(QPixmap::fromImage(picture));
-    Image1->setScaledContents(true);
-    Image1->resize(box); // the top left corner stays where it is
-    Image1->show();
+    m_logoImage->setPixmap(QPixmap::fromImage(picture));
+    m_logoImage->setScaledContents(true);
+    m_logoImage->resize(box); // the top left corner stays where it is
+    m_logoImage->show();
     return true;
 }

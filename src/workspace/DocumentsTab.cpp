@@ -1,6 +1,7 @@
-#include "workspace/TForm2.h"
+#include "workspace/DocumentsTab.h"
 
 #include "domain/DocumentActions.h"
+#include "domain/Numbering.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Guard.h"
@@ -78,244 +79,284 @@ private:
 };
 } // namespace
 
-void TForm2::buildDocumentsTab()
+DocumentsTab::DocumentsTab(Session &session, WorkspaceState &state, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheet3", parent)
 {
-    auto *layout = new QHBoxLayout(TabSheet3);
+    auto *layout = new QHBoxLayout(this);
 
-    GroupBox6
-        = named(new QGroupBox(QStringLiteral("Ajout d'une facture ou d'un devis"), TabSheet3), "GroupBox6");
-    auto *add = new QFormLayout(GroupBox6);
-    auto addRow = [add](QWidget *parent, QLabel *&label, const char *labelName, const QString &caption,
-                      QWidget *field) {
-        label = named(new QLabel(caption, parent), labelName);
+    m_addGroup = named(new QGroupBox(QStringLiteral("Ajout d'une facture ou d'un devis"), this), "GroupBox6");
+    auto *add = new QFormLayout(m_addGroup);
+    auto addRow = [add](QWidget *parent, const char *labelName, const QString &caption, QWidget *field) {
+        auto *label = named(new QLabel(caption, parent), labelName);
         label->setBuddy(field);
         add->addRow(label, field);
+        return label;
     };
-    Edit11 = named(new QLineEdit(GroupBox6), "Edit11");
-    addRow(GroupBox6, Label21, "Label21", QStringLiteral("Nom :"), Edit11);
-    Edit12 = named(new QLineEdit(defaultVatModeField, GroupBox6), "Edit12");
-    addRow(GroupBox6, Label22, "Label22", QStringLiteral("Mode TVA : "), Edit12);
-    CheckBox1 = named(new QCheckBox(QStringLiteral("TVA"), GroupBox6), "CheckBox1");
-    add->addRow(QString(), CheckBox1);
-    SpinEdit6 = named(new QSpinBox(GroupBox6), "SpinEdit6");
-    SpinEdit6->setRange(1, 1000000);
-    SpinEdit6->setValue(1);
-    addRow(GroupBox6, Label23, "Label23", QStringLiteral("Numéro :"), SpinEdit6);
-    DateTimePicker1 = datePicker(GroupBox6, "DateTimePicker1");
-    DateTimePicker1->setDate(QDate::currentDate());
-    addRow(GroupBox6, Label24, "Label24", QStringLiteral("Date :"), DateTimePicker1);
-    ComboBox2 = named(new PickList(GroupBox6), "ComboBox2");
-    addRow(GroupBox6, Label25, "Label25", QStringLiteral("Client :"), ComboBox2);
-    Memo4 = named(new Memo(GroupBox6), "Memo4");
-    Memo4->setMaximumHeight(100);
-    addRow(GroupBox6, Label26, "Label26", QStringLiteral("Info complémentaires :"), Memo4);
-    RadioGroup1 = named(new RadioGroup(QStringLiteral("Type :"),
-                            { QStringLiteral("Devis "), QStringLiteral("Facture") }, GroupBox6),
+    m_addNameEdit = named(new QLineEdit(m_addGroup), "Edit11");
+    addRow(m_addGroup, "Label21", QStringLiteral("Nom :"), m_addNameEdit);
+    m_addVatModeEdit = named(new QLineEdit(defaultVatModeField, m_addGroup), "Edit12");
+    addRow(m_addGroup, "Label22", QStringLiteral("Mode TVA : "), m_addVatModeEdit);
+    m_addVatCheck = named(new QCheckBox(QStringLiteral("TVA"), m_addGroup), "CheckBox1");
+    add->addRow(QString(), m_addVatCheck);
+    m_addNumberSpin = named(new QSpinBox(m_addGroup), "SpinEdit6");
+    m_addNumberSpin->setRange(1, 1000000);
+    m_addNumberSpin->setValue(1);
+    addRow(m_addGroup, "Label23", QStringLiteral("Numéro :"), m_addNumberSpin);
+    m_addDatePicker = datePicker(m_addGroup, "DateTimePicker1");
+    m_addDatePicker->setDate(QDate::currentDate());
+    addRow(m_addGroup, "Label24", QStringLiteral("Date :"), m_addDatePicker);
+    m_addClientChooser = named(new PickList(m_addGroup), "ComboBox2");
+    addRow(m_addGroup, "Label25", QStringLiteral("Client :"), m_addClientChooser);
+    m_addInfoMemo = named(new Memo(m_addGroup), "Memo4");
+    m_addInfoMemo->setMaximumHeight(100);
+    addRow(m_addGroup, "Label26", QStringLiteral("Info complémentaires :"), m_addInfoMemo);
+    m_kindChoice = named(new RadioGroup(QStringLiteral("Type :"),
+                             { QStringLiteral("Devis "), QStringLiteral("Facture") }, m_addGroup),
         "RadioGroup1");
-    RadioGroup1->setItemIndex(1);
-    add->addRow(QString(), RadioGroup1);
-    Edit18 = named(new QLineEdit(GroupBox6), "Edit18");
-    addRow(GroupBox6, Label43, "Label43", QStringLiteral("Déjà payé :"), Edit18);
-    Button5 = named(new QPushButton(QStringLiteral("Ajouter"), GroupBox6), "Button5");
-    add->addRow(QString(), Button5);
-    documentAddMentions = std::make_unique<DocumentMentions>(add, GroupBox6, QStringLiteral("Ajout"));
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        documentAddMentions->followDate(date, state.delai_paiement_entreprise);
-    });
+    m_kindChoice->setItemIndex(1);
+    add->addRow(QString(), m_kindChoice);
+    m_addPaidEdit = named(new QLineEdit(m_addGroup), "Edit18");
+    m_addPaidLabel = addRow(m_addGroup, "Label43", QStringLiteral("Déjà payé :"), m_addPaidEdit);
+    m_addButton = named(new QPushButton(QStringLiteral("Ajouter"), m_addGroup), "Button5");
+    add->addRow(QString(), m_addButton);
+    m_addMentions = std::make_unique<DocumentMentions>(add, m_addGroup, QStringLiteral("Ajout"));
+    connect(m_addDatePicker, &QDateEdit::dateChanged, this,
+        [this](const QDate &date) { m_addMentions->followDate(date, m_state.delai_paiement_entreprise); });
 
-    GroupBox7 = named(
-        new QGroupBox(QStringLiteral("Modification d'une facture ou un devis"), TabSheet3), "GroupBox7");
-    auto *modify = new QVBoxLayout(GroupBox7);
-    GroupBox9 = named(
-        new QGroupBox(QStringLiteral("Recherche d'une facture ou d'un devis"), GroupBox7), "GroupBox9");
-    auto *search = new QGridLayout(GroupBox9);
-    Label28 = named(new QLabel(QStringLiteral("Mots :"), GroupBox9), "Label28");
-    Edit14 = named(new QLineEdit(GroupBox9), "Edit14");
-    Button7 = named(new QPushButton(QStringLiteral("OK"), GroupBox9), "Button7");
-    ListBox2 = named(new QListWidget(GroupBox9), "ListBox2");
-    ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox2->setUniformItemSizes(true);
-    ListBox2->setMaximumHeight(120);
-    forgetHitsOnChange(ListBox2);
+    m_modifyGroup
+        = named(new QGroupBox(QStringLiteral("Modification d'une facture ou un devis"), this), "GroupBox7");
+    auto *modify = new QVBoxLayout(m_modifyGroup);
+    m_searchGroup = named(
+        new QGroupBox(QStringLiteral("Recherche d'une facture ou d'un devis"), m_modifyGroup), "GroupBox9");
+    auto *search = new QGridLayout(m_searchGroup);
+    auto *Label28 = named(new QLabel(QStringLiteral("Mots :"), m_searchGroup), "Label28");
+    m_searchEdit = named(new QLineEdit(m_searchGroup), "Edit14");
+    m_searchButton = named(new QPushButton(QStringLiteral("OK"), m_searchGroup), "Button7");
+    m_hitList = named(new QListWidget(m_searchGroup), "ListBox2");
+    m_hitList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_hitList->setUniformItemSizes(true);
+    m_hitList->setMaximumHeight(120);
+    forgetHitsOnChange(m_hitList);
     search->addWidget(Label28, 0, 0);
-    search->addWidget(Edit14, 0, 1);
-    search->addWidget(Button7, 0, 2);
-    search->addWidget(ListBox2, 1, 0, 1, 3);
-    modify->addWidget(GroupBox9);
+    search->addWidget(m_searchEdit, 0, 1);
+    search->addWidget(m_searchButton, 0, 2);
+    search->addWidget(m_hitList, 1, 0, 1, 3);
+    modify->addWidget(m_searchGroup);
 
     auto *chooser = new QHBoxLayout;
-    Label29 = named(new QLabel(QStringLiteral("Choix de la facture ou du devis :"), GroupBox7), "Label29");
-    ComboBox3 = named(new PickList(GroupBox7), "ComboBox3");
+    auto *Label29
+        = named(new QLabel(QStringLiteral("Choix de la facture ou du devis :"), m_modifyGroup), "Label29");
+    m_documentChooser = named(new PickList(m_modifyGroup), "ComboBox3");
     chooser->addWidget(Label29);
-    chooser->addWidget(ComboBox3, 1);
+    chooser->addWidget(m_documentChooser, 1);
     modify->addLayout(chooser);
 
-    GroupBox10 = named(
-        new QGroupBox(QStringLiteral("Modification d'une facture ou d'un devis"), GroupBox7), "GroupBox10");
-    auto *edit = new QFormLayout(GroupBox10);
-    auto editRow
-        = [edit, this](QLabel *&label, const char *labelName, const QString &caption, QWidget *field) {
-              label = named(new QLabel(caption, GroupBox10), labelName);
-              label->setBuddy(field);
-              edit->addRow(label, field);
-          };
-    Label41 = named(new QLabel(GroupBox10), "Label41");
-    edit->addRow(QString(), Label41);
-    Edit15 = named(new QLineEdit(GroupBox10), "Edit15");
-    editRow(Label30, "Label30", QStringLiteral("Nom :"), Edit15);
-    Edit16 = named(new QLineEdit(defaultVatModeField, GroupBox10), "Edit16");
-    editRow(Label31, "Label31", QStringLiteral("Mode TVA : "), Edit16);
-    CheckBox2 = named(new QCheckBox(QStringLiteral("TVA"), GroupBox10), "CheckBox2");
-    edit->addRow(QString(), CheckBox2);
-    SpinEdit7 = named(new QSpinBox(GroupBox10), "SpinEdit7");
-    SpinEdit7->setRange(1, 1000000);
-    SpinEdit7->setValue(1);
-    editRow(Label32, "Label32", QStringLiteral("Numéro :"), SpinEdit7);
-    DateTimePicker2 = datePicker(GroupBox10, "DateTimePicker2");
-    editRow(Label33, "Label33", QStringLiteral("Date :"), DateTimePicker2);
-    ComboBox4 = named(new PickList(GroupBox10), "ComboBox4");
-    editRow(Label34, "Label34", QStringLiteral("Client :"), ComboBox4);
-    Memo5 = named(new Memo(GroupBox10), "Memo5");
-    Memo5->setMaximumHeight(100);
-    editRow(Label35, "Label35", QStringLiteral("Info complémentaires :"), Memo5);
-    Edit19 = named(new QLineEdit(GroupBox10), "Edit19");
-    editRow(Label44, "Label44", QStringLiteral("Déjà payé : "), Edit19);
-    Button8 = named(new QPushButton(QStringLiteral("Enregistrer"), GroupBox10), "Button8");
-    edit->addRow(QString(), Button8);
-    documentEditMentions = std::make_unique<DocumentMentions>(edit, GroupBox10, QStringLiteral("Modif"));
-    modify->addWidget(GroupBox10);
+    m_editGroup
+        = named(new QGroupBox(QStringLiteral("Modification d'une facture ou d'un devis"), m_modifyGroup),
+            "GroupBox10");
+    auto *edit = new QFormLayout(m_editGroup);
+    auto editRow = [edit, this](const char *labelName, const QString &caption, QWidget *field) {
+        auto *label = named(new QLabel(caption, m_editGroup), labelName);
+        label->setBuddy(field);
+        edit->addRow(label, field);
+        return label;
+    };
+    m_kindLabel = named(new QLabel(m_editGroup), "Label41");
+    edit->addRow(QString(), m_kindLabel);
+    m_nameEdit = named(new QLineEdit(m_editGroup), "Edit15");
+    editRow("Label30", QStringLiteral("Nom :"), m_nameEdit);
+    m_vatModeEdit = named(new QLineEdit(defaultVatModeField, m_editGroup), "Edit16");
+    editRow("Label31", QStringLiteral("Mode TVA : "), m_vatModeEdit);
+    m_vatCheck = named(new QCheckBox(QStringLiteral("TVA"), m_editGroup), "CheckBox2");
+    edit->addRow(QString(), m_vatCheck);
+    m_numberSpin = named(new QSpinBox(m_editGroup), "SpinEdit7");
+    m_numberSpin->setRange(1, 1000000);
+    m_numberSpin->setValue(1);
+    editRow("Label32", QStringLiteral("Numéro :"), m_numberSpin);
+    m_datePicker = datePicker(m_editGroup, "DateTimePicker2");
+    editRow("Label33", QStringLiteral("Date :"), m_datePicker);
+    m_clientChooser = named(new PickList(m_editGroup), "ComboBox4");
+    editRow("Label34", QStringLiteral("Client :"), m_clientChooser);
+    m_infoMemo = named(new Memo(m_editGroup), "Memo5");
+    m_infoMemo->setMaximumHeight(100);
+    editRow("Label35", QStringLiteral("Info complémentaires :"), m_infoMemo);
+    m_paidEdit = named(new QLineEdit(m_editGroup), "Edit19");
+    m_paidLabel = editRow("Label44", QStringLiteral("Déjà payé : "), m_paidEdit);
+    m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_editGroup), "Button8");
+    edit->addRow(QString(), m_saveButton);
+    m_editMentions = std::make_unique<DocumentMentions>(edit, m_editGroup, QStringLiteral("Modif"));
+    modify->addWidget(m_editGroup);
 
-    layout->addWidget(GroupBox6, 0, Qt::AlignTop);
-    layout->addWidget(GroupBox7, 0, Qt::AlignTop);
+    layout->addWidget(m_addGroup, 0, Qt::AlignTop);
+    layout->addWidget(m_modifyGroup, 0, Qt::AlignTop);
     layout->addStretch(1);
 
-    onClick(Button5, this, [this] { Button5Click(); });
-    onClick(Button7, this, [this] { Button7Click(); });
-    onClick(Button8, this, [this] { Button8Click(); });
-    connect(RadioGroup1, &RadioGroup::clicked, this, [this] { guarded([this] { RadioGroup1Click(); }); });
+    onClick(m_addButton, this, [this] { Button5Click(); });
+    onClick(m_searchButton, this, [this] { Button7Click(); });
+    onClick(m_saveButton, this, [this] { Button8Click(); });
+    connect(m_kindChoice, &RadioGroup::clicked, this, [this] { guarded([this] { RadioGroup1Click(); }); });
     // A change of the hit selected, by mouse or keys, loads it; so does a
     // click on the hit already selected, which changes nothing.
-    auto *pressWatch = new SelectionAtPress(ListBox2);
-    connect(
-        ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
-    connect(ListBox2, &QListWidget::itemClicked, this, [this, pressWatch] {
-        if (selectedRow(ListBox2) == pressWatch->row())
+    auto *pressWatch = new SelectionAtPress(m_hitList);
+    connect(m_hitList, &QListWidget::itemSelectionChanged, this,
+        [this] { guarded([this] { ListBox2Click(); }); });
+    connect(m_hitList, &QListWidget::itemClicked, this, [this, pressWatch] {
+        if (selectedRow(m_hitList) == pressWatch->row())
             guarded([this] { ListBox2Click(); });
     });
-    connect(ComboBox3, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
+    connect(
+        m_documentChooser, &QComboBox::activated, this, [this] { guarded([this] { ComboBox3Change(); }); });
 }
 
-void TForm2::rafraichitFactureDevis(bool updateCombobox, qint64 id)
+void DocumentsTab::refresh(bool updateCombobox, qint64 id)
 {
     Database &db = connection();
     if (updateCombobox) {
-        const QList<NamedRow> documents = documentList(db, state.id_entreprise);
-        ComboBox3->setRows(documents);
-        ComboBox5->setRows(documents);
+        const QList<NamedRow> documents = documentList(db, m_state.id_entreprise);
+        m_documentChooser->setRows(documents);
+        emit documentsListed(documents);
     }
 
-    const int count = countDocuments(db, state.id_entreprise);
+    const int count = countDocuments(db, m_state.id_entreprise);
     const bool hasDocuments = count > 0;
-    GroupBox7->setVisible(hasDocuments);
-    Panel2->setVisible(hasDocuments);
-    ScrollBox1->setVisible(hasDocuments);
-    PanelTotaux->setVisible(hasDocuments);
+    m_modifyGroup->setVisible(hasDocuments);
+    emit documentsPresent(hasDocuments);
 
     qint64 idToSelect = id;
     QString unreadableDate;
     if (hasDocuments) {
         // A document found by the search may belong to another company: it
         // is loaded all the same.
-        const Document row = id == 0 ? readFirstDocument(db, state.id_entreprise) : readDocument(db, id);
+        const Document row = id == 0 ? readFirstDocument(db, m_state.id_entreprise) : readDocument(db, id);
 
         const QString loaded = row.nom;
-        Edit15->setText(loaded);
+        m_nameEdit->setText(loaded);
         idToSelect = row.id;
-        shownDocumentId = row.id;
+        m_shownDocumentId = row.id;
 
-        Edit16->setText(row.mode_tva);
-        CheckBox2->setChecked(row.tva == 1);
-        SpinEdit7->setValue(row.numero);
-        Edit19->setText(numberText(row.deja_paye / 100.0));
+        m_vatModeEdit->setText(row.mode_tva);
+        m_vatCheck->setChecked(row.tva == 1);
+        m_numberSpin->setValue(row.numero);
+        m_paidEdit->setText(numberText(row.deja_paye / 100.0));
 
         const bool quote = row.est_devis == 1;
         const QString type = quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE");
-        Label41->setText(type);
-        Label42->setText(type);
-        Label44->setVisible(!quote);
-        Edit19->setVisible(!quote);
-        Button14->setVisible(quote);
+        m_kindLabel->setText(type);
+        m_paidLabel->setVisible(!quote);
+        m_paidEdit->setVisible(!quote);
+        emit documentKindShown(quote);
 
         const QString storedDate = row.date_;
         try {
-            DateTimePicker2->setDate(StringToDate(storedDate).date());
+            m_datePicker->setDate(StringToDate(storedDate).date());
         } catch (const ConversionError &error) {
             // A date written by another program: the rest of the document is
             // still loaded, and the user is told once the refresh is done.
-            DateTimePicker2->setDate(QDate::currentDate());
+            m_datePicker->setDate(QDate::currentDate());
             unreadableDate
                 = QStringLiteral("La date du document « %1 » ne peut pas être lue : %2 La date du jour "
                                  "est affichée à sa place.")
                       .arg(loaded, error.message());
         }
         // A client that no longer exists leaves the previous choice showing.
-        ComboBox4->selectId(row.client);
-        Memo5->setText(row.infos_complementaires);
-        documentEditMentions->show(row);
+        m_clientChooser->selectId(row.client);
+        m_infoMemo->setText(row.infos_complementaires);
+        m_editMentions->show(row);
 
-        state.id_facture_devis = row.id;
+        m_state.id_facture_devis = row.id;
     }
 
     // Neither chooser lists another company's document: both then keep
     // their selection.
-    ComboBox3->selectId(idToSelect);
-    ComboBox5->selectId(idToSelect);
-
-    rafraichit_lignes();
+    m_documentChooser->selectId(idToSelect);
+    emit documentChosen(idToSelect);
     if (!unreadableDate.isEmpty())
         platform().message(unreadableDate);
 }
 
-void TForm2::rafraichit_champs_ajout_facture()
+void DocumentsTab::resetAddFields()
 {
-    Edit12->setText(state.mode_tva_entreprise);
-    CheckBox1->setChecked(state.tva_entreprise);
-    Edit11->clear();
-    Memo4->setText(QString());
-    Edit18->setText(QStringLiteral("0"));
-    documentAddMentions->propose(DateTimePicker1->date(), state.delai_paiement_entreprise);
+    m_addVatModeEdit->setText(m_state.mode_tva_entreprise);
+    m_addVatCheck->setChecked(m_state.tva_entreprise);
+    m_addNameEdit->clear();
+    m_addInfoMemo->setText(QString());
+    m_addPaidEdit->setText(QStringLiteral("0"));
+    m_addMentions->propose(m_addDatePicker->date(), m_state.delai_paiement_entreprise);
 }
 
-void TForm2::videGroupeAjoutFacture()
+DocumentsTab::~DocumentsTab() = default;
+
+void DocumentsTab::resetAddDate()
+{
+    m_addDatePicker->setDate(QDate::currentDate());
+}
+
+void DocumentsTab::proposeNumber()
+{
+    m_addNumberSpin->setValue(followingNumber(m_state.dernier_numero_facture));
+}
+
+void DocumentsTab::showClientsPresent(bool any)
+{
+    m_addGroup->setVisible(any);
+    if (!any) {
+        m_addClientChooser->setEntries({});
+        m_clientChooser->setEntries({});
+    }
+}
+
+void DocumentsTab::setClients(const QList<NamedRow> &clients)
+{
+    m_addClientChooser->setRows(clients);
+    m_clientChooser->setRows(clients);
+}
+
+qint64 DocumentsTab::chosenId() const
+{
+    return m_documentChooser->selectedId();
+}
+
+qint64 DocumentsTab::documentKeptWithout(qint64 clientId) const
+{
+    return m_clientChooser->selectedId() == clientId ? 0 : m_documentChooser->selectedId();
+}
+
+void DocumentsTab::showPaidAmount(qint64 documentId)
+{
+    if (m_state.id_facture_devis == documentId)
+        m_paidEdit->setText(numberText(readDocument(connection(), documentId).deja_paye / 100.0));
+}
+
+void DocumentsTab::videGroupeAjoutFacture()
 {
     // The next document is for a client the user chooses, not silently the
     // previous one's.
-    ComboBox2->setCurrentIndex(-1);
-    DateTimePicker1->setDate(QDate::currentDate());
-    rafraichit_champs_ajout_facture();
+    m_addClientChooser->setCurrentIndex(-1);
+    m_addDatePicker->setDate(QDate::currentDate());
+    resetAddFields();
 }
 
-void TForm2::RadioGroup1Click()
+void DocumentsTab::RadioGroup1Click()
 {
     // The amount stays in the hidden field: the add reads it for a quote too.
-    const bool invoice = RadioGroup1->itemIndex() != 0;
-    Label43->setVisible(invoice);
-    Edit18->setVisible(invoice);
+    const bool invoice = m_kindChoice->itemIndex() != 0;
+    m_addPaidLabel->setVisible(invoice);
+    m_addPaidEdit->setVisible(invoice);
 }
 
-void TForm2::Button5Click()
+void DocumentsTab::Button5Click()
 {
-    const QString nom = trimmed(Edit11->text());
-    const QString infos = trimmed(Memo4->text());
-    const QString mode_tva = trimmed(Edit12->text());
-    const int tva = CheckBox1->isChecked() ? 1 : 0;
-    const bool est_devis = RadioGroup1->itemIndex() == 0;
-    const int numero = typedNumber(SpinEdit6);
-    const QString date_ = sqlite_date(DateTimePicker1->date());
-    const qint64 client = ComboBox2->selectedId();
+    const QString nom = trimmed(m_addNameEdit->text());
+    const QString infos = trimmed(m_addInfoMemo->text());
+    const QString mode_tva = trimmed(m_addVatModeEdit->text());
+    const int tva = m_addVatCheck->isChecked() ? 1 : 0;
+    const bool est_devis = m_kindChoice->itemIndex() == 0;
+    const int numero = typedNumber(m_addNumberSpin);
+    const QString date_ = sqlite_date(m_addDatePicker->date());
+    const qint64 client = m_addClientChooser->selectedId();
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
-    const int deja_paye = prixSaisi(Edit18->text());
+    const int deja_paye = prixSaisi(m_addPaidEdit->text());
 
     Document document;
     document.nom = nom;
@@ -326,88 +367,84 @@ void TForm2::Button5Click()
     document.date_ = date_;
     document.client = client;
     document.infos_complementaires = infos;
-    document.entreprise = state.id_entreprise;
+    document.entreprise = m_state.id_entreprise;
     document.deja_paye = deja_paye;
-    documentAddMentions->readInto(document);
+    m_addMentions->readInto(document);
     if (!carriedOut(addDocument(connection(), document, client != 0)))
         return;
 
     if (est_devis) {
-        rafraichit_derniers_numeros();
-        rafraichitFactureDevis(true, 0);
+        emit countersChanged();
+        refresh(true, 0);
         videGroupeAjoutFacture();
-        PageControl1->setCurrentWidget(TabSheet3);
+        emit showRequested();
         platform().message(QStringLiteral("Devis ajouté !"));
-        rafraichit_derniers_numeros();
+        emit countersChanged();
     } else {
-        rafraichitFactureDevis(true, 0);
+        refresh(true, 0);
         videGroupeAjoutFacture();
-        PageControl1->setCurrentWidget(TabSheet3);
+        emit showRequested();
         platform().message(QStringLiteral("Facture ajoutée !"));
-        rafraichit_derniers_numeros();
+        emit countersChanged();
     }
 }
 
-void TForm2::Button7Click()
+void DocumentsTab::Button7Click()
 {
     // Blanks separate words that must appear in that order, anything between.
-    QString pattern = Edit14->text();
+    QString pattern = m_searchEdit->text();
     pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
 
     // The list may hold every document of every company: a list that has not
     // changed is not built again.
-    const QList<NamedRow> shown = shownHits(ListBox2);
+    const QList<NamedRow> shown = shownHits(m_hitList);
     const QList<NamedRow> hits = searchDocuments(connection(), pattern);
     // Refilling the list is no choice of the user: it loads nothing.
-    const QSignalBlocker blocker(ListBox2);
+    const QSignalBlocker blocker(m_hitList);
     if (hits == shown && !shown.isEmpty()) {
         // What a refill leaves: no hit selected or current, the top in view.
-        ListBox2->selectionModel()->clear();
-        ListBox2->scrollToTop();
-        ListBox2->horizontalScrollBar()->setValue(0);
+        m_hitList->selectionModel()->clear();
+        m_hitList->scrollToTop();
+        m_hitList->horizontalScrollBar()->setValue(0);
         return;
     }
-    showHits(ListBox2, hits);
+    showHits(m_hitList, hits);
 }
 
-void TForm2::ListBox2Click()
+void DocumentsTab::ListBox2Click()
 {
-    const qint64 id = selectedHitId(ListBox2);
-    if (!enregistreOuOublieLignes())
+    const qint64 id = selectedHitId(m_hitList);
+    if (!mayLeaveLines())
         return;
-    ComboBox3->selectId(id);
-    rafraichitFactureDevis(false, id);
+    m_documentChooser->selectId(id);
+    refresh(false, id);
 }
 
-void TForm2::ComboBox3Change()
+void DocumentsTab::ComboBox3Change()
 {
-    const qint64 id = ComboBox3->selectedId();
-    if (!enregistreOuOublieLignes()) {
-        ComboBox3->selectId(shownDocumentId);
+    const qint64 id = m_documentChooser->selectedId();
+    if (!mayLeaveLines()) {
+        m_documentChooser->selectId(m_shownDocumentId);
         return;
     }
-    rafraichitFactureDevis(false, id);
-    ComboBox5->selectId(id);
-    PageControl1->setCurrentWidget(TabSheet3);
+    refresh(false, id);
+    emit showRequested();
 }
 
-void TForm2::Button8Click()
+void DocumentsTab::Button8Click()
 {
-    const QString nom = trimmed(Edit15->text());
-    const QString infos = trimmed(Memo5->text());
-    const QString mode_tva = trimmed(Edit16->text());
-    const int tva = CheckBox2->isChecked() ? 1 : 0;
-    const int numero = typedNumber(SpinEdit7);
-    const QString date_ = sqlite_date(DateTimePicker2->date());
-    const qint64 client = ComboBox4->selectedId();
-    const int deja_paye = prixSaisi(Edit19->text());
+    const QString nom = trimmed(m_nameEdit->text());
+    const QString infos = trimmed(m_infoMemo->text());
+    const QString mode_tva = trimmed(m_vatModeEdit->text());
+    const int tva = m_vatCheck->isChecked() ? 1 : 0;
+    const int numero = typedNumber(m_numberSpin);
+    const QString date_ = sqlite_date(m_datePicker->date());
+    const qint64 client = m_clientChooser->selectedId();
+    const int deja_paye = prixSaisi(m_paidEdit->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.
-    const qint64 id = shownDocumentId;
-
-    Database &db = connection();
-    const bool est_devis = readDocument(db, id).est_devis == 1;
+    const qint64 id = m_shownDocumentId;
 
     Document document;
     document.id = id;
@@ -419,19 +456,12 @@ void TForm2::Button8Click()
     document.client = client;
     document.infos_complementaires = infos;
     document.deja_paye = deja_paye;
-    documentEditMentions->readInto(document);
-    if (!carriedOut(modifyDocument(db, document)))
+    m_editMentions->readInto(document);
+    const Outcome outcome = modifyDocument(connection(), document);
+    if (!carriedOut(outcome))
         return;
-    rafraichitFactureDevis(true, id);
-
-    if (est_devis) {
-        rafraichit_derniers_numeros();
-        PageControl1->setCurrentWidget(TabSheet3);
-        platform().message(QStringLiteral("Devis modifié !"));
-        rafraichit_derniers_numeros();
-    } else {
-        PageControl1->setCurrentWidget(TabSheet3);
-        platform().message(QStringLiteral("Facture modifiée !"));
-        rafraichit_derniers_numeros();
-    }
+    refresh(true, id);
+    emit showRequested();
+    platform().message(outcome.report());
+    emit countersChanged();
 }

@@ -1,5 +1,6 @@
-#include "workspace/TForm2.h"
+#include "workspace/FollowUpTab.h"
 
+#include "domain/PaymentActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -10,6 +11,7 @@
 #include "storage/Payments.h"
 #include "workspace/ExportFiles.h"
 #include "workspace/FollowUpModel.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -42,62 +44,62 @@ int chosenYear(const QComboBox *years)
 }
 } // namespace
 
-void TForm2::buildFollowUpTab()
+FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheetSuivi", parent)
 {
-    auto *layout = new QVBoxLayout(TabSheetSuivi);
+    auto *layout = new QVBoxLayout(this);
 
     auto *filters = new QHBoxLayout;
     auto addFilter = [&](const QString &caption, QWidget *control) {
-        filters->addWidget(new QLabel(caption, TabSheetSuivi));
+        filters->addWidget(new QLabel(caption, this));
         filters->addWidget(control);
     };
-    ComboBoxSuiviType = named(new QComboBox(TabSheetSuivi), "ComboBoxSuiviType");
-    ComboBoxSuiviType->addItem(QStringLiteral("Tous"), -1);
-    ComboBoxSuiviType->addItem(QStringLiteral("Factures"), 0);
-    ComboBoxSuiviType->addItem(QStringLiteral("Devis"), 1);
-    addFilter(QStringLiteral("Type :"), ComboBoxSuiviType);
-    ComboBoxSuiviStatut = named(new QComboBox(TabSheetSuivi), "ComboBoxSuiviStatut");
-    ComboBoxSuiviStatut->addItem(QStringLiteral("Tous"), -1);
+    m_typeFilter = named(new QComboBox(this), "ComboBoxSuiviType");
+    m_typeFilter->addItem(QStringLiteral("Tous"), -1);
+    m_typeFilter->addItem(QStringLiteral("Factures"), 0);
+    m_typeFilter->addItem(QStringLiteral("Devis"), 1);
+    addFilter(QStringLiteral("Type :"), m_typeFilter);
+    m_statusFilter = named(new QComboBox(this), "ComboBoxSuiviStatut");
+    m_statusFilter->addItem(QStringLiteral("Tous"), -1);
     for (const PaymentStatus status :
         { PaymentStatus::Overdue, PaymentStatus::NotDue, PaymentStatus::Paid, PaymentStatus::Quote })
-        ComboBoxSuiviStatut->addItem(paymentStatusText(status), int(status));
-    addFilter(QStringLiteral("Statut :"), ComboBoxSuiviStatut);
-    ComboBoxSuiviAnnee = named(new QComboBox(TabSheetSuivi), "ComboBoxSuiviAnnee");
-    ComboBoxSuiviAnnee->addItem(QStringLiteral("Toutes"), 0);
-    addFilter(QStringLiteral("Année :"), ComboBoxSuiviAnnee);
-    EditSuiviRecherche = named(new QLineEdit(TabSheetSuivi), "EditSuiviRecherche");
-    EditSuiviRecherche->setClearButtonEnabled(true);
-    addFilter(QStringLiteral("Recherche :"), EditSuiviRecherche);
+        m_statusFilter->addItem(paymentStatusText(status), int(status));
+    addFilter(QStringLiteral("Statut :"), m_statusFilter);
+    m_yearFilter = named(new QComboBox(this), "ComboBoxSuiviAnnee");
+    m_yearFilter->addItem(QStringLiteral("Toutes"), 0);
+    addFilter(QStringLiteral("Année :"), m_yearFilter);
+    m_searchEdit = named(new QLineEdit(this), "EditSuiviRecherche");
+    m_searchEdit->setClearButtonEnabled(true);
+    addFilter(QStringLiteral("Recherche :"), m_searchEdit);
     filters->addStretch(1);
-    ButtonPaiement
-        = named(new QPushButton(QStringLiteral("Enregistrer un paiement"), TabSheetSuivi), "ButtonPaiement");
-    filters->addWidget(ButtonPaiement);
-    ButtonExportComptable
-        = named(new QPushButton(QStringLiteral("Exporter pour le comptable…"), TabSheetSuivi),
-            "ButtonExportComptable");
-    filters->addWidget(ButtonExportComptable);
+    m_paymentButton
+        = named(new QPushButton(QStringLiteral("Enregistrer un paiement"), this), "ButtonPaiement");
+    filters->addWidget(m_paymentButton);
+    m_accountantExportButton = named(
+        new QPushButton(QStringLiteral("Exporter pour le comptable…"), this), "ButtonExportComptable");
+    filters->addWidget(m_accountantExportButton);
     layout->addLayout(filters);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, TabSheetSuivi);
-    TableSuivi = named(new QTableView(splitter), "TableSuivi");
-    suiviModel = new FollowUpModel(this);
-    TableSuivi->setModel(suiviModel);
-    TableSuivi->setSortingEnabled(true);
-    TableSuivi->sortByColumn(FollowUpModel::Date, Qt::DescendingOrder);
-    TableSuivi->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TableSuivi->setSelectionMode(QAbstractItemView::SingleSelection);
-    TableSuivi->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TableSuivi->verticalHeader()->hide();
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    m_table = named(new QTableView(splitter), "TableSuivi");
+    m_model = new FollowUpModel(this);
+    m_table->setModel(m_model);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(FollowUpModel::Date, Qt::DescendingOrder);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
     // Rows of one height: the view then never measures 20,000 of them.
-    TableSuivi->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TableSuivi->setWordWrap(false);
-    TableSuivi->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     // Widths set once: measuring the contents would read every row.
     for (const auto &[column, width] :
         { std::pair { FollowUpModel::Type, 70 }, std::pair { FollowUpModel::Number, 70 },
             std::pair { FollowUpModel::Name, 180 }, std::pair { FollowUpModel::Client, 160 },
             std::pair { FollowUpModel::Date, 90 }, std::pair { FollowUpModel::DueDate, 90 } })
-        TableSuivi->horizontalHeader()->resizeSection(column, width);
+        m_table->horizontalHeader()->resizeSection(column, width);
     // One chart for every company and year: a change shows new values.
     auto *invoicedSet = new QBarSet(QStringLiteral("Facturé TTC"));
     auto *cashedSet = new QBarSet(QStringLiteral("Encaissé"));
@@ -121,77 +123,73 @@ void TForm2::buildFollowUpTab()
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    ChartSuivi = named(new QChartView(chart, splitter), "ChartSuivi");
-    ChartSuivi->setRenderHint(QPainter::Antialiasing);
-    ChartSuivi->setMinimumWidth(480);
+    m_chart = named(new QChartView(chart, splitter), "ChartSuivi");
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumWidth(480);
     splitter->setStretchFactor(0, 5);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
-    LabelSuiviTotaux = named(new QLabel(TabSheetSuivi), "LabelSuiviTotaux");
-    LabelSuiviTotaux->setTextFormat(Qt::PlainText);
-    layout->addWidget(LabelSuiviTotaux);
+    m_totalsLabel = named(new QLabel(this), "LabelSuiviTotaux");
+    m_totalsLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_totalsLabel);
 
-    for (QComboBox *list : { ComboBoxSuiviType, ComboBoxSuiviStatut })
+    for (QComboBox *list : { m_typeFilter, m_statusFilter })
         connect(list, &QComboBox::activated, this, [this] { guarded([this] { SuiviFilterChange(); }); });
     // The chart shows the year chosen, whatever the other filters.
-    connect(ComboBoxSuiviAnnee, &QComboBox::activated, this, [this] {
+    connect(m_yearFilter, &QComboBox::activated, this, [this] {
         guarded([this] {
             SuiviFilterChange();
             showSuiviChart();
         });
     });
-    connect(EditSuiviRecherche, &QLineEdit::textChanged, this,
-        [this] { guarded([this] { SuiviFilterChange(); }); });
-    connect(TableSuivi, &QTableView::doubleClicked, this,
+    connect(
+        m_searchEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { SuiviFilterChange(); }); });
+    connect(m_table, &QTableView::doubleClicked, this,
         [this](const QModelIndex &index) { guarded([this, index] { TableSuiviDoubleClick(index); }); });
-    onClick(ButtonPaiement, this, [this] { ButtonPaiementClick(); });
-    onClick(ButtonExportComptable, this, [this] { ButtonExportComptableClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl1->currentWidget() == TabSheetSuivi)
-            guarded([this] { rafraichitSuivi(); });
-    });
+    onClick(m_paymentButton, this, [this] { ButtonPaiementClick(); });
+    onClick(m_accountantExportButton, this, [this] { ButtonExportComptableClick(); });
 }
 
-void TForm2::rafraichitSuivi()
+void FollowUpTab::refresh()
 {
-    suiviModel->setRows(readFollowUp(connection(), state.id_entreprise, QDate::currentDate()));
+    m_model->setRows(readFollowUp(connection(), m_state.id_entreprise, QDate::currentDate()));
     // The years offered are those of the documents; the one chosen stays
     // when it still has documents.
-    const int chosen = ComboBoxSuiviAnnee->currentData().toInt();
-    ComboBoxSuiviAnnee->clear();
-    ComboBoxSuiviAnnee->addItem(QStringLiteral("Toutes"), 0);
-    for (const int year : suiviModel->years())
-        ComboBoxSuiviAnnee->addItem(QString::number(year), year);
-    ComboBoxSuiviAnnee->setCurrentIndex(std::max(0, ComboBoxSuiviAnnee->findData(chosen)));
+    const int chosen = m_yearFilter->currentData().toInt();
+    m_yearFilter->clear();
+    m_yearFilter->addItem(QStringLiteral("Toutes"), 0);
+    for (const int year : m_model->years())
+        m_yearFilter->addItem(QString::number(year), year);
+    m_yearFilter->setCurrentIndex(std::max(0, m_yearFilter->findData(chosen)));
     SuiviFilterChange();
     showSuiviChart();
 }
 
-void TForm2::SuiviFilterChange()
+void FollowUpTab::SuiviFilterChange()
 {
-    suiviModel->setFilter(FollowUpModel::Filter { ComboBoxSuiviType->currentData().toInt(),
-        ComboBoxSuiviStatut->currentData().toInt(), ComboBoxSuiviAnnee->currentData().toInt(),
-        EditSuiviRecherche->text().trimmed() });
+    m_model->setFilter(
+        FollowUpModel::Filter { m_typeFilter->currentData().toInt(), m_statusFilter->currentData().toInt(),
+            m_yearFilter->currentData().toInt(), m_searchEdit->text().trimmed() });
     showSuiviTotals();
 }
 
-void TForm2::showSuiviTotals()
+void FollowUpTab::showSuiviTotals()
 {
-    const FollowUpSums totals = followUpSums(suiviModel->shownRows());
-    LabelSuiviTotaux->setText(
+    const FollowUpSums totals = followUpSums(m_model->shownRows());
+    m_totalsLabel->setText(
         QStringLiteral("%1 document(s) — Total HT : %2 — Total TTC : %3 — Payé : %4 — "
                        "Reste dû : %5")
             .arg(QString::number(totals.count), euroText(totals.net), euroText(totals.gross),
                 euroText(totals.paid), euroText(totals.remaining)));
 }
 
-void TForm2::showSuiviChart()
+void FollowUpTab::showSuiviChart()
 {
-    const int year = chosenYear(ComboBoxSuiviAnnee);
-    const std::array<qint64, 12> invoiced = invoicedByMonth(suiviModel->rows(), year);
-    const std::array<qint64, 12> cashed = cashedByMonth(connection(), state.id_entreprise, year);
-    QChart *chart = ChartSuivi->chart();
+    const int year = chosenYear(m_yearFilter);
+    const std::array<qint64, 12> invoiced = invoicedByMonth(m_model->rows(), year);
+    const std::array<qint64, 12> cashed = cashedByMonth(connection(), m_state.id_entreprise, year);
+    QChart *chart = m_chart->chart();
     chart->setTitle(QStringLiteral("Facturé et encaissé en %1 (€)").arg(year));
     const auto *series = qobject_cast<QBarSeries *>(chart->series().constFirst());
     QBarSet *invoicedSet = series->barSets().at(0);
@@ -210,24 +208,23 @@ void TForm2::showSuiviChart()
     amounts->applyNiceNumbers();
 }
 
-void TForm2::TableSuiviDoubleClick(const QModelIndex &index)
+void FollowUpTab::TableSuiviDoubleClick(const QModelIndex &index)
 {
-    if (!index.isValid() || !enregistreOuOublieLignes())
+    if (!index.isValid() || !mayLeaveLines())
         return;
-    rafraichitFactureDevis(false, suiviModel->row(index.row()).id);
-    PageControl1->setCurrentWidget(TabSheet6);
+    emit documentOpened(m_model->row(index.row()).id);
 }
 
-void TForm2::ButtonPaiementClick()
+void FollowUpTab::ButtonPaiementClick()
 {
-    const QModelIndex selected = TableSuivi->currentIndex();
+    const QModelIndex selected = m_table->currentIndex();
     if (!selected.isValid()) {
         platform().message(QStringLiteral("Choisissez une facture dans le tableau."));
         return;
     }
-    const FollowUpRow invoice = suiviModel->row(selected.row());
+    const FollowUpRow invoice = m_model->row(selected.row());
     if (invoice.isQuote) {
-        platform().message(QStringLiteral("Un paiement s'enregistre sur une facture, pas sur un devis."));
+        platform().message(quotePaymentRefusal);
         return;
     }
     const std::optional<PaymentEntry> entry = platform().askPayment(
@@ -237,33 +234,17 @@ void TForm2::ButtonPaiementClick()
         paymentMeans);
     if (!entry)
         return;
-    const std::optional<int> cents = correctPrix(entry->amount);
-    if (!cents) {
-        platform().message(QStringLiteral("Montant incorrect"));
+    if (!carriedOut(payInvoice(
+            connection(), TypedPayment { invoice.id, entry->date, entry->amount, entry->means }, askUser())))
         return;
-    }
-    if (*cents <= 0) {
-        platform().message(QStringLiteral("Le montant doit être positif."));
-        return;
-    }
-    if (*cents > invoice.remainingCents()
-        && !platform().confirm(
-            QStringLiteral("Ce paiement dépasse le reste dû (%1). L'enregistrer quand même ?")
-                .arg(euroText(invoice.remainingCents()))))
-        return;
-    recordPayment(connection(),
-        Payment { 0, invoice.id, sqlite_date(entry->date), *cents,
-            paymentMeans.contains(entry->means) ? entry->means : QString() });
-    // The modify group shows the paid amount of its document.
-    if (state.id_facture_devis == invoice.id)
-        Edit19->setText(numberText((invoice.paidCents + *cents) / 100.0));
-    rafraichitSuivi();
+    emit paymentRecorded(invoice.id);
+    refresh();
     platform().message(QStringLiteral("Paiement enregistré !"));
 }
 
-void TForm2::ButtonExportComptableClick()
+void FollowUpTab::ButtonExportComptableClick()
 {
-    const int year = chosenYear(ComboBoxSuiviAnnee);
+    const int year = chosenYear(m_yearFilter);
     const std::optional<Period> period = platform().askPeriod(
         QStringLiteral("Exporter pour le comptable"), Period { QDate(year, 1, 1), QDate(year, 12, 31) });
     if (!period)
@@ -287,7 +268,7 @@ void TForm2::ButtonExportComptableClick()
     if (!mayWriteExport(session().dir(), { zipFile, csvFile }))
         return;
     const std::vector<FollowUpRow> documents
-        = readFollowUp(connection(), state.id_entreprise, QDate::currentDate());
+        = readFollowUp(connection(), m_state.id_entreprise, QDate::currentDate());
     writeAccountantJournal(documents, period->from, period->to, csvFile);
     writeAccountantPdfs(documents, period->from, period->to, session().dir(), zipFile);
     platform().message(QStringLiteral("Export pour le comptable terminé !"));

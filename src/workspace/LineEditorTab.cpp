@@ -1,6 +1,7 @@
-#include "workspace/TForm2.h"
+#include "workspace/LineEditorTab.h"
 
 #include "domain/Amounts.h"
+#include "domain/LineActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -8,9 +9,8 @@
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
-#include "storage/Lines.h"
 #include "storage/Text.h"
-#include "workspace/PriceEntry.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,7 +45,7 @@ const QString unitePrefix = QStringLiteral("unite_");
 const QString montantPrefix = QStringLiteral("montant_");
 
 constexpr int minimumCount = 1;
-constexpr int maximumCount = 1000000;
+constexpr int maximumCount = maxLineCount;
 
 // Row geometry is laid out for 96 dots per inch and scaled to the screen;
 // halves go to the even number, as the default rounding mode does.
@@ -296,28 +295,23 @@ public:
     // Called when a typed quantity, price or rate changes the line's amount.
     std::function<void()> onAmountChanged;
 
-    // The quantity to save in thousandths: the decimal field when the user
-    // changed it, else the whole count when the user changed that; none when
-    // the decimal field holds no quantity the count's range allows, and
-    // *refusal then says why.
-    std::optional<qint64> quantityMilli(QString *refusal) const
+    // The quantity the user means: the decimal field when the user changed
+    // it (or left it unreadable), else the whole count when the user changed
+    // that.
+    QString quantityMeant() const
     {
         const QString text = trimmed(quantiteDecimale->text());
-        const std::optional<qint64> typed = parseQuantity(text);
-        if (!typed) {
-            *refusal = QStringLiteral("La quantité « %1 » n'est pas un nombre d'au plus trois décimales !")
-                           .arg(text);
-            return std::nullopt;
-        }
-        if (!countable(*typed)) {
-            *refusal = QStringLiteral("La quantité « %1 » doit être comprise entre 0,001 et %2 !")
-                           .arg(text, QString::number(maximumCount));
-            return std::nullopt;
-        }
-        if (*typed != m_shownMilli)
-            return typed;
+        if (parseQuantity(text) != m_shownMilli)
+            return text;
         const int count = countValue(quantite);
-        return count != m_shownCount ? count * qint64(1000) : typed;
+        return count != m_shownCount ? quantityText(count * qint64(1000)) : text;
+    }
+
+    // The line as the row shows it, to be saved.
+    TypedLine typedLine() const
+    {
+        return { m_tag, reference->text(), description->text(), quantityMeant(), prix->text(),
+            countValue(ordre), taux->currentData().toInt(), unite->currentData().toString() };
     }
 
     Memo *reference;
@@ -340,7 +334,7 @@ private:
     std::optional<AmountLine> typedAmountLine() const
     {
         QString refusal;
-        const std::optional<qint64> quantity = quantityMilli(&refusal);
+        const std::optional<qint64> quantity = lineQuantity(quantityMeant(), &refusal);
         if (!quantity)
             return std::nullopt;
         std::optional<int> cents;
@@ -397,10 +391,10 @@ private:
 };
 
 // The rows showing the lines of the last rebuild.
-QList<LineRow *> rowsInUse(QWidget *lineArea)
+QList<LineRow *> rowsInUse(QWidget *m_lineArea)
 {
     QList<LineRow *> rows;
-    for (QObject *child : lineArea->children()) {
+    for (QObject *child : m_lineArea->children()) {
         auto *row = dynamic_cast<LineRow *>(child);
         if (row && row->inUse())
             rows.append(row);
@@ -408,27 +402,20 @@ QList<LineRow *> rowsInUse(QWidget *lineArea)
     return rows;
 }
 
-// A field of a row, found again by its name; a row the rebuild did not make
-// (a line added since) has none.
-template <typename T> T *rowField(QWidget *row, const QString &name)
-{
-    T *field = row ? row->findChild<T *>(name, Qt::FindDirectChildrenOnly) : nullptr;
-    if (!field)
-        throw KorvaneError(QStringLiteral("Champ introuvable : ") + name);
-    return field;
-}
-
 } // namespace
 
-void TForm2::buildLineEditorTab()
+LineEditorTab::LineEditorTab(
+    Session &session, WorkspaceState &state, WarmConverter &warmConverter, QWidget *parent)
+    : WorkspaceTab(session, state, "TabSheet6", parent)
+    , m_warmConverter(warmConverter)
 {
-    auto *layout = new QVBoxLayout(TabSheet6);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel2 = named(new QFrame(TabSheet6), "Panel2");
-    Panel2->setFixedHeight(104);
-    Panel2->setMinimumWidth(860);
+    m_toolbar = named(new QFrame(this), "Panel2");
+    m_toolbar->setFixedHeight(104);
+    m_toolbar->setMinimumWidth(860);
     auto place = [](QWidget *w, int left, int top, int width = -1, int height = -1) {
         if (width < 0)
             w->adjustSize();
@@ -440,67 +427,69 @@ void TForm2::buildLineEditorTab()
         w->setGeometry(left, top, shown, height < 0 ? w->height() : height);
         return w;
     };
-    Label42 = named(new QLabel(Panel2), "Label42");
-    place(Label42, 16, 8, 80, 16);
-    Label37 = named(new QLabel(QStringLiteral("Facture - devis :"), Panel2), "Label37");
+    m_kindLabel = named(new QLabel(m_toolbar), "Label42");
+    place(m_kindLabel, 16, 8, 80, 16);
+    auto *Label37 = named(new QLabel(QStringLiteral("Facture - devis :"), m_toolbar), "Label37");
     place(Label37, 80, 24, 96, 21);
-    ComboBox5 = named(new PickList(Panel2), "ComboBox5");
-    place(ComboBox5, 176, 24, 145, 21);
-    Button12 = named(new QPushButton(QStringLiteral("Ajouter une ligne"), Panel2), "Button12");
-    place(Button12, 327, 24, 113, 25);
-    Button15 = named(new QPushButton(QStringLiteral("Supprimer"), Panel2), "Button15");
-    place(Button15, 464, 24, 75, 25);
-    Button13 = named(new QPushButton(QStringLiteral("Enregistrer"), Panel2), "Button13");
-    place(Button13, 552, 24, 75, 25);
-    Button14 = named(new QPushButton(QStringLiteral("Transformer le devis en facture"), Panel2), "Button14");
-    place(Button14, 664, 24, 177, 25);
-    Button16
-        = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), Panel2), "Button16");
-    place(Button16, 16, 59, 201, 25);
-    Button17
-        = named(new QPushButton(QStringLiteral("Ouvrir le PDF de la facture/devis"), Panel2), "Button17");
-    place(Button17, 235, 58, 193, 25);
-    Button18
-        = named(new QPushButton(QStringLiteral("Génerer le PDF de la facture/devis"), Panel2), "Button18");
-    place(Button18, 451, 58, 201, 25);
-    exportEInvoiceButton = named(
-        new QPushButton(QStringLiteral("Exporter la facture électronique"), Panel2), "exportEInvoiceButton");
-    place(exportEInvoiceButton, 664, 58, 177, 25);
-    layout->addWidget(Panel2);
+    m_documentChooser = named(new PickList(m_toolbar), "ComboBox5");
+    place(m_documentChooser, 176, 24, 145, 21);
+    m_addLineButton = named(new QPushButton(QStringLiteral("Ajouter une ligne"), m_toolbar), "Button12");
+    place(m_addLineButton, 327, 24, 113, 25);
+    m_deleteDocumentButton = named(new QPushButton(QStringLiteral("Supprimer"), m_toolbar), "Button15");
+    place(m_deleteDocumentButton, 464, 24, 75, 25);
+    m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_toolbar), "Button13");
+    place(m_saveButton, 552, 24, 75, 25);
+    m_convertButton
+        = named(new QPushButton(QStringLiteral("Transformer le devis en facture"), m_toolbar), "Button14");
+    place(m_convertButton, 664, 24, 177, 25);
+    m_choosePdfButton
+        = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), m_toolbar), "Button16");
+    place(m_choosePdfButton, 16, 59, 201, 25);
+    m_openPdfButton
+        = named(new QPushButton(QStringLiteral("Ouvrir le PDF de la facture/devis"), m_toolbar), "Button17");
+    place(m_openPdfButton, 235, 58, 193, 25);
+    m_makePdfButton
+        = named(new QPushButton(QStringLiteral("Génerer le PDF de la facture/devis"), m_toolbar), "Button18");
+    place(m_makePdfButton, 451, 58, 201, 25);
+    m_exportEInvoiceButton
+        = named(new QPushButton(QStringLiteral("Exporter la facture électronique"), m_toolbar),
+            "exportEInvoiceButton");
+    place(m_exportEInvoiceButton, 664, 58, 177, 25);
+    layout->addWidget(m_toolbar);
 
-    ScrollBox1 = named(new QScrollArea(TabSheet6), "ScrollBox1");
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lineArea = named(new QWidget, "lineArea");
-    Panel3 = named(new QFrame(lineArea), "Panel3");
-    Panel3->setGeometry(0, 0, 881, 50);
-    Panel3->setFrameShape(QFrame::StyledPanel);
+    m_scrollBox = named(new QScrollArea(this), "ScrollBox1");
+    m_scrollBox->setWidgetResizable(false);
+    m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_lineArea = named(new QWidget, "lineArea");
+    m_headerPanel = named(new QFrame(m_lineArea), "Panel3");
+    m_headerPanel->setGeometry(0, 0, 881, 50);
+    m_headerPanel->setFrameShape(QFrame::StyledPanel);
     auto header = [this, &place](const char *name, const QString &caption, int left) {
-        auto *label = named(new QLabel(caption, Panel3), name);
+        auto *label = named(new QLabel(caption, m_headerPanel), name);
         place(label, left, 16);
         return label;
     };
-    Label38 = header("Label38", QStringLiteral("Référence"), 32);
-    Label45 = header("Label45", QStringLiteral("Description"), 216);
-    Label39 = header("Label39", QStringLiteral("Quantité"), 424);
-    Label40 = header("Label40", QStringLiteral("Prix unitaire"), 593);
-    Ordre_lab = header("Ordre_lab", QStringLiteral("Ordre"), 760);
-    Label46 = header("Label46", QStringLiteral("Quantité (décimales)"), 424);
-    Label47 = header("Label47", QStringLiteral("Taux de TVA"), 593);
-    Label48 = header("Label48", QStringLiteral("Unité"), 760);
-    lineArea->resize(881, 50);
-    ScrollBox1->setWidget(lineArea);
-    layout->addWidget(ScrollBox1, 1);
+    m_referenceCaption = header("Label38", QStringLiteral("Référence"), 32);
+    m_descriptionCaption = header("Label45", QStringLiteral("Description"), 216);
+    m_quantityCaption = header("Label39", QStringLiteral("Quantité"), 424);
+    m_priceCaption = header("Label40", QStringLiteral("Prix unitaire"), 593);
+    m_orderCaption = header("Ordre_lab", QStringLiteral("Ordre"), 760);
+    m_decimalQuantityCaption = header("Label46", QStringLiteral("Quantité (décimales)"), 424);
+    m_rateCaption = header("Label47", QStringLiteral("Taux de TVA"), 593);
+    m_unitCaption = header("Label48", QStringLiteral("Unité"), 760);
+    m_lineArea->resize(881, 50);
+    m_scrollBox->setWidget(m_lineArea);
+    layout->addWidget(m_scrollBox, 1);
 
     // Under the rows, always in view however far they are scrolled.
-    PanelTotaux = named(new QFrame(TabSheet6), "PanelTotaux");
-    PanelTotaux->setFrameShape(QFrame::StyledPanel);
-    auto *totals = new QHBoxLayout(PanelTotaux);
+    m_totalsPanel = named(new QFrame(this), "PanelTotaux");
+    m_totalsPanel->setFrameShape(QFrame::StyledPanel);
+    auto *totals = new QHBoxLayout(m_totalsPanel);
     totals->setContentsMargins(16, 6, 16, 6);
     totals->setSpacing(32);
     const auto total = [this, totals](const char *name) {
-        auto *label = named(new QLabel(PanelTotaux), name);
+        auto *label = named(new QLabel(m_totalsPanel), name);
         label->setTextFormat(Qt::PlainText);
         QFont bold = label->font();
         bold.setBold(true);
@@ -508,40 +497,42 @@ void TForm2::buildLineEditorTab()
         totals->addWidget(label);
         return label;
     };
-    LabelTotalHT = total("LabelTotalHT");
-    LabelTotalTVA = total("LabelTotalTVA");
-    LabelTotalTTC = total("LabelTotalTTC");
+    m_netTotalLabel = total("LabelTotalHT");
+    m_vatTotalLabel = total("LabelTotalTVA");
+    m_grossTotalLabel = total("LabelTotalTTC");
     totals->addStretch(1);
-    layout->addWidget(PanelTotaux);
+    layout->addWidget(m_totalsPanel);
 
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    Supprimer1 = PopupMenu1->addAction(QStringLiteral("Supprimer"));
-    Supprimer1->setObjectName(QStringLiteral("Supprimer1"));
+    m_lineMenu = named(new QMenu(this), "PopupMenu1");
+    m_deleteLineAction = m_lineMenu->addAction(QStringLiteral("Supprimer"));
+    m_deleteLineAction->setObjectName(QStringLiteral("Supprimer1"));
 
-    onClick(Button12, this, [this] { Button12Click(); });
-    onClick(Button13, this, [this] { Button13Click(); });
-    onClick(Button14, this, [this] { Button14Click(); });
-    onClick(Button15, this, [this] { Button15Click(); });
-    onClick(Button16, this, [this] { Button16Click(); });
-    onClick(Button17, this, [this] { Button17Click(); });
-    onClick(Button18, this, [this] { Button18Click(); });
-    onClick(exportEInvoiceButton, this, [this] { exportEInvoiceClick(); });
-    connect(Supprimer1, &QAction::triggered, this, [this] { guarded([this] { Supprimer1Click(); }); });
-    connect(ComboBox5, &QComboBox::activated, this, [this] { guarded([this] { ComboBox5Change(); }); });
+    onClick(m_addLineButton, this, [this] { Button12Click(); });
+    onClick(m_saveButton, this, [this] { Button13Click(); });
+    onClick(m_convertButton, this, [this] { Button14Click(); });
+    onClick(m_deleteDocumentButton, this, [this] { Button15Click(); });
+    onClick(m_choosePdfButton, this, [this] { Button16Click(); });
+    onClick(m_openPdfButton, this, [this] { Button17Click(); });
+    onClick(m_makePdfButton, this, [this] { Button18Click(); });
+    onClick(m_exportEInvoiceButton, this, [this] { exportEInvoiceClick(); });
+    connect(
+        m_deleteLineAction, &QAction::triggered, this, [this] { guarded([this] { Supprimer1Click(); }); });
+    connect(
+        m_documentChooser, &QComboBox::activated, this, [this] { guarded([this] { ComboBox5Change(); }); });
 }
 
-void TForm2::rafraichit_lignes()
+void LineEditorTab::refresh()
 {
-    const double ratio = state.resolution_ecran / 96.0;
+    const double ratio = m_state.resolution_ecran / 96.0;
 
     // The rows of the previous rebuild are used again rather than destroyed
     // and created anew; each is renamed after the line it now shows and
     // refilled from the database, so that the user's unsaved edits are gone,
     // as they would be with new rows. Rows left over are hidden, without
     // names: an old line's row is never found again.
-    popupComponent = nullptr;
+    m_menuRow = nullptr;
     QList<LineRow *> rows;
-    for (QObject *child : lineArea->children()) {
+    for (QObject *child : m_lineArea->children()) {
         if (auto *row = dynamic_cast<LineRow *>(child))
             rows.append(row);
     }
@@ -557,31 +548,32 @@ void TForm2::rafraichit_lignes()
 
     // The header is a window control: it follows the same scale so that its
     // captions stay above the rows' fields.
-    Panel3->setGeometry(0, 0, scaled(881, ratio), scaled(50, ratio));
+    m_headerPanel->setGeometry(0, 0, scaled(881, ratio), scaled(50, ratio));
     const struct {
         QLabel *label;
         int left;
         int top;
-    } captions[] = { { Label38, 32, 16 }, { Label45, 216, 16 }, { Label39, 424, 16 }, { Label40, 593, 16 },
-        { Ordre_lab, 760, 16 }, { Label46, 424, 32 }, { Label47, 593, 32 }, { Label48, 760, 32 } };
+    } captions[] = { { m_referenceCaption, 32, 16 }, { m_descriptionCaption, 216, 16 },
+        { m_quantityCaption, 424, 16 }, { m_priceCaption, 593, 16 }, { m_orderCaption, 760, 16 },
+        { m_decimalQuantityCaption, 424, 32 }, { m_rateCaption, 593, 32 }, { m_unitCaption, 760, 32 } };
     for (const auto &caption : captions)
         caption.label->move(scaled(caption.left, ratio), scaled(caption.top, ratio));
 
     // The page applies VAT as the stored document says.
-    tvaLignes = readDocument(connection(), state.id_facture_devis).tva == 1;
+    m_vatApplies = readDocument(connection(), m_state.id_facture_devis).tva == 1;
 
     int haut = scaled(50, ratio);
     qsizetype used = 0;
-    for (const Line &line : readLines(connection(), state.id_facture_devis)) {
+    for (const Line &line : readLines(connection(), m_state.id_facture_devis)) {
         LineRow *row;
         if (used < rows.size()) {
             row = rows.at(used);
         } else {
-            row = new LineRow(lineArea);
+            row = new LineRow(m_lineArea);
             row->onAmountChanged = [this] { afficheTotaux(); };
             connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
-                popupComponent = row;
-                PopupMenu1->popup(row->mapToGlobal(pos));
+                m_menuRow = row;
+                m_lineMenu->popup(row->mapToGlobal(pos));
             });
             rows.append(row);
         }
@@ -592,15 +584,16 @@ void TForm2::rafraichit_lignes()
     for (qsizetype i = used; i < rows.size(); ++i)
         rows.at(i)->park();
 
-    lineArea->resize(std::max(Panel3->width(), scaled(881, ratio)), std::max(haut, Panel3->height()));
+    m_lineArea->resize(
+        std::max(m_headerPanel->width(), scaled(881, ratio)), std::max(haut, m_headerPanel->height()));
     afficheTotaux();
 }
 
-void TForm2::afficheTotaux()
+void LineEditorTab::afficheTotaux()
 {
     std::vector<AmountLine> lines;
     bool readable = true;
-    for (const LineRow *row : rowsInUse(lineArea)) {
+    for (const LineRow *row : rowsInUse(m_lineArea)) {
         if (const std::optional<AmountLine> &line = row->amountLine())
             lines.push_back(*line);
         else
@@ -608,33 +601,33 @@ void TForm2::afficheTotaux()
     }
     // A line left out would make every total wrong: none is shown.
     if (!readable) {
-        LabelTotalHT->setText(
+        m_netTotalLabel->setText(
             QStringLiteral("Total HT : non calculé, une ligne a une quantité ou un prix illisible"));
-        LabelTotalTVA->setText(QStringLiteral("TVA : non calculée"));
-        LabelTotalTTC->setText(QStringLiteral("Total TTC : non calculé"));
+        m_vatTotalLabel->setText(QStringLiteral("TVA : non calculée"));
+        m_grossTotalLabel->setText(QStringLiteral("Total TTC : non calculé"));
         return;
     }
-    const DocumentTotals totals = documentTotals(lines, tvaLignes);
-    LabelTotalHT->setText(QStringLiteral("Total HT : ") + euroText(totals.netCents));
+    const DocumentTotals totals = documentTotals(lines, m_vatApplies);
+    m_netTotalLabel->setText(QStringLiteral("Total HT : ") + euroText(totals.netCents));
     QString vat = QStringLiteral("TVA : ") + euroText(totals.vatCents);
     // The page then prints each rate's VAT.
-    if (tvaLignes && totals.rates.size() > 1) {
+    if (m_vatApplies && totals.rates.size() > 1) {
         QStringList perRate;
         for (const RateTotal &rate : totals.rates)
             perRate << vatRateText(rate.vatRate) + QStringLiteral(" : ") + euroText(rate.vatCents);
         vat += QStringLiteral(" (") + perRate.join(QStringLiteral(" ; ")) + QLatin1Char(')');
     }
-    LabelTotalTVA->setText(vat);
-    LabelTotalTTC->setText(QStringLiteral("Total TTC : ") + euroText(totals.grossCents));
+    m_vatTotalLabel->setText(vat);
+    m_grossTotalLabel->setText(QStringLiteral("Total TTC : ") + euroText(totals.grossCents));
 }
 
-bool TForm2::lignesModifiees()
+bool LineEditorTab::lignesModifiees()
 {
-    const QList<LineRow *> rows = rowsInUse(lineArea);
+    const QList<LineRow *> rows = rowsInUse(m_lineArea);
     return std::any_of(rows.cbegin(), rows.cend(), [](const LineRow *row) { return row->edited(); });
 }
 
-bool TForm2::enregistreOuOublieLignes()
+bool LineEditorTab::enregistreOuOublieLignes()
 {
     if (!lignesModifiees())
         return true;
@@ -642,7 +635,7 @@ bool TForm2::enregistreOuOublieLignes()
     case Platform::Answer::Yes:
         return enregistreLignes();
     case Platform::Answer::No:
-        rafraichit_lignes();
+        refresh();
         return true;
     case Platform::Answer::Cancel:
         break;
@@ -650,109 +643,95 @@ bool TForm2::enregistreOuOublieLignes()
     return false;
 }
 
-void TForm2::ComboBox5Change()
+void LineEditorTab::setDocuments(const QList<NamedRow> &documents)
 {
-    const qint64 id = ComboBox5->selectedId();
+    m_documentChooser->setRows(documents);
+}
+
+void LineEditorTab::showDocumentsPresent(bool any)
+{
+    m_toolbar->setVisible(any);
+    m_scrollBox->setVisible(any);
+    m_totalsPanel->setVisible(any);
+}
+
+void LineEditorTab::showDocumentKind(bool quote)
+{
+    m_kindLabel->setText(quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE"));
+    m_convertButton->setVisible(quote);
+}
+
+void LineEditorTab::showDocument(qint64 id)
+{
+    m_documentChooser->selectId(id);
+    refresh();
+}
+
+void LineEditorTab::ComboBox5Change()
+{
+    const qint64 id = m_documentChooser->selectedId();
     if (!enregistreOuOublieLignes()) {
-        ComboBox5->selectId(state.id_facture_devis);
+        m_documentChooser->selectId(m_state.id_facture_devis);
         return;
     }
-    state.id_facture_devis = id;
-    rafraichit_lignes();
+    m_state.id_facture_devis = id;
+    refresh();
     if (readDocument(connection(), id).est_devis == 1) {
-        Button14->show();
-        Label42->setText(QStringLiteral("DEVIS"));
+        m_convertButton->show();
+        m_kindLabel->setText(QStringLiteral("DEVIS"));
     } else {
-        Button14->hide();
-        Label42->setText(QStringLiteral("FACTURE"));
+        m_convertButton->hide();
+        m_kindLabel->setText(QStringLiteral("FACTURE"));
     }
 }
 
-void TForm2::Button12Click()
+void LineEditorTab::Button12Click()
 {
     Button13Click();
-    insertEmptyLine(connection(), state.id_facture_devis);
-    rafraichit_lignes();
+    carriedOut(addEmptyLine(connection(), m_state.id_facture_devis));
+    refresh();
 }
 
-void TForm2::Button13Click()
+void LineEditorTab::Button13Click()
 {
     enregistreLignes();
 }
 
-bool TForm2::enregistreLignes()
+bool LineEditorTab::enregistreLignes()
 {
-    bool savedAsShown = true;
-    // The stored lines drive the save. Their ids are read first, so that the
-    // updates of the order never disturb the walk over the lines.
-    const QList<Line> stored = readLines(connection(), state.id_facture_devis);
-    for (const Line &storedLine : stored) {
-        const QString id_ligne = QString::number(storedLine.id);
-        try {
-            QWidget *row = lineArea->findChild<QWidget *>(rowPrefix + id_ligne, Qt::FindDirectChildrenOnly);
-            rowField<QLineEdit>(row, quantiteDecimalePrefix + id_ligne);
-            QString refusal;
-            const std::optional<qint64> quantity = static_cast<LineRow *>(row)->quantityMilli(&refusal);
-            if (!quantity) {
-                // Never read as some other number: the line keeps what it holds.
-                platform().message(refusal);
-                savedAsShown = false;
-                continue;
-            }
-            Line line;
-            line.id = storedLine.id;
-            line.reference = rowField<Memo>(row, referencePrefix + id_ligne)->text();
-            line.description = rowField<Memo>(row, descriptionPrefix + id_ligne)->text();
-            const QString prix = rowField<QLineEdit>(row, prixPrefix + id_ligne)->text();
-            // A price that is not a number is stored as 0, which is not what
-            // the row shows.
-            if (!correctPrix(prix))
-                savedAsShown = false;
-            line.prix_unitaire = prixSaisi(prix);
-            line.ordre = countValue(rowField<QSpinBox>(row, ordrePrefix + id_ligne));
-            line.quantite_milliemes = *quantity;
-            line.quantite = wholeQuantity(*quantity);
-            line.taux_tva = rowField<QComboBox>(row, tauxPrefix + id_ligne)->currentData().toInt();
-            line.unite = rowField<QComboBox>(row, unitePrefix + id_ligne)->currentData().toString();
-            updateLine(connection(), line);
-        } catch (const DatabaseError &) {
-            // The database refuses the write (full disk, read-only file): no
-            // field is to blame, and the next lines would fail alike. The
-            // rows keep what was typed, to be saved again later.
-            throw;
-        } catch (const std::exception &) {
-            // One bad line must not keep the others from being saved.
-            platform().message(QStringLiteral("Les champs ne sont pas bien remplis !"));
-            savedAsShown = false;
-        }
-    }
-
-    rafraichit_lignes();
-    return savedAsShown;
+    QList<TypedLine> typed;
+    for (const LineRow *row : rowsInUse(m_lineArea))
+        typed.append(row->typedLine());
+    const SavedLines saved = saveLines(connection(), m_state.id_facture_devis, typed);
+    for (const QString &message : saved.messages)
+        platform().message(message);
+    refresh();
+    return saved.asTyped;
 }
 
-void TForm2::Button15Click()
+void LineEditorTab::Button15Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
-    deleteDocument(connection(), state.id_facture_devis);
-    rafraichitFactureDevis(true, 0);
-    if (ComboBox5->count() > 0) {
-        ComboBox5->setCurrentIndex(0);
-        rafraichit_lignes();
+    deleteDocument(connection(), m_state.id_facture_devis);
+    emit documentsChanged(0);
+    if (m_documentChooser->count() > 0) {
+        m_documentChooser->setCurrentIndex(0);
+        refresh();
     } else {
-        ComboBox5->setCurrentIndex(-1);
+        m_documentChooser->setCurrentIndex(-1);
     }
-    PageControl1->setCurrentWidget(TabSheet6);
+    emit showRequested();
     platform().message(QStringLiteral("Supprimé !"));
 }
 
-void TForm2::Supprimer1Click()
+void LineEditorTab::Supprimer1Click()
 {
-    if (!popupComponent)
+    if (!m_menuRow)
         return;
-    const qint64 id_ligne = popupComponent->property("tag").toLongLong();
-    deleteLine(connection(), id_ligne);
-    rafraichit_lignes();
+    const qint64 id_ligne = m_menuRow->property("tag").toLongLong();
+    if (!carriedOut(removeLine(connection(), id_ligne)))
+        return;
+    refresh();
     platform().message(QStringLiteral("Ligne supprimée !"));
 }

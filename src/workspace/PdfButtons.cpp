@@ -1,4 +1,4 @@
-#include "workspace/TForm2.h"
+#include "workspace/LineEditorTab.h"
 
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -55,25 +55,25 @@ void busy(bool running)
 }
 } // namespace
 
-CompanyHeading TForm2::companyHeading()
+CompanyHeading companyHeading(const WorkspaceState &state)
 {
     return { state.logo, state.nom_entreprise, state.adresse_entreprise, state.telephone_entreprise,
         state.email_entreprise, state.SIRET, state.SIREN, state.forme_entreprise };
 }
 
-void TForm2::Button16Click()
+void LineEditorTab::Button16Click()
 {
     const QString chosen
         = platform().openFileName({ QString(), QStringLiteral("pdf"), QStringLiteral("Fichier PDF|*.pdf") });
     if (chosen.isEmpty())
         return;
-    storePdf(chosen, session().dir(), state.id_facture_devis);
+    storePdf(chosen, session().dir(), m_state.id_facture_devis);
     platform().message(QStringLiteral("Enregistré !"));
 }
 
-void TForm2::Button17Click()
+void LineEditorTab::Button17Click()
 {
-    const QString pdf = pdfPath(session().dir(), state.id_facture_devis);
+    const QString pdf = pdfPath(session().dir(), m_state.id_facture_devis);
     if (!QFileInfo(pdf).isFile()) {
         platform().message(QStringLiteral("Aucun PDF pour ce document !"));
         return;
@@ -81,7 +81,7 @@ void TForm2::Button17Click()
     showPdf(pdf);
 }
 
-void TForm2::Button18Click()
+void LineEditorTab::Button18Click()
 {
     // The wait for the converter runs the event loop: should a click get
     // past the busy indicator, it does not start a second generation.
@@ -98,7 +98,7 @@ void TForm2::Button18Click()
     // valid one. An invoice that lacks mentions or e-invoice data may still
     // be wanted (a draft, a paper invoice): the user is told and decides.
     QByteArray facturX;
-    const Document document = readDocument(connection(), state.id_facture_devis);
+    const Document document = readDocument(connection(), m_state.id_facture_devis);
     if (document.id != 0 && document.est_devis != 1) {
         const EInvoice invoice = readInvoiceRecord(connection(), document.id);
         const QStringList eInvoiceMissing = missingForEInvoice(invoice);
@@ -114,14 +114,14 @@ void TForm2::Button18Click()
             return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
-    const QString pdf = generateDocumentPdf(connection(), state.id_facture_devis, companyHeading(),
-        session().dir(), busy, facturX, warmConverter.get());
+    const QString pdf = generateDocumentPdf(connection(), m_state.id_facture_devis, companyHeading(m_state),
+        session().dir(), busy, facturX, &m_warmConverter);
     showPdf(pdf);
 }
 
-void TForm2::exportEInvoiceClick()
+void LineEditorTab::exportEInvoiceClick()
 {
-    const Document document = readDocument(connection(), state.id_facture_devis);
+    const Document document = readDocument(connection(), m_state.id_facture_devis);
     if (document.id == 0 || document.est_devis != 0) {
         platform().message(QStringLiteral("Seule une facture a une facture électronique : un devis doit "
                                           "d'abord être transformé en facture."));
@@ -154,8 +154,8 @@ void TForm2::exportEInvoiceClick()
             throw writeFailed(file.errorString());
         commitReplacing(file, writeFailed);
     } else {
-        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(), session().dir(),
-            busy, facturXml(invoice), warmConverter.get());
+        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(m_state),
+            session().dir(), busy, facturXml(invoice), &m_warmConverter);
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));

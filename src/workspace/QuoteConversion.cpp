@@ -1,4 +1,4 @@
-#include "workspace/TForm2.h"
+#include "workspace/LineEditorTab.h"
 
 #include "domain/DocumentActions.h"
 #include "main/Platform.h"
@@ -31,14 +31,14 @@ QString proposedInvoiceName(const QString &quoteName)
 }
 } // namespace
 
-void TForm2::Button14Click()
+void LineEditorTab::Button14Click()
 {
     // The invoice takes the quote's stored lines and becomes the document
     // shown: edits not yet saved would be neither copied nor kept.
     if (!enregistreOuOublieLignes())
         return;
     Database &db = connection();
-    const qint64 id_devis = state.id_facture_devis;
+    const qint64 id_devis = m_state.id_facture_devis;
 
     const QString proposal = proposedInvoiceName(readDocument(db, id_devis).nom);
     QString shown = proposal;
@@ -58,11 +58,11 @@ void TForm2::Button14Click()
         // A name refused is shown again for the user to edit it.
         shown = nom.isEmpty() ? proposal : nom;
     }
-    rafraichit_derniers_numeros();
+    emit countersChanged();
 
     // The user goes on with the invoice: it is made current and shown in
     // the editor.
-    rafraichitFactureDevis(true, invoice);
-    PageControl1->setCurrentWidget(TabSheet6);
+    emit documentsChanged(invoice);
+    emit showRequested();
     platform().message(QStringLiteral("Facture créée !"));
 }

@@ -19,6 +19,7 @@
 
 #include "Interpose.h"
 #include "ScriptedPlatform.h"
+#include "WidgetByName.h"
 #include "main/gui/Controls.h"
 #include "main/gui/Windows.h"
 #include "output/ImportRecovery.h"
@@ -125,37 +126,37 @@ int main(int argc, char *argv[])
         ui.fileAnswers.enqueue(file);
         // Over an earlier archive: the user agrees to replace it.
         ui.confirmAnswers.enqueue(true);
-        f.Button10->click();
+        child<QPushButton>(f, "Button10")->click();
     } else if (action == QLatin1String("import")) {
         ui.fileAnswers.enqueue(file);
-        f.Button11->click();
+        child<QPushButton>(f, "Button11")->click();
     } else if (action == QLatin1String("logo")) {
         ui.fileAnswers.enqueue(file);
-        f.Button19->click();
+        child<QPushButton>(f, "Button19")->click();
     } else if (action == QLatin1String("attach")) {
         ui.fileAnswers.enqueue(file);
-        f.Button16->click();
+        child<QPushButton>(f, "Button16")->click();
     } else if (action == QLatin1String("generate")) {
         // The data set's invoices lack mentions of a complete invoice and
         // make no valid electronic invoice: the PDF is asked for all the same.
         ui.confirmAnswers.enqueue(true);
-        f.Button18->click();
+        child<QPushButton>(f, "Button18")->click();
     } else if (action == QLatin1String("company")) {
         form1->Edit1->setText(QStringLiteral("Nouvelle entreprise"));
         form1->Button1->click();
     } else if (action == QLatin1String("client")) {
-        f.Edit8->setText(QStringLiteral("NOUVEAU-1"));
-        f.Edit7->setText(QStringLiteral("Nouveau client"));
-        f.Memo2->setText(QStringLiteral("1 rue Neuve"));
-        f.SpinEdit4->setValue(90);
-        f.Button3->click();
+        child<QLineEdit>(f, "Edit8")->setText(QStringLiteral("NOUVEAU-1"));
+        child<QLineEdit>(f, "Edit7")->setText(QStringLiteral("Nouveau client"));
+        child<Memo>(f, "Memo2")->setText(QStringLiteral("1 rue Neuve"));
+        child<QSpinBox>(f, "SpinEdit4")->setValue(90);
+        child<QPushButton>(f, "Button3")->click();
     } else if (action == QLatin1String("document")) {
-        f.Edit11->setText(QStringLiteral("Facture nouvelle"));
-        f.Edit12->setText(QStringLiteral("TVA non applicable"));
-        f.RadioGroup1->setItemIndex(1);
-        f.SpinEdit6->setValue(90);
-        f.Edit18->setText(QStringLiteral("0"));
-        f.Button5->click();
+        child<QLineEdit>(f, "Edit11")->setText(QStringLiteral("Facture nouvelle"));
+        child<QLineEdit>(f, "Edit12")->setText(QStringLiteral("TVA non applicable"));
+        child<RadioGroup>(f, "RadioGroup1")->setItemIndex(1);
+        child<QSpinBox>(f, "SpinEdit6")->setValue(90);
+        child<QLineEdit>(f, "Edit18")->setText(QStringLiteral("0"));
+        child<QPushButton>(f, "Button5")->click();
     } else if (action == QLatin1String("lines")) {
         const QList<Memo *> references = f.findChildren<Memo *>();
         bool changed = false;
@@ -169,13 +170,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "no line to change\n");
             return 4;
         }
-        f.Button13->click();
+        child<QPushButton>(f, "Button13")->click();
     } else if (action == QLatin1String("details")) {
-        f.Edit2->setText(QStringLiteral("01 02 03 04 05"));
+        child<QLineEdit>(f, "Edit2")->setText(QStringLiteral("01 02 03 04 05"));
         // The SIREN and SIRET of the data set are kept as they are.
         ui.confirmAnswers.enqueue(true);
         ui.confirmAnswers.enqueue(true);
-        f.Button1->click();
+        child<QPushButton>(f, "Button1")->click();
     } else {
         std::fprintf(stderr, "unknown action %s\n", argv[1]);
         return 2;
