@@ -135,9 +135,12 @@ void UniqueIdsTest::oldTablesKeepTheirRowsAndIndexes()
     writeDatabase(sourceDb, oldTables + deletedInvoiceLines);
     AppFixture app([&](const QString &dir) { QFile::copy(sourceDb, dir + QStringLiteral("base.db")); });
 
-    QCOMPARE(app.db().scalarInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                               "name <> 'derniers_numeros' AND name <> 'sqlite_sequence' AND "
-                                               "sql NOT LIKE '%AUTOINCREMENT%'")),
+    // Every table with an id of its own gives it once; the tables of one row
+    // per company are keyed by the company's.
+    QCOMPARE(app.db().scalarInt(QStringLiteral(
+                 "SELECT count(*) FROM sqlite_master AS m WHERE type = 'table' AND "
+                 "EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'id' AND pk = 1) AND "
+                 "sql NOT LIKE '%AUTOINCREMENT%'")),
         0);
     QCOMPARE(
         app.db().texts(QStringLiteral("SELECT description FROM ligne_facture_devis WHERE facture_devis = "
