@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "domain/Amounts.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPage.h"
 #include "storage/Conversions.h"
@@ -331,7 +332,7 @@ void LineEditorTest::pricesAreSavedInCents()
     // The rebuild shows what the database holds.
     QCOMPARE(e.reference(edited)->text(), e.stored(edited, "reference").toString());
     QCOMPARE(e.quantite(edited)->value(), e.stored(edited, "quantite").toInt());
-    QCOMPARE(e.prix(edited)->text(), numberText(storedCents / 100.0));
+    QCOMPARE(e.prix(edited)->text(), entryCentsText(storedCents));
 
     // The other lines are saved whatever happens to this one.
     QCOMPARE(e.stored(before, "reference").toString(), QStringLiteral("avant modifié"));
@@ -700,8 +701,9 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
     QCOMPARE(
         QStringList({ e.f().LabelTotalHT->text(), e.f().LabelTotalTVA->text(), e.f().LabelTotalTTC->text() }),
         totals);
-    const QString page = QString::fromUtf8(renderDocumentPage(e.app.db(), doc, e.f().companyHeading()))
-                             .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
+    const QString page
+        = QString::fromUtf8(renderDocumentPage(readInvoiceRecord(e.app.db(), doc), e.f().companyHeading()))
+              .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
     // The line amounts close each row of the lines' table.
     QStringList printedAmounts;
     auto rows = QRegularExpression(QStringLiteral("<td>([-0-9,]+ €)</td></tr>")).globalMatch(page);

@@ -62,6 +62,11 @@ Document readFirstDocument(Database &db, qint64 entreprise)
         db, QStringLiteral("WHERE entreprise = :E ORDER BY nom COLLATE francais LIMIT 1"), { entreprise });
 }
 
+QList<Document> readCompanyDocuments(Database &db, qint64 entreprise)
+{
+    return documents().all(db, QStringLiteral("WHERE entreprise = :E ORDER BY id"), { entreprise });
+}
+
 bool documentNameTaken(Database &db, const QString &nom)
 {
     return db.scalarInt(

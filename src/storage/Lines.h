@@ -12,7 +12,7 @@ struct Line {
     QString reference;
     QString description;
     int quantite = 0;
-    int prix_unitaire = 0; // cents
+    qint64 prix_unitaire = 0; // cents, within 32 signed bits as the entry reads prices
     int ordre = 0;
     // The quantity in thousandths; the writer sets `quantite` to it rounded
     // (wholeQuantity), for readers of whole quantities.
@@ -39,6 +39,9 @@ int wholeQuantity(qint64 quantityMilli);
 
 // The lines of a document, in their order.
 QList<Line> readLines(Database &db, qint64 facture_devis);
+// The lines of every document of the company, by document, each document's
+// in their order.
+QList<Line> readCompanyLines(Database &db, qint64 entreprise);
 // A line of the document with nothing else filled in.
 void insertEmptyLine(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.

@@ -11,6 +11,9 @@
 #include <initializer_list>
 #include <vector>
 
+// Marks a 64-bit column read within 32 signed bits.
+struct Within32Bits { };
+
 // The columns of one table, each tied to the member of the row type that holds
 // it. A table's reads and writes are all built from this one list, so that a
 // new column is a new member and a new entry here. Texts are written cleaned
@@ -33,12 +36,23 @@ public:
             , wide(wide)
         {
         }
+        Column(const char *name, qint64 Row::*wide, Within32Bits)
+            : name(QLatin1String(name))
+            , wide(wide)
+            , within32Bits(true)
+        {
+        }
         QString name;
         QString Row::*text = nullptr;
         int Row::*integer = nullptr;
         // A 64-bit integer (an id, a quantity in thousandths), read as it is
         // stored: no value or text gives 0.
         qint64 Row::*wide = nullptr;
+        // A 64-bit value that the program keeps within 32 signed bits (a
+        // price): a value another program stored beyond reads as the
+        // nearest bound, as integer columns do, so that the arithmetic of
+        // amounts never meets what no entry lets through.
+        bool within32Bits = false;
     };
 
     // id: the member holding the column id, null for a table without one.
@@ -123,6 +137,8 @@ private:
         for (const Column &column : m_columns) {
             if (column.text)
                 row.*column.text = result.text(column.name);
+            else if (column.wide && column.within32Bits)
+                row.*column.wide = result.integer(column.name);
             else if (column.wide)
                 row.*column.wide = result.value(column.name).toLongLong();
             else

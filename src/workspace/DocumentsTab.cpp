@@ -1,5 +1,6 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Amounts.h"
 #include "domain/DocumentActions.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
@@ -236,7 +237,7 @@ void TForm2::rafraichitFactureDevis(bool updateCombobox, qint64 id)
         Edit16->setText(row.mode_tva);
         CheckBox2->setChecked(row.tva == 1);
         SpinEdit7->setValue(row.numero);
-        Edit19->setText(numberText(row.deja_paye / 100.0));
+        Edit19->setText(entryCentsText(row.deja_paye));
 
         const bool quote = row.est_devis == 1;
         const QString type = quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE");
@@ -315,7 +316,7 @@ void TForm2::Button5Click()
     const qint64 client = ComboBox2->selectedId();
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
-    const int deja_paye = prixSaisi(Edit18->text());
+    const qint64 deja_paye = prixSaisi(Edit18->text());
 
     Document document;
     document.nom = nom;
@@ -401,7 +402,7 @@ void TForm2::Button8Click()
     const int numero = typedNumber(SpinEdit7);
     const QString date_ = sqlite_date(DateTimePicker2->date());
     const qint64 client = ComboBox4->selectedId();
-    const int deja_paye = prixSaisi(Edit19->text());
+    const qint64 deja_paye = prixSaisi(Edit19->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.
     const qint64 id = shownDocumentId;

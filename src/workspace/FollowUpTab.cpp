@@ -1,5 +1,6 @@
 #include "workspace/TForm2.h"
 
+#include "domain/Amounts.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Controls.h"
@@ -230,14 +231,14 @@ void TForm2::ButtonPaiementClick()
         platform().message(QStringLiteral("Un paiement s'enregistre sur une facture, pas sur un devis."));
         return;
     }
-    const std::optional<PaymentEntry> entry = platform().askPayment(
-        QStringLiteral("Paiement de ") + invoice.nom,
-        PaymentEntry { QDate::currentDate(),
-            numberText(std::max<qint64>(invoice.remainingCents(), 0) / 100.0), paymentMeans.constFirst() },
-        paymentMeans);
+    const std::optional<PaymentEntry> entry
+        = platform().askPayment(QStringLiteral("Paiement de ") + invoice.nom,
+            PaymentEntry { QDate::currentDate(),
+                entryCentsText(std::max<qint64>(invoice.remainingCents(), 0)), paymentMeans.constFirst() },
+            paymentMeans);
     if (!entry)
         return;
-    const std::optional<int> cents = correctPrix(entry->amount);
+    const std::optional<qint64> cents = correctPrix(entry->amount);
     if (!cents) {
         platform().message(QStringLiteral("Montant incorrect"));
         return;
@@ -256,7 +257,7 @@ void TForm2::ButtonPaiementClick()
             paymentMeans.contains(entry->means) ? entry->means : QString() });
     // The modify group shows the paid amount of its document.
     if (state.id_facture_devis == invoice.id)
-        Edit19->setText(numberText((invoice.paidCents + *cents) / 100.0));
+        Edit19->setText(entryCentsText(invoice.paidCents + *cents));
     rafraichitSuivi();
     platform().message(QStringLiteral("Paiement enregistré !"));
 }
@@ -286,8 +287,7 @@ void TForm2::ButtonExportComptableClick()
     csvFile += QStringLiteral(".csv");
     if (!mayWriteExport(session().dir(), { zipFile, csvFile }))
         return;
-    const std::vector<FollowUpRow> documents
-        = readFollowUp(connection(), state.id_entreprise, QDate::currentDate());
+    const std::vector<InvoiceRecord> documents = readInvoiceRecords(connection(), state.id_entreprise);
     writeAccountantJournal(documents, period->from, period->to, csvFile);
     writeAccountantPdfs(documents, period->from, period->to, session().dir(), zipFile);
     platform().message(QStringLiteral("Export pour le comptable terminé !"));
