@@ -17,5 +17,7 @@ struct InvoiceRecord : InvoiceRows {
 // there is none.
 InvoiceRecord readInvoiceRecord(Database &db, qint64 id);
 
-// The records of every document of the company, by id.
+// The records of every document of the company, by id, as far as their
+// figures go (readCompanyInvoiceRows): what the follow-up and the
+// accountant's files need, not what a page prints.
 std::vector<InvoiceRecord> readInvoiceRecords(Database &db, qint64 entreprise);

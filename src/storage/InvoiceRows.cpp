@@ -20,9 +20,12 @@ std::vector<InvoiceRows> readCompanyInvoiceRows(Database &db, qint64 entreprise)
     for (Client &client : readDocumentClients(db, entreprise))
         clients.insert(client.id, std::move(client));
 
+    QList<Document> heads = readCompanyDocumentHeads(db, entreprise);
     std::vector<InvoiceRows> documents;
+    documents.reserve(size_t(heads.size()));
     QHash<qint64, size_t> at;
-    for (Document &document : readCompanyDocuments(db, entreprise)) {
+    at.reserve(heads.size());
+    for (Document &document : heads) {
         at.insert(document.id, documents.size());
         InvoiceRows rows;
         rows.company = company;
@@ -31,10 +34,10 @@ std::vector<InvoiceRows> readCompanyInvoiceRows(Database &db, qint64 entreprise)
         documents.push_back(std::move(rows));
     }
     // Lines and payments come grouped by document, each group in its order.
-    for (Line &line : readCompanyLines(db, entreprise)) {
+    readCompanyLineAmounts(db, entreprise, [&](Line &&line) {
         if (const auto found = at.constFind(line.facture_devis); found != at.cend())
             documents[*found].lines.append(std::move(line));
-    }
+    });
     for (Payment &payment : readCompanyPayments(db, entreprise)) {
         if (const auto found = at.constFind(payment.facture_devis); found != at.cend())
             documents[*found].payments.append(std::move(payment));

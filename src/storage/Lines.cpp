@@ -25,12 +25,15 @@ QList<Line> readLines(Database &db, qint64 facture_devis)
     return lines().all(db, QStringLiteral("WHERE facture_devis = :F ORDER BY ordre"), { facture_devis });
 }
 
-QList<Line> readCompanyLines(Database &db, qint64 entreprise)
+void readCompanyLineAmounts(Database &db, qint64 entreprise, const std::function<void(Line &&)> &take)
 {
-    return lines().all(db,
+    lines().each(db,
         QStringLiteral("WHERE facture_devis IN (SELECT id FROM facture_devis WHERE entreprise = :E) "
                        "ORDER BY facture_devis, ordre"),
-        { entreprise });
+        { entreprise },
+        { QStringLiteral("reference"), QStringLiteral("description"), QStringLiteral("quantite"),
+            QStringLiteral("ordre"), QStringLiteral("unite") },
+        take);
 }
 
 void insertEmptyLine(Database &db, qint64 facture_devis)
