@@ -82,8 +82,8 @@ void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QSt
     const QString csv = scratch + QStringLiteral("comptable.csv");
     const Medians journal = interleavedMedians(
         [&] {
-            writeAccountantJournal(readFollowUp(app.db(), data.largestId, QDate::currentDate()),
-                QDate(2024, 1, 1), QDate(2024, 12, 31), csv);
+            writeAccountantJournal(
+                readInvoiceRecords(app.db(), data.largestId), QDate(2024, 1, 1), QDate(2024, 12, 31), csv);
         },
         [&] { documentReads(raw, data.largestId); });
     Figure journalFigure { QStringLiteral("accountant's CSV of 2024, largest company"), journal.figure,

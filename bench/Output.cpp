@@ -4,7 +4,6 @@
 #include "ScriptedPlatform.h"
 #include "WidgetByName.h"
 #include "output/EInvoiceCheck.h"
-#include "output/InvoiceRecord.h"
 #include "output/WarmConverter.h"
 #include "registry/TForm1.h"
 #include "storage/Database.h"
@@ -247,7 +246,7 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
     // Each invoice must make a valid electronic invoice, or the figure would
     // be that of the plain PDF.
     for (const Size &size : sizes) {
-        const EInvoice invoice = readInvoiceRecord(app.db(), size.id);
+        const EInvoice invoice = eInvoiceOf(readInvoiceRecord(app.db(), size.id));
         if (const QStringList missing = missingForEInvoice(invoice); !missing.isEmpty())
             qFatal("the %d-line benchmark invoice is no valid e-invoice: %s", size.lines,
                 qPrintable(missing.join(QStringLiteral(", "))));

@@ -14,8 +14,8 @@ class ConversionsTest : public QObject {
 private slots:
     void init();
 
-    void numberText_data();
-    void numberText();
+    void entryCentsText_data();
+    void entryCentsText();
 
     void correctPrix_data();
     void correctPrix();
@@ -47,31 +47,27 @@ void ConversionsTest::init()
     ui = &installScriptedPlatform();
 }
 
-void ConversionsTest::numberText_data()
+void ConversionsTest::entryCentsText_data()
 {
-    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("cents");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("12.5") << 12.5 << "12,5";
-    QTest::newRow("12") << 12.0 << "12";
-    QTest::newRow("-3.2") << -3.2 << "-3,2";
-    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0,3";
-    QTest::newRow("0") << 0.0 << "0";
-    QTest::newRow("negative zero") << -0.0 << "0";
-    QTest::newRow("1e20 without exponent") << 1e20 << "100000000000000000000";
-    QTest::newRow("0.00001 without exponent") << 0.00001 << "0,00001";
-    QTest::newRow("-1.5e-7") << -1.5e-7 << "-0,00000015";
-    QTest::newRow("15 significant digits") << 1234567.891 << "1234567,891";
-    QTest::newRow("rounded to 15 digits") << 123456789.0123456789 << "123456789,012346";
-    QTest::newRow("rounding carries to a new digit") << 999999999999999.9 << "1000000000000000";
-    QTest::newRow("3 x 33.33") << 3 * 33.33 << "99,99";
-    QTest::newRow("largest cents") << 2147483647 / 100.0 << "21474836,47";
+    QTest::newRow("12,50") << qint64(1250) << "12,5";
+    QTest::newRow("12,00") << qint64(1200) << "12";
+    QTest::newRow("-3,20") << qint64(-320) << "-3,2";
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("-0,05") << qint64(-5) << "-0,05";
+    QTest::newRow("3 x 33,33") << qint64(9999) << "99,99";
+    QTest::newRow("zeros of the whole part kept") << qint64(100000) << "1000";
+    QTest::newRow("largest cents") << qint64(2147483647) << "21474836,47";
+    QTest::newRow("lowest cents") << qint64(-2147483648) << "-21474836,48";
+    QTest::newRow("beyond 32 bits without exponent") << qint64(100000000000000000) << "1000000000000000";
 }
 
-void ConversionsTest::numberText()
+void ConversionsTest::entryCentsText()
 {
-    QFETCH(double, value);
+    QFETCH(qint64, cents);
     QFETCH(QString, expected);
-    QCOMPARE(::numberText(value), expected);
+    QCOMPARE(::entryCentsText(cents), expected);
 }
 
 // How a row of correctPrix ends: a value, no value (the caller's "Prix
@@ -144,17 +140,17 @@ void ConversionsTest::correctPrix()
 
     switch (outcome) {
     case Outcome::Value:
-        QCOMPARE(::correctPrix(text), std::optional<int>(cents));
+        QCOMPARE(::correctPrix(text), std::optional<qint64>(cents));
         QCOMPARE(ui->messages, QStringList());
         break;
     case Outcome::Message:
-        QCOMPARE(::correctPrix(text), std::optional<int>());
+        QCOMPARE(::correctPrix(text), std::optional<qint64>());
         QCOMPARE(::priceNotANumber, QStringLiteral("Prix incorrect"));
         QCOMPARE(ui->messages, QStringList());
         break;
     case Outcome::Error:
         try {
-            const std::optional<int> wrapped = ::correctPrix(text);
+            const std::optional<qint64> wrapped = ::correctPrix(text);
             QFAIL(qPrintable(QStringLiteral("no error, gave %1").arg(wrapped.value_or(0))));
         } catch (const ConversionError &e) {
             QCOMPARE(
@@ -182,7 +178,7 @@ void ConversionsTest::correctPrixRoundTrip()
 {
     // An amount shown for editing reads back as the amount stored.
     QFETCH(int, cents);
-    QCOMPARE(::correctPrix(::numberText(cents / 100.0)), std::optional<int>(cents));
+    QCOMPARE(::correctPrix(::entryCentsText(cents)), std::optional<qint64>(cents));
     QCOMPARE(ui->messages, QStringList());
 }
 

@@ -595,7 +595,7 @@ void DetailsTest::logoOutsideTheRuleIsNeitherShownNorPrinted()
     CompanyHeading heading;
     heading.logo = c.w().state.logo;
     heading.nom_entreprise = QStringLiteral("Acme");
-    writeDocumentPage(c.app.db(), document, heading, c.app.dir());
+    writeDocumentPage(readInvoiceRecord(c.app.db(), document), heading, c.app.dir());
     const QByteArray page = readFile(c.app.dir() + QStringLiteral("html2pdf/facture_devis.html"));
     QCOMPARE(page.contains("<img"), used);
 }

@@ -6,7 +6,6 @@
 #include "output/DocumentPage.h"
 #include "output/EInvoice.h"
 #include "output/FacturXml.h"
-#include "output/InvoiceRecord.h"
 #include "storage/Counters.h"
 #include "storage/Database.h"
 #include "storage/Documents.h"
@@ -22,9 +21,9 @@
 
 namespace {
 // A data set of one company, "Acme" (id 1), with one client, "C1".
-class Company {
+class OneCompany {
 public:
-    Company()
+    OneCompany()
     {
         db.setPath(dir.filePath(QStringLiteral("base.db")));
         db.exec(QStringLiteral("INSERT INTO entreprise (nom) VALUES ('Acme')"));
@@ -81,6 +80,7 @@ private slots:
     void nestedTransactions();
     void deletingADocumentDeletesItsLinesAndPayments();
     void clientCounterMovesWithTheClient();
+    void totalsAgreeAtTheBounds_data();
     void totalsAgreeAtTheBounds();
     void numbersAreCheckedWithinTheWholeCompanyId();
     void followUpSumsInvoicesOrQuotesNeverBoth_data();
@@ -106,7 +106,7 @@ void DocumentRulesTest::conversionTakesTheNextFreeNumber()
     QFETCH(QList<int>, invoices);
     QFETCH(int, counter);
     QFETCH(int, expected);
-    Company acme;
+    OneCompany acme;
     for (int numero : invoices)
         acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise) "
                                     "VALUES (:N, 0, :U, 1)"),
@@ -172,7 +172,7 @@ void DocumentRulesTest::addRefusals()
     QFETCH(int, debits);
     QFETCH(QString, nature);
     QFETCH(QString, reason);
-    Company acme;
+    OneCompany acme;
     acme.add(QStringLiteral("Existante"), false, 4);
     const Counters before = readCounters(acme.db, 1);
 
@@ -193,7 +193,7 @@ void DocumentRulesTest::addRefusals()
 
 void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
 {
-    Company acme;
+    OneCompany acme;
     // Two invoices numbered 3 from before numbers were checked.
     acme.add(QStringLiteral("A"), false, 3);
     acme.db.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise, mode_tva) "
@@ -224,7 +224,7 @@ void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
 // A counters write that fails takes the document's insert with it.
 void DocumentRulesTest::documentAndCounterAreWrittenTogether()
 {
-    Company acme;
+    OneCompany acme;
     acme.db.exec(QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON derniers_numeros "
                                 "BEGIN SELECT RAISE(ABORT, 'refus'); END"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, acme.add(QStringLiteral("F1"), false, 1));
@@ -235,7 +235,7 @@ void DocumentRulesTest::documentAndCounterAreWrittenTogether()
 
 void DocumentRulesTest::nestedTransactions()
 {
-    Company acme;
+    OneCompany acme;
     const auto names = [&acme] { return acme.count(QStringLiteral("facture_devis")); };
     {
         Transaction outer(acme.db);
@@ -260,7 +260,7 @@ void DocumentRulesTest::nestedTransactions()
 
 void DocumentRulesTest::deletingADocumentDeletesItsLinesAndPayments()
 {
-    Company acme;
+    OneCompany acme;
     const qint64 kept = acme.add(QStringLiteral("kept"), false, 1);
     const qint64 gone = acme.add(QStringLiteral("gone"), false, 2);
     for (qint64 id : { kept, gone }) {
@@ -282,7 +282,7 @@ void DocumentRulesTest::deletingADocumentDeletesItsLinesAndPayments()
 
 void DocumentRulesTest::clientCounterMovesWithTheClient()
 {
-    Company acme;
+    OneCompany acme;
     Client client;
     client.identifiant = QStringLiteral("C2");
     client.nom = QStringLiteral("Deux");
@@ -308,45 +308,104 @@ void DocumentRulesTest::clientCounterMovesWithTheClient()
     QCOMPARE(readClient(acme.db, added.id()).siren, QStringLiteral("123456789"));
 }
 
-// The largest line the editor accepts: the page, the electronic invoice and
-// the follow-up row give the same totals to the cent.
+void DocumentRulesTest::totalsAgreeAtTheBounds_data()
+{
+    // Every line of a row has the same quantity and price, one line per
+    // rate. The bounds are those of the entries: parseQuantity's largest
+    // quantity, and the 32-bit cents of the prices correctPrix reads.
+    QTest::addColumn<qint64>("quantity");
+    QTest::addColumn<qint64>("price");
+    QTest::addColumn<QList<int>>("rates");
+    QTest::addColumn<bool>("vat");
+    QTest::addColumn<qint64>("net");
+    QTest::addColumn<qint64>("vatTotal");
+    QTest::addColumn<qint64>("gross");
+    const qint64 highest = std::numeric_limits<qint32>::max();
+    const qint64 lowest = std::numeric_limits<qint32>::min();
+    // 999 999 999,999 × 21 474 836,47 € = 21 474 836 469 978 525,16 €.
+    QTest::newRow("largest line at 20 %")
+        << maxQuantityMilli << highest << QList<int> { 2000 } << true << qint64(2147483646997852516)
+        << qint64(429496729399570503) << qint64(2576980376397423019);
+    QTest::newRow("largest line at 20 % and at 5,5 %")
+        << maxQuantityMilli << highest << QList<int> { 2000, 550 } << true << qint64(4294967293995705032)
+        << qint64(429496729399570503 + 118111600584881888) << qint64(4842575623980157423);
+    QTest::newRow("lowest price, a refund")
+        << maxQuantityMilli << lowest << QList<int> { 2000 } << true << qint64(-2147483647997852516)
+        << qint64(-429496729599570503) << qint64(-2576980377597423019);
+    QTest::newRow("largest quantity taken back at 5,5 %")
+        << -maxQuantityMilli << highest << QList<int> { 550 } << true << qint64(-2147483646997852516)
+        << qint64(-118111600584881888) << qint64(-2265595247582734404);
+    QTest::newRow("largest line without VAT")
+        << maxQuantityMilli << highest << QList<int> { 2000 } << false << qint64(2147483646997852516)
+        << qint64(0) << qint64(2147483646997852516);
+}
+
+// A line at the bounds: the page, the electronic invoice and the follow-up
+// row give the same net, VAT and total, to the cent.
 void DocumentRulesTest::totalsAgreeAtTheBounds()
 {
-    Company acme;
+    QFETCH(qint64, quantity);
+    QFETCH(qint64, price);
+    QFETCH(QList<int>, rates);
+    QFETCH(bool, vat);
+    QFETCH(qint64, net);
+    QFETCH(qint64, vatTotal);
+    QFETCH(qint64, gross);
+
+    OneCompany acme;
     const qint64 id = acme.add(QStringLiteral("F1"), false, 1);
-    acme.db.exec(QStringLiteral("UPDATE facture_devis SET tva = 1 WHERE id = :I"), { id });
-    for (const int rate : { 2000, 550 }) {
+    acme.db.exec(QStringLiteral("UPDATE facture_devis SET tva = :T WHERE id = :I"), { vat ? 1 : 0, id });
+    for (const int rate : rates) {
         insertEmptyLine(acme.db, id);
         const QList<Line> lines = readLines(acme.db, id);
         Line line
             = *std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.prix_unitaire == 0; });
-        line.quantite_milliemes = maxQuantityMilli;
+        line.quantite_milliemes = quantity;
         line.quantite = wholeQuantity(line.quantite_milliemes);
-        line.prix_unitaire = std::numeric_limits<int>::max();
+        line.prix_unitaire = price;
         line.taux_tva = rate;
         updateLine(acme.db, line);
     }
 
-    const DocumentTotals record = eInvoiceTotals(readInvoiceRecord(acme.db, id));
-    // 999 999 999,999 × 21 474 836,47 € at each rate.
-    QCOMPARE(record.netCents, 2 * qint64(2147483646997852516));
+    const InvoiceRecord record = readInvoiceRecord(acme.db, id);
+    QCOMPARE(record.totals.netCents, net);
+    QCOMPARE(record.totals.vatCents, vatTotal);
+    QCOMPARE(record.totals.grossCents, gross);
+
     const std::vector<FollowUpRow> rows = readFollowUp(acme.db, 1, QDate(2026, 12, 16));
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows.front().totals.netCents, record.netCents);
-    QCOMPARE(rows.front().totals.grossCents, record.grossCents);
+    QCOMPARE(rows.front().totals.netCents, net);
+    QCOMPARE(rows.front().totals.vatCents, vatTotal);
+    QCOMPARE(rows.front().totals.grossCents, gross);
 
-    const QString page = QString::fromUtf8(renderDocumentPage(acme.db, id, CompanyHeading()));
-    for (const qint64 cents :
-        { record.netCents, record.rates[0].vatCents, record.rates[1].vatCents, record.grossCents })
-        QVERIFY2(page.contains(centsText(cents) + QStringLiteral(" &euro;")), qPrintable(centsText(cents)));
-    const QByteArray xml = facturXml(readInvoiceRecord(acme.db, id));
-    QVERIFY(xml.contains("<ram:GrandTotalAmount>" + centsText(record.grossCents).replace(',', '.').toUtf8()));
+    const QString page = QString::fromUtf8(renderDocumentPage(record, CompanyHeading()));
+    const auto printed = [&page](const QString &caption, qint64 cents) {
+        return page.contains(
+            caption + QStringLiteral("</th><td>\r\n") + centsText(cents) + QStringLiteral(" &euro;"));
+    };
+    QVERIFY(printed(QStringLiteral("Total HT"), net));
+    QVERIFY(printed(QStringLiteral("Total TTC"), gross));
+    if (rates.size() == 1) {
+        QVERIFY(printed(QStringLiteral("TVA"), vatTotal));
+    } else {
+        for (const RateTotal &rate : record.totals.rates)
+            QVERIFY(printed(QStringLiteral("TVA ") + vatRateText(rate.vatRate), rate.vatCents));
+    }
+
+    const QByteArray xml = facturXml(eInvoiceOf(record));
+    const auto stated = [&xml](const QByteArray &element, qint64 cents) {
+        return xml.contains(
+            element + centsText(cents).replace(QLatin1Char(','), QLatin1Char('.')).toUtf8() + "</");
+    };
+    QVERIFY(stated("<ram:TaxBasisTotalAmount>", net));
+    QVERIFY(stated("<ram:TaxTotalAmount currencyID=\"EUR\">", vatTotal));
+    QVERIFY(stated("<ram:GrandTotalAmount>", gross));
 }
 
 // A company id beyond 32 bits is not taken for the one it would wrap to.
 void DocumentRulesTest::numbersAreCheckedWithinTheWholeCompanyId()
 {
-    Company acme;
+    OneCompany acme;
     const qint64 wide = (qint64(1) << 32) + 1;
     acme.db.exec(QStringLiteral("INSERT INTO entreprise (id, nom) VALUES (:I, 'Large')"), { wide });
     acme.add(QStringLiteral("F1 de Acme"), false, 1);

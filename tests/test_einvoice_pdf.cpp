@@ -9,7 +9,6 @@
 #include "output/DocumentPdf.h"
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
-#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 
 #include <QPushButton>
@@ -124,7 +123,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
 {
     EInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
-    QCOMPARE(missingForEInvoice(readInvoiceRecord(p.app.db(), id)), QStringList());
+    QCOMPARE(missingForEInvoice(eInvoiceOf(readInvoiceRecord(p.app.db(), id))), QStringList());
     p.openOn(QStringLiteral("Facture 12"));
 
     QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
@@ -135,7 +134,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
     const ToolRun check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), p.pdf(id) });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     QCOMPARE(attachments(p.pdf(id)), QStringList { QStringLiteral("factur-x.xml") });
-    QCOMPARE(attachedXml(p.pdf(id), p.app.dir()), facturXml(readInvoiceRecord(p.app.db(), id)));
+    QCOMPARE(attachedXml(p.pdf(id), p.app.dir()), facturXml(eInvoiceOf(readInvoiceRecord(p.app.db(), id))));
     const QByteArray bytes = readFile(p.pdf(id));
     for (const QByteArray &xmp : { QByteArray("<pdfaid:part>3</pdfaid:part>"),
              QByteArray("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>") })
@@ -227,7 +226,7 @@ void EInvoicePdfTest::exportSavesWhereChosen()
     QCOMPARE(p.app.ui().errors, QStringList());
     QCOMPARE(p.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(p.app.ui().opened, QStringList());
-    const QByteArray xml = facturXml(readInvoiceRecord(p.app.db(), id));
+    const QByteArray xml = facturXml(eInvoiceOf(readInvoiceRecord(p.app.db(), id)));
     if (quote || fileName.isEmpty())
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
     else if (fileName.endsWith(QStringLiteral(".XML")))
@@ -278,7 +277,7 @@ void EInvoicePdfTest::exportAsksBeforeReplacing()
     QCOMPARE(p.app.ui().questions,
         QStringList {
             QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?").arg(target) });
-    QCOMPARE(readFile(target), agreed ? facturXml(readInvoiceRecord(p.app.db(), id)) : before);
+    QCOMPARE(readFile(target), agreed ? facturXml(eInvoiceOf(readInvoiceRecord(p.app.db(), id))) : before);
     QCOMPARE(p.app.ui().messages,
         agreed ? QStringList { QStringLiteral("Facture électronique enregistrée !") } : QStringList());
 }
@@ -303,8 +302,8 @@ void EInvoicePdfTest::controlCharacterInTheCompanyNameKeepsTheMetadata()
     CompanyHeading heading;
     heading.nom_entreprise = nom;
 
-    const QString pdf = generateDocumentPdf(
-        p.app.db(), id, heading, p.app.dir(), {}, facturXml(readInvoiceRecord(p.app.db(), id)));
+    const InvoiceRecord record = readInvoiceRecord(p.app.db(), id);
+    const QString pdf = generateDocumentPdf(record, heading, p.app.dir(), {}, facturXml(eInvoiceOf(record)));
 
     QCOMPARE(attachments(pdf), QStringList { QStringLiteral("factur-x.xml") });
     const QByteArray bytes = readFile(pdf);

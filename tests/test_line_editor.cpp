@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "WidgetByName.h"
+#include "domain/Amounts.h"
 #include "main/gui/Controls.h"
 #include "output/DocumentPage.h"
 #include "storage/Conversions.h"
@@ -336,7 +337,7 @@ void LineEditorTest::pricesAreSavedInCents()
     // The rebuild shows what the database holds.
     QCOMPARE(e.reference(edited)->text(), e.stored(edited, "reference").toString());
     QCOMPARE(e.quantite(edited)->value(), e.stored(edited, "quantite").toInt());
-    QCOMPARE(e.prix(edited)->text(), numberText(storedCents / 100.0));
+    QCOMPARE(e.prix(edited)->text(), entryCentsText(storedCents));
 
     // The other lines are saved whatever happens to this one.
     QCOMPARE(e.stored(before, "reference").toString(), QStringLiteral("avant modifié"));
@@ -710,7 +711,8 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
         QStringList({ child<QLabel>(e.f(), "LabelTotalHT")->text(),
             child<QLabel>(e.f(), "LabelTotalTVA")->text(), child<QLabel>(e.f(), "LabelTotalTTC")->text() }),
         totals);
-    const QString page = QString::fromUtf8(renderDocumentPage(e.app.db(), doc, companyHeading(e.f().state)))
+    const QString page = QString::fromUtf8(
+        renderDocumentPage(readInvoiceRecord(e.app.db(), doc), companyHeading(e.f().state)))
                              .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
     // The line amounts close each row of the lines' table.
     QStringList printedAmounts;

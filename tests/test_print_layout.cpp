@@ -188,7 +188,7 @@ public:
 
     Printout print(int document)
     {
-        writeDocumentPage(db, document, company, dir());
+        writeDocumentPage(readInvoiceRecord(db, document), company, dir());
         run(dir() + QStringLiteral("html2pdf/lance.sh"), {});
         return readPdf(dir() + QStringLiteral("html2pdf/facture.pdf"));
     }

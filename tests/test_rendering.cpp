@@ -80,7 +80,10 @@ public:
             { document, milli, prix_unitaire, taux, ordre });
     }
 
-    QByteArray render(int document) { return renderDocumentPage(db, document, company, logoSource); }
+    QByteArray render(int document)
+    {
+        return renderDocumentPage(readInvoiceRecord(db, document), company, logoSource);
+    }
 
     QTemporaryDir folder;
     Database db;
@@ -553,7 +556,7 @@ void RenderingTest::badStoredDateStops()
     const int id = f.addDocument(d);
     QDir().mkpath(f.dir() + QStringLiteral("html2pdf"));
     try {
-        writeDocumentPage(f.db, id, f.company, f.dir());
+        writeDocumentPage(readInvoiceRecord(f.db, id), f.company, f.dir());
         QFAIL("no error");
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), QStringLiteral("'05/04/2023' n'est pas une date correcte"));
@@ -577,7 +580,7 @@ void RenderingTest::writesThePageFile()
     QVERIFY(QDir().mkpath(f.dir() + QStringLiteral("logos")));
     QVERIFY(logo.save(f.dir() + QStringLiteral("logos/3.png"), "PNG"));
     const int id = f.addDocument({});
-    writeDocumentPage(f.db, id, f.company, f.dir());
+    writeDocumentPage(readInvoiceRecord(f.db, id), f.company, f.dir());
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     f.logoSource = logoDataUri(f.dir() + QStringLiteral("logos"), QStringLiteral("3.png"));
@@ -590,7 +593,7 @@ void RenderingTest::missingFolderIsAFileError()
     Fixture f;
     const int id = f.addDocument({});
     try {
-        writeDocumentPage(f.db, id, f.company, f.dir());
+        writeDocumentPage(readInvoiceRecord(f.db, id), f.company, f.dir());
         QFAIL("no error");
     } catch (const FileError &e) {
         QCOMPARE(e.message(),

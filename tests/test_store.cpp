@@ -334,7 +334,7 @@ void StoreTest::pdfWorkflow()
     QList<bool> running;
     const auto watch = [&running](bool now) { running << now; };
     try {
-        const QString pdf = generateDocumentPdf(s.db, 1, CompanyHeading(), s.dir(), watch);
+        const QString pdf = generateDocumentPdf(readInvoiceRecord(s.db, 1), CompanyHeading(), s.dir(), watch);
         QVERIFY2(failure.isEmpty(), "no error raised");
         QCOMPARE(pdf, s.dir() + QStringLiteral("PDF/1.pdf"));
         QCOMPARE(readFile(pdf), QByteArray("%PDF-1.4"));

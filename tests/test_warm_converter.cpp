@@ -217,7 +217,8 @@ void WarmConverterTest::protocol()
     QFETCH(QString, refusal);
     Invoices p;
     const QString folder = p.dir() + QStringLiteral("html2pdf/");
-    writeDocumentPage(p.app.db(), p.addInvoice(QStringLiteral("F1"), 3), p.heading(), p.dir());
+    writeDocumentPage(
+        readInvoiceRecord(p.app.db(), p.addInvoice(QStringLiteral("F1"), 3)), p.heading(), p.dir());
     // The secret is a picture beside the folder; the page names it, and the
     // converter must not fetch it.
     makePicture(p.dir() + QStringLiteral("secret.png"), 37, 23);
@@ -334,7 +335,7 @@ void WarmConverterTest::sameOutputAsLance()
     Invoices p;
     const QString folder = p.dir() + QStringLiteral("html2pdf/");
     makePicture(p.dir() + QStringLiteral("logos/1.png"), 40, 20);
-    writeDocumentPage(p.app.db(), p.addInvoice(QStringLiteral("F1"), lineCount),
+    writeDocumentPage(readInvoiceRecord(p.app.db(), p.addInvoice(QStringLiteral("F1"), lineCount)),
         p.heading(QStringLiteral("1.png")), p.dir());
     const QStringList arguments = pdfA ? QStringList { QStringLiteral("--pdf-a-3b") } : QStringList();
     ProcessOutcome lance;
@@ -415,7 +416,7 @@ void WarmConverterTest::hostileLogo()
         if (warm)
             converter.start(p.dir());
         const QString pdf = generateDocumentPdf(
-            p.app.db(), id, p.heading(name), p.dir(), {}, {}, warm ? &converter : nullptr);
+            readInvoiceRecord(p.app.db(), id), p.heading(name), p.dir(), {}, {}, warm ? &converter : nullptr);
         QCOMPARE(pictureSizes(pdf), printed ? QStringList { QStringLiteral("6x5") } : QStringList());
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Jérôme Dupont")));
     }

@@ -112,6 +112,16 @@ QString euroText(qint64 cents)
     return centsText(cents) + QStringLiteral(" €");
 }
 
+QString entryCentsText(qint64 cents)
+{
+    QString text = centsText(cents);
+    while (text.endsWith(QLatin1Char('0')) && text.contains(QLatin1Char(',')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char(',')))
+        text.chop(1);
+    return text;
+}
+
 QString vatRateText(int vatRate)
 {
     return quantityText(static_cast<qint64>(vatRate) * 10) + QStringLiteral(" %");

@@ -60,6 +60,9 @@ QString quantityText(qint64 quantityMilli);
 // thousands separator; euroText adds " €".
 QString centsText(qint64 cents);
 QString euroText(qint64 cents);
+// Cents as an entry field shows them for editing, which the price entry reads
+// back as the same cents: "12,5", "12", "-0,05", "0".
+QString entryCentsText(qint64 cents);
 
 // A rate as printed: "20 %", "5,5 %", "2,1 %", "0 %".
 QString vatRateText(int vatRate);

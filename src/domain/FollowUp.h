@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Amounts.h"
+#include "domain/InvoiceRecord.h"
 #include "domain/PaymentStatus.h"
 
 #include <QDate>
@@ -21,7 +22,7 @@ struct FollowUpRow {
     QDate date; // invalid when the stored date is not "yyyy-mm-dd"
     QDate dueDate; // invalid when the document has none
     bool vatApplies = false;
-    // As the printed document carries them.
+    // The record's, which the printed document carries.
     DocumentTotals totals;
     qint64 paidCents = 0; // deja_paye, the sum of the payments
     PaymentStatus status = PaymentStatus::Quote;
@@ -41,7 +42,9 @@ FollowUpSums followUpSums(const std::vector<const FollowUpRow *> &rows);
 // The total incl. VAT of the invoices of each month of the year.
 std::array<qint64, 12> invoicedByMonth(const std::vector<FollowUpRow> &rows, int year);
 
-// Every document of the company with its totals, computed from its lines as
-// its printed page computes them; the status is where each stands on `today`.
-// In no particular order.
+// The row of a document's record; the status is where it stands on `today`.
+FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today);
+
+// The row of every document of the company, from its record. In no
+// particular order.
 std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today);

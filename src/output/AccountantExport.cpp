@@ -15,26 +15,38 @@
 #include <tuple>
 
 namespace {
-// The documents dated in the period, by date, then number.
-std::vector<const FollowUpRow *> ofPeriod(
-    const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to)
+// A stored date as the period compares it; invalid when it is not one.
+QDate dateOf(const InvoiceRecord &document)
 {
-    std::vector<const FollowUpRow *> period;
-    for (const FollowUpRow &document : documents) {
-        if (document.date.isValid() && document.date >= from && document.date <= to)
-            period.push_back(&document);
+    return QDate::fromString(document.document.date_, Qt::ISODate);
+}
+
+// The documents dated in the period, by date, then number.
+std::vector<const InvoiceRecord *> ofPeriod(
+    const std::vector<InvoiceRecord> &documents, const QDate &from, const QDate &to)
+{
+    std::vector<std::pair<QDate, const InvoiceRecord *>> period;
+    for (const InvoiceRecord &document : documents) {
+        const QDate date = dateOf(document);
+        if (date.isValid() && date >= from && date <= to)
+            period.emplace_back(date, &document);
     }
-    std::sort(period.begin(), period.end(), [](const FollowUpRow *a, const FollowUpRow *b) {
-        return std::tie(a->date, a->numero, a->id) < std::tie(b->date, b->numero, b->id);
+    std::sort(period.begin(), period.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.first, a.second->document.numero, a.second->document.id)
+            < std::tie(b.first, b.second->document.numero, b.second->document.id);
     });
-    return period;
+    std::vector<const InvoiceRecord *> sorted;
+    sorted.reserve(period.size());
+    for (const auto &[date, document] : period)
+        sorted.push_back(document);
+    return sorted;
 }
 } // namespace
 
-QString accountantPdfName(const FollowUpRow &document)
+QString accountantPdfName(const InvoiceRecord &document)
 {
-    QString name = (document.isQuote ? QStringLiteral("Devis-") : QStringLiteral("Facture-"))
-        + QString::number(document.numero) + QLatin1Char('-') + document.client.trimmed();
+    QString name = (document.document.est_devis == 1 ? QStringLiteral("Devis-") : QStringLiteral("Facture-"))
+        + QString::number(document.document.numero) + QLatin1Char('-') + document.client.nom.trimmed();
     for (QChar &c : name) {
         if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = QLatin1Char('_');
@@ -62,13 +74,13 @@ QString withinNameLimit(const QString &stem, const QString &ending)
 }
 
 void writeAccountantJournal(
-    const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to, const QString &csvFile)
+    const std::vector<InvoiceRecord> &documents, const QDate &from, const QDate &to, const QString &csvFile)
 {
     std::vector<JournalEntry> entries;
-    for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
-        if (!document->isQuote)
-            entries.push_back(JournalEntry {
-                document->date, document->numero, document->client, document->totals, document->paidCents });
+    for (const InvoiceRecord *document : ofPeriod(documents, from, to)) {
+        if (document->document.est_devis != 1)
+            entries.push_back(JournalEntry { dateOf(*document), document->document.numero,
+                document->client.nom, document->totals, document->document.deja_paye });
     }
     const QByteArray journal = accountantJournal(entries);
     QSaveFile file(csvFile);
@@ -83,15 +95,15 @@ void writeAccountantJournal(
     commitReplacing(file, failed);
 }
 
-int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &from, const QDate &to,
+int writeAccountantPdfs(const std::vector<InvoiceRecord> &documents, const QDate &from, const QDate &to,
     const QString &dir, const QString &zipFile)
 {
     QList<ArchiveEntry> pdfs;
     // Compared as a system that ignores case compares them, where the
     // accountant may well unpack the archive.
     QSet<QString> taken;
-    for (const FollowUpRow *document : ofPeriod(documents, from, to)) {
-        const QString pdf = pdfPath(dir, document->id);
+    for (const InvoiceRecord *document : ofPeriod(documents, from, to)) {
+        const QString pdf = pdfPath(dir, document->document.id);
         if (!QFileInfo(pdf).isFile())
             continue;
         // Two documents of the same type, number and client keep apart by
@@ -99,7 +111,7 @@ int writeAccountantPdfs(const std::vector<FollowUpRow> &documents, const QDate &
         // follows.
         QString name = accountantPdfName(*document);
         const QString stem = name.chopped(4);
-        const QString id = QLatin1Char('-') + QString::number(document->id);
+        const QString id = QLatin1Char('-') + QString::number(document->document.id);
         for (int n = 1; taken.contains(name.toCaseFolded()); ++n)
             name = withinNameLimit(
                 stem, id + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf"));

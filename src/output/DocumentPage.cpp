@@ -1,14 +1,9 @@
 #include "output/DocumentPage.h"
 
-#include "domain/Amounts.h"
 #include "output/DataSetLayout.h"
 #include "output/LogoFile.h"
-#include "storage/Clients.h"
-#include "storage/Companies.h"
 #include "storage/Conversions.h"
-#include "storage/Documents.h"
 #include "storage/Errors.h"
-#include "storage/Lines.h"
 #include "storage/Text.h"
 
 #include <QDir>
@@ -271,9 +266,9 @@ QString nl2br(const QString &text)
 }
 
 QByteArray renderDocumentPage(
-    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &logoSource)
+    const InvoiceRecord &record, const CompanyHeading &company, const QString &logoSource)
 {
-    const Document document = readDocument(db, id_facture_devis);
+    const Document &document = record.document;
     const QString &mode_tva = document.mode_tva;
     const QString &date_ = document.date_;
     const int numero = document.numero;
@@ -283,10 +278,10 @@ QByteArray renderDocumentPage(
     const int tva = document.tva;
 
     // A client deleted since reads as code 0 with an empty name and address.
-    const Client client = readClient(db, document.client);
+    const Client &client = record.client;
     // What the workspace does not hold of the company: its registrations,
     // bank account and payment texts.
-    const Company registered = readCompany(db, document.entreprise);
+    const Company &registered = record.company;
     const QString dueDate = est_devis == 0 ? mentionDate(document.date_echeance) : QString();
     const QString deliveryDate
         = document.date_livraison == document.date_ ? QString() : mentionDate(document.date_livraison);
@@ -351,11 +346,8 @@ QByteArray renderDocumentPage(
     page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
             + QStringLiteral("</span>");
     page << QStringLiteral("</div>");
-    const QList<Line> lines = readLines(db, id_facture_devis);
-    std::vector<AmountLine> amounts;
-    for (const Line &line : lines)
-        amounts.push_back({ line.quantite_milliemes, line.prix_unitaire, line.taux_tva });
-    const DocumentTotals totals = documentTotals(amounts, tva == 1);
+    const QList<Line> &lines = record.lines;
+    const DocumentTotals &totals = record.totals;
     // The rate of each line is printed only when it tells lines apart.
     const bool rateColumn = tva == 1 && totals.rates.size() > 1;
 
@@ -426,14 +418,13 @@ QByteArray renderDocumentPage(
     return (page.join(crlf) + crlf).toUtf8();
 }
 
-void writeDocumentPage(
-    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir)
+void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir)
 {
     // The converter would fetch whatever the page names: the logo is in the
     // page itself, as the bytes checked here.
     const QString logo
         = trimmed(company.logo).isEmpty() ? QString() : logoDataUri(dir + logoFolder, company.logo);
-    const QByteArray page = renderDocumentPage(db, id_facture_devis, company, logo);
+    const QByteArray page = renderDocumentPage(record, company, logo);
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())

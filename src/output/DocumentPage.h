@@ -1,9 +1,9 @@
 #pragma once
 
+#include "domain/InvoiceRecord.h"
+
 #include <QByteArray>
 #include <QString>
-
-class Database;
 
 // The company's part of a printed document, as the workspace holds it.
 struct CompanyHeading {
@@ -17,20 +17,19 @@ struct CompanyHeading {
     QString forme_entreprise;
 };
 
-// The page of document id_facture_devis, as the bytes written to the page
-// file: UTF-8 without byte-order mark, CR LF after every line. A stored date
-// that is not a date raises ConversionError. The page shows a logo only when
+// The page of the document's record, as the bytes written to the page file:
+// UTF-8 without byte-order mark, CR LF after every line. A stored date that
+// is not a date raises ConversionError. The page shows a logo only when
 // given logoSource, the address of its picture (a data: URI, see
 // LogoFile.h); company.logo, a stored name, is never printed.
 QByteArray renderDocumentPage(
-    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &logoSource = {});
+    const InvoiceRecord &record, const CompanyHeading &company, const QString &logoSource = {});
 
-// Renders the document and writes it to <dir>html2pdf/facture_devis.html,
+// Renders the record's page and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
 // written. dir ends with a separator. The page holds the company's logo, as
 // the bytes logoDataUri (LogoFile.h) read and checked, or no logo.
-void writeDocumentPage(
-    Database &db, qint64 id_facture_devis, const CompanyHeading &company, const QString &dir);
+void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir);
 
 // The text with &, <, > and " written as HTML entities.
 QString htmlEscape(const QString &text);

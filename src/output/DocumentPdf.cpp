@@ -52,11 +52,10 @@ auto watch(const std::function<void(bool running)> &converterRunning)
 }
 } // namespace
 
-QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
-    const QString &dir, const std::function<void(bool running)> &converterRunning, const QByteArray &facturX,
-    WarmConverter *warm)
+QString generateDocumentPdf(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    const std::function<void(bool running)> &converterRunning, const QByteArray &facturX, WarmConverter *warm)
 {
-    writeDocumentPage(db, id_facture_devis, company, dir);
+    writeDocumentPage(record, company, dir);
 
     const QString converter = dir + QStringLiteral("html2pdf/lance.sh");
     const QString produced = dir + QStringLiteral("html2pdf/facture.pdf");
@@ -96,6 +95,6 @@ QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const Company
 
     if (!facturX.isEmpty())
         finishFacturXPdf(produced, facturX, produced);
-    storePdf(produced, dir, id_facture_devis);
-    return pdfPath(dir, id_facture_devis);
+    storePdf(produced, dir, record.document.id);
+    return pdfPath(dir, record.document.id);
 }

@@ -7,10 +7,9 @@
 
 #include <functional>
 
-class Database;
 class WarmConverter;
 
-// Produces the PDF of document id_facture_devis: writes its page to
+// Produces the PDF of the document's record: writes its page to
 // <dir>html2pdf/facture_devis.html, runs the converter <dir>html2pdf/lance.sh
 // and waits for its end, checks that it made <dir>html2pdf/facture.pdf, and
 // stores that file as the document's PDF (see PdfStore.h). Gives the path
@@ -30,6 +29,6 @@ class WarmConverter;
 // Given a warm converter (WarmConverter.h), the PDF is asked of it first;
 // lance.sh runs only when it could not make the PDF, and what the user is
 // told of a failure is then what lance.sh gives.
-QString generateDocumentPdf(Database &db, qint64 id_facture_devis, const CompanyHeading &company,
-    const QString &dir, const std::function<void(bool running)> &converterRunning = {},
-    const QByteArray &facturX = {}, WarmConverter *warm = nullptr);
+QString generateDocumentPdf(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    const std::function<void(bool running)> &converterRunning = {}, const QByteArray &facturX = {},
+    WarmConverter *warm = nullptr);

@@ -1,5 +1,74 @@
 #include "output/EInvoice.h"
 
+#include "storage/Conversions.h"
+#include "storage/Errors.h"
+#include "storage/Text.h"
+
+#include <QStringList>
+
+namespace {
+QDate storedDate(const QString &text)
+{
+    if (trimmed(text).isEmpty())
+        return {};
+    try {
+        return StringToDate(text).date();
+    } catch (const ConversionError &) {
+        return {};
+    }
+}
+
+OperationNature natureOf(const QString &stored)
+{
+    if (stored == QLatin1String(documentNatures[0]))
+        return OperationNature::Goods;
+    if (stored == QLatin1String(documentNatures[2]))
+        return OperationNature::Mixed;
+    return OperationNature::Services;
+}
+} // namespace
+
+EInvoice eInvoiceOf(const InvoiceRecord &record)
+{
+    const Document &document = record.document;
+    const Company &company = record.company;
+    const Client &client = record.client;
+
+    EInvoice invoice;
+    invoice.seller = { company.nom, company.siren, company.siret, company.tva_intracommunautaire,
+        company.adresse, company.email };
+    QStringList legal;
+    for (const QString &part : { company.forme, company.immatriculation }) {
+        if (!trimmed(part).isEmpty())
+            legal << trimmed(part);
+    }
+    invoice.sellerLegalInformation = legal.join(QStringLiteral(" - "));
+    invoice.sellerLegalForm = company.forme;
+    invoice.buyer = { client.nom, client.siren, QString(), client.tva_intracommunautaire, client.adresse,
+        client.email };
+    invoice.buyerIsProfessional = client.professionnel == 1;
+
+    invoice.number = QString::number(document.numero);
+    invoice.issueDate = storedDate(document.date_);
+    invoice.dueDate = storedDate(document.date_echeance);
+    invoice.nature = natureOf(document.nature);
+    invoice.penaltyText = company.penalites_retard;
+    invoice.discountText = company.escompte;
+    invoice.deliveryDate = storedDate(document.date_livraison);
+    invoice.deliveryAddress = client.adresse_livraison;
+    invoice.iban = company.iban;
+    invoice.bic = company.bic;
+    invoice.vatApplies = document.tva == 1;
+    invoice.vatOnDebits = document.tva_debits == 1;
+    invoice.paidCents = document.deja_paye;
+
+    for (const Line &line : record.lines) {
+        invoice.lines.push_back({ line.ordre, line.reference, line.description, line.quantite_milliemes,
+            line.unite, line.prix_unitaire, line.taux_tva });
+    }
+    return invoice;
+}
+
 DocumentTotals eInvoiceTotals(const EInvoice &invoice)
 {
     std::vector<AmountLine> amounts;

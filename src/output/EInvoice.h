@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/Identifiers.h"
+#include "domain/InvoiceRecord.h"
 
 #include <QDate>
 #include <QString>
@@ -95,3 +96,9 @@ struct EInvoice {
 
 // The invoice's totals, computed as the printed page computes them.
 DocumentTotals eInvoiceTotals(const EInvoice &invoice);
+
+// What the document's record states, in the terms of the electronic
+// invoice: the record is read once, and this is a view of it, which the
+// checks of EInvoiceCheck.h and the XML of FacturXml.h read. A date that is
+// missing or not a date is left invalid.
+EInvoice eInvoiceOf(const InvoiceRecord &record);

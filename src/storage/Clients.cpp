@@ -43,6 +43,13 @@ Client readClient(Database &db, qint64 id)
     return clients().first(db, QStringLiteral("WHERE id = :I"), { id });
 }
 
+QList<Client> readDocumentClients(Database &db, qint64 entreprise)
+{
+    return clients().all(db,
+        QStringLiteral("WHERE id IN (SELECT client FROM facture_devis WHERE entreprise = :E)"),
+        { entreprise });
+}
+
 bool clientIdentifiantTaken(Database &db, const QString &identifiant)
 {
     return db.scalarInt(QStringLiteral("select COUNT (*)  from client WHERE identifiant = :I"),

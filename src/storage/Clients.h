@@ -32,6 +32,8 @@ QList<NamedRow> clientList(Database &db, qint64 entreprise);
 // The client of that id, whatever its company; an empty row when there is
 // none.
 Client readClient(Database &db, qint64 id);
+// The clients that the company's documents name, whatever their company.
+QList<Client> readDocumentClients(Database &db, qint64 entreprise);
 // Whether a client has that identifiant; the second form leaves the client
 // exceptId aside.
 bool clientIdentifiantTaken(Database &db, const QString &identifiant);

@@ -162,41 +162,7 @@ std::optional<QDateTime> isoDateTime(const QString &text)
 }
 } // namespace
 
-QString numberText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0"); // negative zero included
-
-    // Fifteen significant digits in scientific form, e.g. "-1.23450000000000e+01",
-    // rewritten in plain notation.
-    const QString scientific = QString::number(value, 'e', 14);
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    const bool negative = scientific.startsWith(QLatin1Char('-'));
-    QString mantissa = scientific.left(e);
-    mantissa.remove(QLatin1Char('-'));
-    mantissa.remove(QLatin1Char('.'));
-    const int exponent = scientific.mid(e + 1).toInt();
-
-    while (mantissa.size() > 1 && mantissa.endsWith(QLatin1Char('0')))
-        mantissa.chop(1);
-
-    // Number of digits before the comma.
-    const qsizetype point = exponent + 1;
-    QString result;
-    if (point <= 0)
-        result = QStringLiteral("0,") + QString(-point, QLatin1Char('0')) + mantissa;
-    else if (point >= mantissa.size())
-        result = mantissa + QString(point - mantissa.size(), QLatin1Char('0'));
-    else
-        result = mantissa.left(point) + comma() + mantissa.mid(point);
-    return negative ? QStringLiteral("-") + result : result;
-}
-
-std::optional<int> correctPrix(const QString &text)
+std::optional<qint64> correctPrix(const QString &text)
 {
     const QString typed = trimmed(text);
     QString prix_str = typed;
@@ -231,7 +197,7 @@ std::optional<int> correctPrix(const QString &text)
     // A price beyond 32 signed bits of cents is refused rather than wrapped.
     if (cents > std::numeric_limits<qint32>::max() || cents < std::numeric_limits<qint32>::min())
         throw notAWholeNumber(typed);
-    return int(cents);
+    return cents;
 }
 
 QString sqlite_date(const QDateTime &date_)

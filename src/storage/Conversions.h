@@ -6,12 +6,6 @@
 
 #include <optional>
 
-// A number in plain decimal notation with a comma as the decimal separator,
-// rounded to 15 significant digits, without trailing zeros and without the
-// comma when nothing follows it: 12.5 gives "12,5", 12 gives "12",
-// 0.1 + 0.2 gives "0,3".
-QString numberText(double value);
-
 // What the user is told of a price text that is not a number.
 inline const QString priceNotANumber = QStringLiteral("Prix incorrect");
 
@@ -19,7 +13,7 @@ inline const QString priceNotANumber = QStringLiteral("Prix incorrect");
 // tells the user priceNotANumber. A number whose whole or decimal part is not
 // a whole number of at most 32 bits, or whose cents do not fit in 32 signed
 // bits, raises ConversionError.
-std::optional<int> correctPrix(const QString &text);
+std::optional<qint64> correctPrix(const QString &text);
 
 // The date part as "yyyy-mm-dd".
 QString sqlite_date(const QDateTime &date_);

@@ -25,6 +25,12 @@ int frenchCollationCallback(void *, int aLength, const void *a, int bLength, con
     return frenchCompareUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
 }
 
+// A text column's value; no value is a null text.
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
 QString engineMessage(sqlite3 *connection)
 {
     return QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(connection)));
@@ -103,13 +109,12 @@ QVariant ResultSet::value(const QString &column) const
     const int index = m_statement->columnIndex(column);
     if (index < 0)
         throw DatabaseError(QStringLiteral("no such column: %1").arg(column));
-    return readValue(sqlite3_column_value(m_statement->handle, index));
+    return value(index);
 }
 
 QString ResultSet::text(const QString &column) const
 {
-    const QVariant v = value(column);
-    return v.isNull() ? QString() : v.toString();
+    return textOf(value(column));
 }
 
 int ResultSet::integer(const QString &column) const
@@ -120,6 +125,28 @@ int ResultSet::integer(const QString &column) const
 qint64 ResultSet::id(const QString &column) const
 {
     return idValue(value(column));
+}
+
+QVariant ResultSet::value(int position) const
+{
+    if (!m_onRow || !m_statement->handle)
+        return {};
+    return readValue(sqlite3_column_value(m_statement->handle, position));
+}
+
+QString ResultSet::text(int position) const
+{
+    return textOf(value(position));
+}
+
+int ResultSet::integer(int position) const
+{
+    return integerValue(value(position));
+}
+
+qint64 ResultSet::id(int position) const
+{
+    return idValue(value(position));
 }
 
 Database::Database() = default;

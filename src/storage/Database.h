@@ -34,6 +34,13 @@ public:
     // A row id or a column naming one, read in full 64 bits.
     qint64 id(const QString &column) const;
     QVariant value(const QString &column) const;
+    // The same by the column's position in the result, from 0: for a reader
+    // that wrote the statement's column list itself, and reads thousands of
+    // rows without looking each name up again.
+    QString text(int position) const;
+    int integer(int position) const;
+    qint64 id(int position) const;
+    QVariant value(int position) const;
 
 private:
     friend class Database;

@@ -62,6 +62,16 @@ Document readFirstDocument(Database &db, qint64 entreprise)
         db, QStringLiteral("WHERE entreprise = :E ORDER BY nom COLLATE francais LIMIT 1"), { entreprise });
 }
 
+QList<Document> readCompanyDocumentHeads(Database &db, qint64 entreprise)
+{
+    QList<Document> heads;
+    documents().each(db, QStringLiteral("WHERE entreprise = :E ORDER BY id"), { entreprise },
+        { QStringLiteral("mode_tva"), QStringLiteral("infos_complementaires"),
+            QStringLiteral("date_livraison"), QStringLiteral("nature"), QStringLiteral("tva_debits") },
+        [&heads](Document &&head) { heads.append(std::move(head)); });
+    return heads;
+}
+
 bool documentNameTaken(Database &db, const QString &nom)
 {
     return db.scalarInt(

@@ -43,6 +43,10 @@ QList<NamedRow> searchDocuments(Database &db, const QString &pattern);
 // when there is none.
 Document readDocument(Database &db, qint64 id);
 Document readFirstDocument(Database &db, qint64 entreprise);
+// Every document of the company, by id, without what only its page prints:
+// mode_tva, infos_complementaires, date_livraison, nature and tva_debits are
+// left empty.
+QList<Document> readCompanyDocumentHeads(Database &db, qint64 entreprise);
 // Whether a document has that name; the second form leaves the document
 // exceptId aside.
 bool documentNameTaken(Database &db, const QString &nom);

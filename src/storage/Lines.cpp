@@ -13,7 +13,7 @@ const TableColumns<Line> &lines()
     static const TableColumns<Line> table("ligne_facture_devis", &Line::id,
         { { "facture_devis", &Line::facture_devis }, { "reference", &Line::reference },
             { "description", &Line::description }, { "quantite", &Line::quantite },
-            { "prix_unitaire", &Line::prix_unitaire }, { "ordre", &Line::ordre },
+            { "prix_unitaire", &Line::prix_unitaire, Within32Bits {} }, { "ordre", &Line::ordre },
             { "quantite_milliemes", &Line::quantite_milliemes }, { "taux_tva", &Line::taux_tva },
             { "unite", &Line::unite } });
     return table;
@@ -23,6 +23,17 @@ const TableColumns<Line> &lines()
 QList<Line> readLines(Database &db, qint64 facture_devis)
 {
     return lines().all(db, QStringLiteral("WHERE facture_devis = :F ORDER BY ordre"), { facture_devis });
+}
+
+void readCompanyLineAmounts(Database &db, qint64 entreprise, const std::function<void(Line &&)> &take)
+{
+    lines().each(db,
+        QStringLiteral("WHERE facture_devis IN (SELECT id FROM facture_devis WHERE entreprise = :E) "
+                       "ORDER BY facture_devis, ordre"),
+        { entreprise },
+        { QStringLiteral("reference"), QStringLiteral("description"), QStringLiteral("quantite"),
+            QStringLiteral("ordre"), QStringLiteral("unite") },
+        take);
 }
 
 void insertEmptyLine(Database &db, qint64 facture_devis)

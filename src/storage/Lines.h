@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Database;
 
 // A line of a document: a row of the table ligne_facture_devis.
@@ -12,7 +14,7 @@ struct Line {
     QString reference;
     QString description;
     int quantite = 0;
-    int prix_unitaire = 0; // cents
+    qint64 prix_unitaire = 0; // cents, within 32 signed bits as the entry reads prices
     int ordre = 0;
     // The quantity in thousandths; the writer sets `quantite` to it rounded
     // (wholeQuantity), for readers of whole quantities.
@@ -39,6 +41,11 @@ int wholeQuantity(qint64 quantityMilli);
 
 // The lines of a document, in their order.
 QList<Line> readLines(Database &db, qint64 facture_devis);
+// Hands take each line of every document of the company, by document, each
+// document's in their order, with its id, its document and its amounts
+// only (quantite_milliemes, prix_unitaire, taux_tva): the other members keep
+// their initial values.
+void readCompanyLineAmounts(Database &db, qint64 entreprise, const std::function<void(Line &&)> &take);
 // A line of the document with nothing else filled in.
 void insertEmptyLine(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.

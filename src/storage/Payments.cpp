@@ -20,18 +20,34 @@ void createPaymentTable(Database &db)
                            "WHERE typeof(deja_paye) IN ('text', 'real', 'blob')"));
 }
 
-QList<Payment> readPayments(Database &db, qint64 facture_devis)
+namespace {
+QList<Payment> paymentsFound(ResultSet rows)
 {
     QList<Payment> payments;
-    ResultSet rows = db.select(QStringLiteral("SELECT id, date_, montant, moyen FROM paiement "
-                                              "WHERE facture_devis = :D ORDER BY date_, id"),
-        { facture_devis });
     while (rows.next()) {
-        payments.append(Payment { rows.value(QStringLiteral("id")).toLongLong(), facture_devis,
-            rows.text(QStringLiteral("date_")), rows.value(QStringLiteral("montant")).toLongLong(),
-            rows.text(QStringLiteral("moyen")) });
+        payments.append(Payment { rows.value(QStringLiteral("id")).toLongLong(),
+            rows.value(QStringLiteral("facture_devis")).toLongLong(), rows.text(QStringLiteral("date_")),
+            rows.value(QStringLiteral("montant")).toLongLong(), rows.text(QStringLiteral("moyen")) });
     }
     return payments;
+}
+} // namespace
+
+QList<Payment> readPayments(Database &db, qint64 facture_devis)
+{
+    return paymentsFound(
+        db.select(QStringLiteral("SELECT id, facture_devis, date_, montant, moyen FROM paiement "
+                                 "WHERE facture_devis = :D ORDER BY date_, id"),
+            { facture_devis }));
+}
+
+QList<Payment> readCompanyPayments(Database &db, qint64 entreprise)
+{
+    return paymentsFound(db.select(
+        QStringLiteral(
+            "SELECT id, facture_devis, date_, montant, moyen FROM paiement WHERE facture_devis IN "
+            "(SELECT id FROM facture_devis WHERE entreprise = :E) ORDER BY facture_devis, date_, id"),
+        { entreprise }));
 }
 
 namespace {

@@ -29,6 +29,9 @@ void createPaymentTable(Database &db);
 
 // The payments of a document, oldest first.
 QList<Payment> readPayments(Database &db, qint64 facture_devis);
+// The payments of every document of the company, by document, each
+// document's oldest first.
+QList<Payment> readCompanyPayments(Database &db, qint64 entreprise);
 
 // Records the payment and sets its document's deja_paye to the new sum of
 // its payments, both or neither.

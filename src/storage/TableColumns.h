@@ -11,6 +11,9 @@
 #include <initializer_list>
 #include <vector>
 
+// Marks a 64-bit column read within 32 signed bits.
+struct Within32Bits { };
+
 // The columns of one table, each tied to the member of the row type that holds
 // it. A table's reads and writes are all built from this one list, so that a
 // new column is a new member and a new entry here. Texts are written cleaned
@@ -33,12 +36,23 @@ public:
             , wide(wide)
         {
         }
+        Column(const char *name, qint64 Row::*wide, Within32Bits)
+            : name(QLatin1String(name))
+            , wide(wide)
+            , within32Bits(true)
+        {
+        }
         QString name;
         QString Row::*text = nullptr;
         int Row::*integer = nullptr;
         // A 64-bit integer (an id, a quantity in thousandths), read as it is
         // stored: no value or text gives 0.
         qint64 Row::*wide = nullptr;
+        // A 64-bit value that the program keeps within 32 signed bits (a
+        // price): a value another program stored beyond reads as the
+        // nearest bound, as integer columns do, so that the arithmetic of
+        // amounts never meets what no entry lets through.
+        bool within32Bits = false;
     };
 
     // id: the member holding the column id, null for a table without one.
@@ -46,30 +60,37 @@ public:
         : m_table(QLatin1String(table))
         , m_id(id)
         , m_columns(columns)
+        , m_select(selectOf(columnsBut({})))
     {
-        QStringList read;
-        if (m_id)
-            read << QStringLiteral("id");
-        for (const Column &column : m_columns)
-            read << column.name;
-        m_select = QStringLiteral("SELECT %1 FROM %2 ").arg(read.join(QStringLiteral(", ")), m_table);
     }
 
     // The first row the statement finds, or an empty row.
     Row first(Database &db, const QString &rest, const QVariantList &values) const
     {
-        ResultSet result = db.select(select(rest), values);
+        ResultSet result = db.select(m_select + rest, values);
         result.next();
-        return read(result);
+        return readRow(result, columnsBut({}));
     }
 
     QList<Row> all(Database &db, const QString &rest, const QVariantList &values) const
     {
         QList<Row> rows;
-        ResultSet result = db.select(select(rest), values);
-        while (result.next())
-            rows.append(read(result));
+        each(db, rest, values, {}, [&rows](Row &&row) { rows.append(std::move(row)); });
         return rows;
+    }
+
+    // Hands each row the statement finds to take(Row &&), without keeping
+    // them: a read of thousands of rows sorts them where they go. The
+    // columns left out are not read, their members keep the row type's
+    // initial values, so that such a read pays for no text it does not need.
+    template <typename Take>
+    void each(Database &db, const QString &rest, const QVariantList &values, const QStringList &leftOut,
+        Take take) const
+    {
+        const std::vector<const Column *> read = columnsBut(leftOut);
+        ResultSet result = db.select((leftOut.isEmpty() ? m_select : selectOf(read)) + rest, values);
+        while (result.next())
+            take(readRow(result, read));
     }
 
     // Every column but the id and those left out.
@@ -106,8 +127,27 @@ public:
     }
 
 private:
-    // "SELECT [id, ]<every column> FROM <table> " followed by `rest`.
-    QString select(const QString &rest) const { return m_select + rest; }
+    std::vector<const Column *> columnsBut(const QStringList &leftOut) const
+    {
+        std::vector<const Column *> columns;
+        for (const Column &column : m_columns) {
+            if (!leftOut.contains(column.name))
+                columns.push_back(&column);
+        }
+        return columns;
+    }
+
+    // "SELECT [id, ]<the columns read> FROM <table> ", which the statement's
+    // conditions follow.
+    QString selectOf(const std::vector<const Column *> &read) const
+    {
+        QStringList names;
+        if (m_id)
+            names << QStringLiteral("id");
+        for (const Column *column : read)
+            names << column->name;
+        return QStringLiteral("SELECT %1 FROM %2 ").arg(names.join(QStringLiteral(", ")), m_table);
+    }
 
     // The current row of a result set made by select(); an empty row without one.
     // GCC 12 at -O2 follows the text branch into a row type that has no text
@@ -115,18 +155,23 @@ private:
     // of that table takes.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-    Row read(const ResultSet &result) const
+    // Read by position: the columns come in the order selectOf() wrote them.
+    Row readRow(const ResultSet &result, const std::vector<const Column *> &read) const
     {
         Row row;
+        int position = 0;
         if (m_id)
-            row.*m_id = result.id(QStringLiteral("id"));
-        for (const Column &column : m_columns) {
-            if (column.text)
-                row.*column.text = result.text(column.name);
-            else if (column.wide)
-                row.*column.wide = result.value(column.name).toLongLong();
+            row.*m_id = result.id(position++);
+        for (const Column *column : read) {
+            if (column->text)
+                row.*column->text = result.text(position);
+            else if (column->wide && column->within32Bits)
+                row.*column->wide = result.integer(position);
+            else if (column->wide)
+                row.*column->wide = result.value(position).toLongLong();
             else
-                row.*column.integer = result.integer(column.name);
+                row.*column->integer = result.integer(position);
+            ++position;
         }
         return row;
     }
@@ -151,5 +196,5 @@ private:
     QString m_table;
     qint64 Row::*m_id;
     std::vector<Column> m_columns;
-    QString m_select;
+    QString m_select; // every column's
 };

@@ -1,5 +1,6 @@
 #include "workspace/DocumentsTab.h"
 
+#include "domain/Amounts.h"
 #include "domain/DocumentActions.h"
 #include "domain/Numbering.h"
 #include "main/Platform.h"
@@ -237,7 +238,7 @@ void DocumentsTab::refresh(bool updateCombobox, qint64 id)
         m_vatModeEdit->setText(row.mode_tva);
         m_vatCheck->setChecked(row.tva == 1);
         m_numberSpin->setValue(row.numero);
-        m_paidEdit->setText(numberText(row.deja_paye / 100.0));
+        m_paidEdit->setText(entryCentsText(row.deja_paye));
 
         const bool quote = row.est_devis == 1;
         const QString type = quote ? QStringLiteral("DEVIS") : QStringLiteral("FACTURE");
@@ -324,7 +325,7 @@ qint64 DocumentsTab::documentKeptWithout(qint64 clientId) const
 void DocumentsTab::showPaidAmount(qint64 documentId)
 {
     if (m_state.id_facture_devis == documentId)
-        m_paidEdit->setText(numberText(readDocument(connection(), documentId).deja_paye / 100.0));
+        m_paidEdit->setText(entryCentsText(readDocument(connection(), documentId).deja_paye));
 }
 
 void DocumentsTab::videGroupeAjoutFacture()
@@ -356,7 +357,7 @@ void DocumentsTab::Button5Click()
     const qint64 client = m_addClientChooser->selectedId();
     // Converted before any check: its own message may come first, and its
     // error stops the add before anything is written.
-    const int deja_paye = prixSaisi(m_addPaidEdit->text());
+    const qint64 deja_paye = prixSaisi(m_addPaidEdit->text());
 
     Document document;
     document.nom = nom;
@@ -441,7 +442,7 @@ void DocumentsTab::Button8Click()
     const int numero = typedNumber(m_numberSpin);
     const QString date_ = sqlite_date(m_datePicker->date());
     const qint64 client = m_clientChooser->selectedId();
-    const int deja_paye = prixSaisi(m_paidEdit->text());
+    const qint64 deja_paye = prixSaisi(m_paidEdit->text());
     // The document shown, which a loaded search hit of another company makes
     // differ from the chooser's selection: the save must act on what is shown.
     const qint64 id = m_shownDocumentId;

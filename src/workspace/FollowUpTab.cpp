@@ -227,11 +227,11 @@ void FollowUpTab::ButtonPaiementClick()
         platform().message(quotePaymentRefusal);
         return;
     }
-    const std::optional<PaymentEntry> entry = platform().askPayment(
-        QStringLiteral("Paiement de ") + invoice.nom,
-        PaymentEntry { QDate::currentDate(),
-            numberText(std::max<qint64>(invoice.remainingCents(), 0) / 100.0), paymentMeans.constFirst() },
-        paymentMeans);
+    const std::optional<PaymentEntry> entry
+        = platform().askPayment(QStringLiteral("Paiement de ") + invoice.nom,
+            PaymentEntry { QDate::currentDate(),
+                entryCentsText(std::max<qint64>(invoice.remainingCents(), 0)), paymentMeans.constFirst() },
+            paymentMeans);
     if (!entry)
         return;
     if (!carriedOut(payInvoice(
@@ -267,8 +267,7 @@ void FollowUpTab::ButtonExportComptableClick()
     csvFile += QStringLiteral(".csv");
     if (!mayWriteExport(session().dir(), { zipFile, csvFile }))
         return;
-    const std::vector<FollowUpRow> documents
-        = readFollowUp(connection(), m_state.id_entreprise, QDate::currentDate());
+    const std::vector<InvoiceRecord> documents = readInvoiceRecords(connection(), m_state.id_entreprise);
     writeAccountantJournal(documents, period->from, period->to, csvFile);
     writeAccountantPdfs(documents, period->from, period->to, session().dir(), zipFile);
     platform().message(QStringLiteral("Export pour le comptable terminé !"));

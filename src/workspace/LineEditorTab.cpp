@@ -235,7 +235,7 @@ public:
             description->setGeometry(
                 scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
             quantite->setValue(std::clamp(line.quantite, minimumCount, maximumCount));
-            prix->setText(numberText(line.prix_unitaire / 100.0));
+            prix->setText(entryCentsText(line.prix_unitaire));
             ordre->setValue(std::clamp(line.ordre, minimumCount, maximumCount));
             // A quantity the count cannot hold (none yet, or out of its range)
             // is shown as the count shows it.
@@ -337,7 +337,7 @@ private:
         const std::optional<qint64> quantity = lineQuantity(quantityMeant(), &refusal);
         if (!quantity)
             return std::nullopt;
-        std::optional<int> cents;
+        std::optional<qint64> cents;
         try {
             cents = correctPrix(prix->text());
         } catch (const ConversionError &) {

@@ -7,7 +7,6 @@
 #include "output/EInvoiceCheck.h"
 #include "output/FacturXml.h"
 #include "output/FolderUtils.h"
-#include "output/InvoiceRecord.h"
 #include "output/PdfStore.h"
 #include "storage/Documents.h"
 #include "workspace/ExportFiles.h"
@@ -98,9 +97,9 @@ void LineEditorTab::Button18Click()
     // valid one. An invoice that lacks mentions or e-invoice data may still
     // be wanted (a draft, a paper invoice): the user is told and decides.
     QByteArray facturX;
-    const Document document = readDocument(connection(), m_state.id_facture_devis);
-    if (document.id != 0 && document.est_devis != 1) {
-        const EInvoice invoice = readInvoiceRecord(connection(), document.id);
+    const InvoiceRecord record = readInvoiceRecord(connection(), m_state.id_facture_devis);
+    if (record.document.id != 0 && record.document.est_devis != 1) {
+        const EInvoice invoice = eInvoiceOf(record);
         const QStringList eInvoiceMissing = missingForEInvoice(invoice);
         const QStringList missing = missingForInvoicePdf(missingMentions(invoice), eInvoiceMissing);
         if (eInvoiceMissing.isEmpty())
@@ -114,8 +113,8 @@ void LineEditorTab::Button18Click()
             return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
-    const QString pdf = generateDocumentPdf(connection(), m_state.id_facture_devis, companyHeading(m_state),
-        session().dir(), busy, facturX, &m_warmConverter);
+    const QString pdf = generateDocumentPdf(
+        record, companyHeading(m_state), session().dir(), busy, facturX, &m_warmConverter);
     showPdf(pdf);
 }
 
@@ -130,7 +129,8 @@ void LineEditorTab::exportEInvoiceClick()
     // The electronic invoice is made of the stored lines.
     if (!enregistreOuOublieLignes())
         return;
-    const EInvoice invoice = readInvoiceRecord(connection(), document.id);
+    const InvoiceRecord record = readInvoiceRecord(connection(), document.id);
+    const EInvoice invoice = eInvoiceOf(record);
     const QStringList missing = missingForEInvoice(invoice);
     if (!missing.isEmpty()) {
         platform().message(
@@ -154,8 +154,8 @@ void LineEditorTab::exportEInvoiceClick()
             throw writeFailed(file.errorString());
         commitReplacing(file, writeFailed);
     } else {
-        const QString pdf = generateDocumentPdf(connection(), document.id, companyHeading(m_state),
-            session().dir(), busy, facturXml(invoice), &m_warmConverter);
+        const QString pdf = generateDocumentPdf(
+            record, companyHeading(m_state), session().dir(), busy, facturXml(invoice), &m_warmConverter);
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));

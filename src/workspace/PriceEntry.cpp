@@ -3,9 +3,9 @@
 #include "main/Platform.h"
 #include "storage/Conversions.h"
 
-int prixSaisi(const QString &text)
+qint64 prixSaisi(const QString &text)
 {
-    const std::optional<int> cents = correctPrix(text);
+    const std::optional<qint64> cents = correctPrix(text);
     if (!cents) {
         platform().message(priceNotANumber);
         return 0;

@@ -5,4 +5,4 @@
 // The cents of a price typed by the user. A text that is not a number shows
 // "Prix incorrect" at once and reads as 0; a number out of range raises
 // ConversionError, without message.
-int prixSaisi(const QString &text);
+qint64 prixSaisi(const QString &text);

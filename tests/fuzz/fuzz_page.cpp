@@ -150,7 +150,7 @@ public:
         company.SIRET = t[Siret];
         company.SIREN = t[Siren];
         company.forme_entreprise = t[Forme];
-        return renderDocumentPage(db, id, company, logoSource);
+        return renderDocumentPage(readInvoiceRecord(db, id), company, logoSource);
     }
 
 private:

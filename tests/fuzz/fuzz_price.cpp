@@ -7,7 +7,7 @@
 //   other exception, does not crash and gives no sanitizer report.
 // - every amount of cents in 32 signed bits (one taken from the input bytes,
 //   and every amount correctPrix has just read), shown for editing as
-//   numberText(cents / 100.0) and printed as centsText(cents), reads back
+//   entryCentsText(cents) and printed as centsText(cents), reads back
 //   through correctPrix as the same cents, without message.
 #include "FuzzSupport.h"
 
@@ -22,7 +22,7 @@ void readsBack(qint32 cents, const QString &text)
 {
     fuzz::clearMessages();
     try {
-        const std::optional<int> read = correctPrix(text);
+        const std::optional<qint64> read = correctPrix(text);
         FUZZ_CHECK(read == cents && fuzz::messages().isEmpty(),
             QStringLiteral("%1 cents shown as '%2' read back as %3, messages: %4")
                 .arg(cents)
@@ -37,7 +37,7 @@ void readsBack(qint32 cents, const QString &text)
 
 void roundTrip(qint32 cents)
 {
-    readsBack(cents, numberText(cents / 100.0));
+    readsBack(cents, entryCentsText(cents));
     readsBack(cents, centsText(cents));
 }
 
@@ -45,7 +45,7 @@ void readPrice(const QString &text)
 {
     fuzz::clearMessages();
     try {
-        const std::optional<int> cents = correctPrix(text);
+        const std::optional<qint64> cents = correctPrix(text);
         FUZZ_CHECK(fuzz::messages().isEmpty(),
             QStringLiteral("'%1' showed %2").arg(text, fuzz::messages().join(QLatin1Char('|'))));
         if (cents)
