@@ -319,8 +319,8 @@ void TestPlatform::stopDuringSendSendsNothingTwice()
         QVERIFY(!flowId.isEmpty());
     }
     // The state a stop during the call leaves.
-    books.db->exec(
-        QStringLiteral("UPDATE transmission SET etat = :S, flux = NULL WHERE id = :I"), { outboxSending, id });
+    books.db->exec(QStringLiteral("UPDATE transmission SET etat = :S, flux = NULL WHERE id = :I"),
+        { outboxSending, id });
     books.open();
     QVERIFY(runOutbox(books, t0.addSecs(5)));
     const OutboxEntry entry = readOutboxEntry(*books.db, id);

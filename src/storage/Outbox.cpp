@@ -35,11 +35,12 @@ OutboxEntry entryOf(const ResultSet &row)
 
 qint64 insertOutboxEntry(Database &db, const OutboxEntry &entry)
 {
-    db.exec(QStringLiteral(
-                "INSERT INTO transmission (entreprise, facture_devis, genre, suivi, nom_fichier, type_fichier, "
-                "syntaxe, profil, contenu, sha256, etat, essais, prochain_essai, message, flux, accuse, "
-                "cree_le, transmis_le) VALUES (:E, :D, :G, :S, :N, :T, :X, :P, :C, :H, :Q, :K, :R, :M, "
-                ":F, :A, :L, :Z)"),
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO transmission (entreprise, facture_devis, genre, suivi, nom_fichier, type_fichier, "
+            "syntaxe, profil, contenu, sha256, etat, essais, prochain_essai, message, flux, accuse, "
+            "cree_le, transmis_le) VALUES (:E, :D, :G, :S, :N, :T, :X, :P, :C, :H, :Q, :K, :R, :M, "
+            ":F, :A, :L, :Z)"),
         { entry.entreprise, entry.facture_devis, entry.genre, entry.suivi, entry.nom_fichier,
             entry.type_fichier, entry.syntaxe, entry.profil, entry.contenu, entry.sha256, entry.etat,
             entry.essais, entry.prochain_essai, entry.message, entry.flux, entry.accuse, entry.cree_le,
@@ -49,8 +50,8 @@ qint64 insertOutboxEntry(Database &db, const OutboxEntry &entry)
 
 OutboxEntry readOutboxEntry(Database &db, qint64 id)
 {
-    ResultSet row
-        = db.select(QStringLiteral("SELECT %1, contenu FROM transmission WHERE id = :I").arg(columns), { id });
+    ResultSet row = db.select(
+        QStringLiteral("SELECT %1, contenu FROM transmission WHERE id = :I").arg(columns), { id });
     if (!row.next())
         return {};
     OutboxEntry entry = entryOf(row);
@@ -73,8 +74,9 @@ QList<OutboxEntry> dueOutboxEntries(Database &db, qint64 entreprise, const QStri
 QString nextOutboxAttempt(Database &db, qint64 entreprise)
 {
     return db
-        .scalar(QStringLiteral(
-                    "SELECT MIN(prochain_essai) FROM transmission WHERE entreprise = :E AND etat IN (:W, :S)"),
+        .scalar(
+            QStringLiteral(
+                "SELECT MIN(prochain_essai) FROM transmission WHERE entreprise = :E AND etat IN (:W, :S)"),
             { entreprise, outboxWaiting, outboxSending })
         .toString();
 }
@@ -82,9 +84,9 @@ QString nextOutboxAttempt(Database &db, qint64 entreprise)
 QList<OutboxEntry> documentOutbox(Database &db, qint64 facture_devis)
 {
     QList<OutboxEntry> entries;
-    ResultSet rows
-        = db.select(QStringLiteral("SELECT %1 FROM transmission WHERE facture_devis = :D ORDER BY id").arg(columns),
-            { facture_devis });
+    ResultSet rows = db.select(
+        QStringLiteral("SELECT %1 FROM transmission WHERE facture_devis = :D ORDER BY id").arg(columns),
+        { facture_devis });
     while (rows.next())
         entries.append(entryOf(rows));
     return entries;
@@ -97,18 +99,18 @@ void markOutboxSending(Database &db, qint64 id)
 
 void markOutboxSent(Database &db, qint64 id, const QString &flux, const QString &accuse, const QString &when)
 {
-    db.exec(
-        QStringLiteral("UPDATE transmission SET etat = :S, flux = :F, accuse = :A, transmis_le = :W, message = NULL "
-                       "WHERE id = :I"),
+    db.exec(QStringLiteral(
+                "UPDATE transmission SET etat = :S, flux = :F, accuse = :A, transmis_le = :W, message = NULL "
+                "WHERE id = :I"),
         { outboxSent, flux, accuse, when, id });
 }
 
 void markOutboxRetry(
     Database &db, qint64 id, bool mayHaveArrived, const QString &next, const QString &message)
 {
-    db.exec(
-        QStringLiteral("UPDATE transmission SET etat = :W, essais = essais + 1, prochain_essai = :N, message = :M "
-                       "WHERE id = :I"),
+    db.exec(QStringLiteral(
+                "UPDATE transmission SET etat = :W, essais = essais + 1, prochain_essai = :N, message = :M "
+                "WHERE id = :I"),
         { mayHaveArrived ? outboxSending : outboxWaiting, next, message, id });
 }
 

@@ -15,7 +15,8 @@ void createPlatformTables(Database &db)
         "genre TEXT, suivi TEXT UNIQUE, nom_fichier TEXT, type_fichier TEXT, syntaxe TEXT, profil TEXT, "
         "contenu BLOB, sha256 TEXT, etat TEXT, essais INTEGER DEFAULT 0, prochain_essai TEXT, message TEXT, "
         "flux TEXT, accuse TEXT, cree_le TEXT, transmis_le TEXT)"));
-    db.exec(QStringLiteral("CREATE INDEX transmission_etat ON transmission (entreprise, etat, prochain_essai)"));
+    db.exec(
+        QStringLiteral("CREATE INDEX transmission_etat ON transmission (entreprise, etat, prochain_essai)"));
     db.exec(QStringLiteral("CREATE INDEX transmission_document ON transmission (facture_devis, id)"));
     // flux is unique: a status read twice (a page seen again) is kept once.
     db.exec(QStringLiteral(
