@@ -111,52 +111,56 @@ INSERT INTO entreprise (id, nom) VALUES (1, 'Acme');
 """
 
 
+def database(sql, old=False, wal=False):
+    """The bytes of a base.db made of SCHEMA (without AUTOINCREMENT when old) and sql."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "base.db")
+        db = sqlite3.connect(path, isolation_level=None)
+        if wal:
+            db.execute("PRAGMA journal_mode = WAL")
+        db.executescript((SCHEMA.replace(" AUTOINCREMENT", "") if old else SCHEMA) + sql)
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def database_archive(name, content, extra=()):
+    """A fuzz_archive seed holding base.db and the extra (entry, bytes) pairs."""
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry, value in [("base.db", content), *extra]:
+            info = zipfile.ZipInfo(entry, date_time=(2023, 4, 5, 14, 30, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, value)
+    write("fuzz_archive", "db-" + name, data.getvalue())
+
+
 def hostile_databases():
     """Archives whose base.db was made to harm the program that adopts it as it is."""
-    def database(sql, old=False, wal=False):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "base.db")
-            db = sqlite3.connect(path, isolation_level=None)
-            if wal:
-                db.execute("PRAGMA journal_mode = WAL")
-            db.executescript((SCHEMA.replace(" AUTOINCREMENT", "") if old else SCHEMA) + sql)
-            db.close()
-            with open(path, "rb") as f:
-                return f.read()
-
-    def archive(name, content, extra=()):
-        data = io.BytesIO()
-        with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
-            for entry, value in [("base.db", content), *extra]:
-                info = zipfile.ZipInfo(entry, date_time=(2023, 4, 5, 14, 30, 0))
-                info.compress_type = zipfile.ZIP_DEFLATED
-                z.writestr(info, value)
-        write("fuzz_archive", "db-" + name, data.getvalue())
-
-    archive("trigger", database("CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"))
-    archive("view", database("CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+    database_archive("trigger", database("CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"))
+    database_archive("view", database("CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
                              "SELECT n FROM r; CREATE TABLE en_plus (x);"))
-    archive("rewritten-index", database(
+    database_archive("rewritten-index", database(
         "INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', 'Un', 1); PRAGMA writable_schema = ON; "
         "UPDATE sqlite_master SET sql = 'CREATE INDEX client_entreprise ON client (nom, identifiant)' "
         "WHERE name = 'client_entreprise'; PRAGMA writable_schema = OFF;"))
-    archive("wal-header", database("INSERT INTO entreprise (nom) VALUES ('Bêta');", wal=True))
-    archive("wal-entry", database("", wal=True), [("base.db-wal", b"\x37\x7f\x06\x82" + bytes(28))])
-    archive("ids-2-31", database(
+    database_archive("wal-header", database("INSERT INTO entreprise (nom) VALUES ('Bêta');", wal=True))
+    database_archive("wal-entry", database("", wal=True), [("base.db-wal", b"\x37\x7f\x06\x82" + bytes(28))])
+    database_archive("ids-2-31", database(
         "INSERT INTO entreprise (id, nom) VALUES (2147483647, 'Grand');"
         "INSERT INTO client (id, identifiant, entreprise) VALUES (2147483648, 'C1', 2147483647);"))
-    archive("ids-2-32", database(
+    database_archive("ids-2-32", database(
         "INSERT INTO facture_devis (id, nom, entreprise) VALUES (4294967297, 'B', 1);"
         "INSERT INTO ligne_facture_devis (facture_devis) VALUES (4294967297);"))
-    archive("old-format", database("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
-    archive("text-id", database("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
-    archive("negative-id", database("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
+    database_archive("old-format", database("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
+    database_archive("text-id", database("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
+    database_archive("negative-id", database("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
     # A version below zero, which no program writes; once taken for a step
     # number, it read outside the list of steps.
-    archive("negative-version", database("PRAGMA user_version = -1;"))
+    database_archive("negative-version", database("PRAGMA user_version = -1;"))
     # A vertical tab pasted into names, a form feed in an address, and the
     # non-characters U+FFFE and U+FFFF, which SQLite reads back as U+FFFD.
-    archive("control-texts", database(
+    database_archive("control-texts", database(
         "UPDATE entreprise SET nom = 'Acme' || char(11) || 'SARL' || char(65535), "
         "adresse = '1 rue' || char(12) || char(13, 10) || 'Paris' WHERE id = 1;"
         "INSERT INTO client (identifiant, nom, adresse, entreprise) VALUES "
@@ -166,43 +170,25 @@ def hostile_databases():
 def bounded_values():
     """Archives of the second round of hostile data: ids given again, numbers and texts out of bounds, and many
     entries."""
-    def database(sql, old=False):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "base.db")
-            db = sqlite3.connect(path, isolation_level=None)
-            db.executescript((SCHEMA.replace(" AUTOINCREMENT", "") if old else SCHEMA) + sql)
-            db.close()
-            with open(path, "rb") as f:
-                return f.read()
-
-    def archive(name, content, extra=()):
-        data = io.BytesIO()
-        with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
-            for entry, value in [("base.db", content), *extra]:
-                info = zipfile.ZipInfo(entry, date_time=(2023, 4, 5, 14, 30, 0))
-                info.compress_type = zipfile.ZIP_DEFLATED
-                z.writestr(info, value)
-        write("fuzz_archive", "db-" + name, data.getvalue())
-
     # Invoice 2 deleted but for its lines, and the PDF of a deleted invoice 9, in a file without AUTOINCREMENT.
-    archive("reused-ids", database(
+    database_archive("reused-ids", database(
         "INSERT INTO facture_devis (id, nom, entreprise) VALUES (1, 'F1', 1);"
         "INSERT INTO ligne_facture_devis (facture_devis, description) VALUES (2, 'orpheline');", old=True),
         [("PDF/9.pdf", b"%PDF-1.4 supprimee")])
-    archive("infinite-quantity", database(
+    database_archive("infinite-quantity", database(
         "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) VALUES (1, 9e999, 1e308);"))
-    archive("int64-max", database(
+    database_archive("int64-max", database(
         "INSERT INTO entreprise (id, nom) VALUES (9223372036854775807, 'Fin');"
         "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) "
         "VALUES (1, 9223372036854775807, -9223372036854775808);"))
-    archive("text-numbers", database(
+    database_archive("text-numbers", database(
         "INSERT INTO facture_devis (nom, numero, deja_paye, entreprise) VALUES ('F', 'douze', 'beaucoup', 1);"))
-    archive("counter-max", database(
+    database_archive("counter-max", database(
         "INSERT INTO client (identifiant, entreprise) VALUES ('C1', 1);"
         "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'client';"))
-    archive("long-name", database("INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', '%s', 1);"
+    database_archive("long-name", database("INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', '%s', 1);"
                                   % ("n" * 200000)))
-    archive("many-entries", database(""), [("PDF/%d.pdf" % n, b"%PDF-1.4") for n in range(1, 501)])
+    database_archive("many-entries", database(""), [("PDF/%d.pdf" % n, b"%PDF-1.4") for n in range(1, 501)])
 
 
 def lying_sizes():
