@@ -1,17 +1,12 @@
 #include "platform/CdarReader.h"
 
+#include "platform/CdarNamespaces.h"
 #include "platform/LifecycleLabels.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
 
 namespace {
-const QString rsm
-    = QStringLiteral("urn:un:unece:uncefact:data:standard:CrossDomainAcknowledgementAndResponse:100");
-const QString ram
-    = QStringLiteral("urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
-const QString udt = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
-const QString qdt = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
 // CDAR dates: format 204 is yyyyMMddHHmmss, 102 a day alone.
 QDateTime cdarDate(const QString &text, const QString &format)
@@ -48,10 +43,10 @@ CdarReading readCdar(const QByteArray &xml)
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QString ns = reader.namespaceUri().toString();
-        const bool known = ns == rsm || ns == ram || ns == udt || ns == qdt;
+        const bool known = ns == cdarRsm || ns == cdarRam || ns == cdarUdt || ns == cdarQdt;
         path.append(known || path.isEmpty() ? reader.name().toString() : QStringLiteral("?"));
         if (path.size() == 1) {
-            if (ns != rsm || reader.name() != QLatin1String("CrossDomainAcknowledgementAndResponse"))
+            if (ns != cdarRsm || reader.name() != QLatin1String("CrossDomainAcknowledgementAndResponse"))
                 return refused(QStringLiteral("ce n'est pas un message de statut (CDAR)"));
             continue;
         }

@@ -1,14 +1,10 @@
 #include "platform/CdarWriter.h"
 
+#include "platform/CdarNamespaces.h"
+
 #include <QXmlStreamWriter>
 
 namespace {
-const QString rsmNs
-    = QStringLiteral("urn:un:unece:uncefact:data:standard:CrossDomainAcknowledgementAndResponse:100");
-const QString ramNs
-    = QStringLiteral("urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
-const QString udtNs = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
-const QString qdtNs = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
 // The French tax administration's receiving address in the network, which
 // is sent every status it must know.
@@ -38,18 +34,18 @@ public:
 
     void start(const QString &ns, const QString &name) { w.writeStartElement(ns, name); }
     void end() { w.writeEndElement(); }
-    void ram(const QString &name, const QString &value) { w.writeTextElement(ramNs, name, value); }
+    void ram(const QString &name, const QString &value) { w.writeTextElement(cdarRam, name, value); }
     void ramWithAttribute(
         const QString &name, const QString &attribute, const QString &attributeValue, const QString &value)
     {
-        w.writeStartElement(ramNs, name);
+        w.writeStartElement(cdarRam, name);
         w.writeAttribute(attribute, attributeValue);
         w.writeCharacters(value);
         w.writeEndElement();
     }
     void dateTime(const QString &name, const QString &ns, const QString &format, const QString &value)
     {
-        start(ramNs, name);
+        start(cdarRam, name);
         w.writeStartElement(ns, QStringLiteral("DateTimeString"));
         w.writeAttribute(QStringLiteral("format"), format);
         w.writeCharacters(value);
@@ -59,12 +55,12 @@ public:
     void party(const QString &element, const QString &scheme, const QString &id, const QString &name,
         const QString &role, const QString &address)
     {
-        start(ramNs, element);
+        start(cdarRam, element);
         ramWithAttribute(QStringLiteral("GlobalID"), QStringLiteral("schemeID"), scheme, id);
         ram(QStringLiteral("Name"), name);
         ram(QStringLiteral("RoleCode"), role);
         if (!address.isEmpty()) {
-            start(ramNs, QStringLiteral("URIUniversalCommunication"));
+            start(cdarRam, QStringLiteral("URIUniversalCommunication"));
             ramWithAttribute(
                 QStringLiteral("URIID"), QStringLiteral("schemeID"), QStringLiteral("0225"), address);
             end();
@@ -97,30 +93,30 @@ QByteArray writeCollectedStatus(const CollectedStatus &status)
     Writer x(&out);
     x.w.setAutoFormatting(true);
     x.w.writeStartDocument();
-    x.w.writeNamespace(rsmNs, QStringLiteral("rsm"));
-    x.w.writeNamespace(ramNs, QStringLiteral("ram"));
-    x.w.writeNamespace(udtNs, QStringLiteral("udt"));
-    x.w.writeNamespace(qdtNs, QStringLiteral("qdt"));
-    x.start(rsmNs, QStringLiteral("CrossDomainAcknowledgementAndResponse"));
+    x.w.writeNamespace(cdarRsm, QStringLiteral("rsm"));
+    x.w.writeNamespace(cdarRam, QStringLiteral("ram"));
+    x.w.writeNamespace(cdarUdt, QStringLiteral("udt"));
+    x.w.writeNamespace(cdarQdt, QStringLiteral("qdt"));
+    x.start(cdarRsm, QStringLiteral("CrossDomainAcknowledgementAndResponse"));
 
-    x.start(rsmNs, QStringLiteral("ExchangedDocumentContext"));
-    x.start(ramNs, QStringLiteral("BusinessProcessSpecifiedDocumentContextParameter"));
+    x.start(cdarRsm, QStringLiteral("ExchangedDocumentContext"));
+    x.start(cdarRam, QStringLiteral("BusinessProcessSpecifiedDocumentContextParameter"));
     x.ram(QStringLiteral("ID"), QStringLiteral("REGULATED"));
     x.end();
-    x.start(ramNs, QStringLiteral("GuidelineSpecifiedDocumentContextParameter"));
+    x.start(cdarRam, QStringLiteral("GuidelineSpecifiedDocumentContextParameter"));
     x.ram(QStringLiteral("ID"), QStringLiteral("urn.cpro.gouv.fr:1p0:CDV:invoice"));
     x.end();
     x.end();
 
     const QString sellerSiren = digits(status.sellerSiren);
     const QString buyerSiren = digits(status.buyerSiren);
-    x.start(rsmNs, QStringLiteral("ExchangedDocument"));
+    x.start(cdarRsm, QStringLiteral("ExchangedDocument"));
     // Unique for the invoice and this status: a second payment makes another.
     x.ram(QStringLiteral("ID"),
         QStringLiteral("%1_212_%2").arg(status.invoiceNumber, stamp(status.writtenAt.toUTC())));
     x.ram(QStringLiteral("Name"), collectedStatusFileName(status).chopped(4));
-    x.dateTime(QStringLiteral("IssueDateTime"), udtNs, QStringLiteral("204"), stamp(status.writtenAt));
-    x.start(ramNs, QStringLiteral("SenderTradeParty"));
+    x.dateTime(QStringLiteral("IssueDateTime"), cdarUdt, QStringLiteral("204"), stamp(status.writtenAt));
+    x.start(cdarRam, QStringLiteral("SenderTradeParty"));
     x.ram(QStringLiteral("RoleCode"), QStringLiteral("SE"));
     x.end();
     x.party(QStringLiteral("IssuerTradeParty"), QStringLiteral("0002"), sellerSiren, status.sellerName,
@@ -131,36 +127,36 @@ QByteArray writeCollectedStatus(const CollectedStatus &status)
         QStringLiteral("DFH"), QString());
     x.end();
 
-    x.start(rsmNs, QStringLiteral("AcknowledgementDocument"));
-    x.start(ramNs, QStringLiteral("MultipleReferencesIndicator"));
-    x.w.writeTextElement(udtNs, QStringLiteral("Indicator"), QStringLiteral("false"));
+    x.start(cdarRsm, QStringLiteral("AcknowledgementDocument"));
+    x.start(cdarRam, QStringLiteral("MultipleReferencesIndicator"));
+    x.w.writeTextElement(cdarUdt, QStringLiteral("Indicator"), QStringLiteral("false"));
     x.end();
     x.ram(QStringLiteral("TypeCode"), QStringLiteral("23"));
     // The status is set on the day the money came in.
-    x.dateTime(QStringLiteral("IssueDateTime"), udtNs, QStringLiteral("204"),
+    x.dateTime(QStringLiteral("IssueDateTime"), cdarUdt, QStringLiteral("204"),
         stamp(QDateTime(status.paidOn, QTime(0, 0))));
-    x.start(ramNs, QStringLiteral("ReferenceReferencedDocument"));
+    x.start(cdarRam, QStringLiteral("ReferenceReferencedDocument"));
     x.ram(QStringLiteral("IssuerAssignedID"), status.invoiceNumber);
     x.ram(QStringLiteral("StatusCode"), QStringLiteral("47"));
     x.ram(QStringLiteral("TypeCode"), QStringLiteral("380"));
-    x.dateTime(QStringLiteral("ReceiptDateTime"), udtNs, QStringLiteral("204"),
+    x.dateTime(QStringLiteral("ReceiptDateTime"), cdarUdt, QStringLiteral("204"),
         stamp(
             status.depositedAt.isValid() ? status.depositedAt : QDateTime(status.invoiceDate, QTime(0, 0))));
-    x.dateTime(QStringLiteral("FormattedIssueDateTime"), qdtNs, QStringLiteral("102"),
+    x.dateTime(QStringLiteral("FormattedIssueDateTime"), cdarQdt, QStringLiteral("102"),
         status.invoiceDate.toString(QStringLiteral("yyyyMMdd")));
     x.ram(QStringLiteral("ProcessConditionCode"), QStringLiteral("212"));
     x.ram(QStringLiteral("ProcessCondition"), QStringLiteral("Encaissée"));
-    x.start(ramNs, QStringLiteral("IssuerTradeParty"));
+    x.start(cdarRam, QStringLiteral("IssuerTradeParty"));
     x.ramWithAttribute(
         QStringLiteral("GlobalID"), QStringLiteral("schemeID"), QStringLiteral("0002"), sellerSiren);
     x.end();
-    x.start(ramNs, QStringLiteral("SpecifiedDocumentStatus"));
+    x.start(cdarRam, QStringLiteral("SpecifiedDocumentStatus"));
     x.ram(QStringLiteral("SequenceNumeric"), QStringLiteral("1"));
     for (const CollectedAmount &amount : status.amounts) {
-        x.start(ramNs, QStringLiteral("SpecifiedDocumentCharacteristic"));
+        x.start(cdarRam, QStringLiteral("SpecifiedDocumentCharacteristic"));
         x.ram(QStringLiteral("TypeCode"), QStringLiteral("MEN"));
-        x.start(ramNs, QStringLiteral("ValueChangedIndicator"));
-        x.w.writeTextElement(udtNs, QStringLiteral("IndicatorString"), QStringLiteral("false"));
+        x.start(cdarRam, QStringLiteral("ValueChangedIndicator"));
+        x.w.writeTextElement(cdarUdt, QStringLiteral("IndicatorString"), QStringLiteral("false"));
         x.end();
         x.ramWithAttribute(QStringLiteral("ValueAmount"), QStringLiteral("currencyID"), QStringLiteral("EUR"),
             cents(amount.cents));
