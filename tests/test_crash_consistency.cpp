@@ -138,10 +138,7 @@ void CrashConsistencyTest::importKilledAnywhere()
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
         const ChildRun run = runChild({ QStringLiteral("import"), dir, m_archive }, killingAt(n));
-        const QString context = QStringLiteral("killed before call %1 of %2: %3\n")
-                                    .arg(n)
-                                    .arg(whole.calls)
-                                    .arg(whole.trace.value(int(n - 1)));
+        const QString context = whole.callContext(QStringLiteral("killed before call %1 of %2: %3\n"), n);
         QVERIFY2(run.killed, qPrintable(context + run.output));
         const bool journalled = importInterrupted(dir);
         if (journalled && m_interrupted.size() < 40) {
@@ -301,10 +298,7 @@ void CrashConsistencyTest::exportKilledAnywhere()
     for (long n = 1; n <= whole.calls + 1; ++n) {
         const QString dir = freshFolder();
         const ChildRun run = runChild({ QStringLiteral("export"), dir, earlier }, killingAt(n));
-        const QString context = QStringLiteral("killed before call %1 of %2: %3\n")
-                                    .arg(n)
-                                    .arg(whole.calls)
-                                    .arg(whole.trace.value(int(n - 1)));
+        const QString context = whole.callContext(QStringLiteral("killed before call %1 of %2: %3\n"), n);
         QVERIFY2(run.killed == (n <= whole.calls), qPrintable(context + run.output));
         QCOMPARE(dataSetSnapshot(dir), m_old);
         const QByteArray now = readFile(earlier);

@@ -257,10 +257,7 @@ void FaultsTest::importWithEachCallFailing()
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
         const ChildRun run = runChild({ QStringLiteral("import"), dir, archive }, failingAt(n));
-        const QString context = QStringLiteral("call %1 of %2 failing: %3\n")
-                                    .arg(n)
-                                    .arg(whole.calls)
-                                    .arg(whole.trace.value(int(n - 1)));
+        const QString context = whole.callContext(QStringLiteral("call %1 of %2 failing: %3\n"), n);
         QVERIFY2(run.finished, qPrintable(context + run.output));
         recoverInterruptedImport(dir);
         const DataSetSnapshot now = dataSetSnapshot(dir);
@@ -291,10 +288,7 @@ void FaultsTest::exportWithEachCallFailing()
     for (long n = 1; n <= whole.calls; ++n) {
         const QString dir = freshFolder();
         const ChildRun run = runChild({ QStringLiteral("export"), dir, target }, failingAt(n));
-        const QString context = QStringLiteral("call %1 of %2 failing: %3\n")
-                                    .arg(n)
-                                    .arg(whole.calls)
-                                    .arg(whole.trace.value(int(n - 1)));
+        const QString context = whole.callContext(QStringLiteral("call %1 of %2 failing: %3\n"), n);
         QVERIFY2(run.finished, qPrintable(context + run.output));
         QCOMPARE(dataSetSnapshot(dir), m_old);
         if (run.errors.isEmpty()) {

@@ -2,7 +2,6 @@
 #include "SchemaRewind.h"
 #include "TestFiles.h"
 
-#include "output/DataSetArchive.h"
 #include "storage/Database.h"
 #include "storage/Errors.h"
 #include "storage/Schema.h"
@@ -140,16 +139,9 @@ void NumberBoundsTest::outOfBoundsIsRefused()
     writeDatabase(imported, statement, schemaVersion());
     const QString zipFile = source.filePath(QStringLiteral("archive.zip"));
     writeRawArchive(zipFile, { { "base.db", readFile(imported) } });
-    AppFixture app;
-    const DataSetSnapshot before = dataSetSnapshot(app.dir());
-    try {
-        DataSetImport import(app.dir(), zipFile);
-        QFAIL("the archive was taken");
-    } catch (const FileError &error) {
-        QVERIFY2(
-            error.message().contains(QStringLiteral("(base.db : ") + refusal), qPrintable(error.message()));
-    }
-    QCOMPARE(dataSetSnapshot(app.dir()), before);
+    const ImportOutcome outcome = importIntoFreshFolder(zipFile);
+    QVERIFY2(outcome.refusal.contains(QStringLiteral("(base.db : ") + refusal), qPrintable(outcome.refusal));
+    QVERIFY(outcome.dataSetKept);
 }
 
 // The bounds themselves are taken, and so are the sound rows.

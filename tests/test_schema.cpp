@@ -149,6 +149,24 @@ QByteArray writeNewerDatabase(const QString &dir)
     return writeDatabaseOfVersion(dir, schemaVersion() + 1);
 }
 
+// A first-version file holding a row in every table, set to `startVersion`,
+// with its columns and every value as they stand before any step runs.
+struct FilledFirstVersion {
+    explicit FilledFirstVersion(int startVersion = 1)
+    {
+        makeFirstVersion(db);
+        fillEveryTable(db);
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(startVersion));
+        columns = columnsOf(db);
+        before = everyValue(db, columns);
+    }
+
+    AppFixture app;
+    Database &db = app.db();
+    QHash<QString, QStringList> columns;
+    QList<QVariantList> before;
+};
+
 QString refusal()
 {
     return NewerSchemaError(schemaVersion() + 1).message();
@@ -192,13 +210,10 @@ void SchemaTest::stepKeepsEveryValue()
 {
     QFETCH(int, startVersion);
     QFETCH(SchemaStep, step);
-    AppFixture app;
-    Database &db = app.db();
-    makeFirstVersion(db);
-    fillEveryTable(db);
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(startVersion));
-    const QHash<QString, QStringList> columns = columnsOf(db);
-    const QList<QVariantList> before = everyValue(db, columns);
+    FilledFirstVersion file(startVersion);
+    Database &db = file.db;
+    const QHash<QString, QStringList> &columns = file.columns;
+    const QList<QVariantList> &before = file.before;
 
     const QList<SchemaStep> steps = { step };
     prepareSchema(db, steps);
@@ -212,14 +227,11 @@ void SchemaTest::stepKeepsEveryValue()
 
 void SchemaTest::failingStepLeavesTheVersionBefore()
 {
-    AppFixture app;
-    Database &db = app.db();
-    makeFirstVersion(db);
-    fillEveryTable(db);
     // Both steps are due, whatever version the program's own steps reach.
-    db.exec(QStringLiteral("PRAGMA user_version = 1"));
-    const QHash<QString, QStringList> columns = columnsOf(db);
-    const QList<QVariantList> before = everyValue(db, columns);
+    FilledFirstVersion file(1);
+    Database &db = file.db;
+    const QHash<QString, QStringList> &columns = file.columns;
+    const QList<QVariantList> &before = file.before;
     const QList<SchemaStep> steps
         = { addColumn, [](Database &db) {
                db.exec(QStringLiteral("ALTER TABLE client ADD COLUMN email TEXT"));
@@ -236,12 +248,10 @@ void SchemaTest::failingStepLeavesTheVersionBefore()
 
 void SchemaTest::firstVersionGainsTheInvoiceMentions()
 {
-    AppFixture app;
-    Database &db = app.db();
-    makeFirstVersion(db);
-    fillEveryTable(db);
-    const QHash<QString, QStringList> columns = columnsOf(db);
-    const QList<QVariantList> before = everyValue(db, columns);
+    FilledFirstVersion file;
+    Database &db = file.db;
+    const QHash<QString, QStringList> &columns = file.columns;
+    const QList<QVariantList> &before = file.before;
 
     prepareSchema(db);
     QCOMPARE(version(db), schemaVersion());

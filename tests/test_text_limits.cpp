@@ -3,9 +3,7 @@
 
 #include "domain/ClientActions.h"
 #include "domain/DocumentActions.h"
-#include "output/DataSetArchive.h"
 #include "storage/Database.h"
-#include "storage/Errors.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -162,18 +160,12 @@ void TextLimitsTest::importedTextIsBounded()
     }
     const QString zipFile = source.filePath(QStringLiteral("archive.zip"));
     writeRawArchive(zipFile, { { "base.db", readFile(file) } });
-    AppFixture app;
-    const DataSetSnapshot before = dataSetSnapshot(app.dir());
-    try {
-        DataSetImport import(app.dir(), zipFile);
-        QFAIL("the archive was taken");
-    } catch (const FileError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral(
-                     "(base.db : texte trop long, table client, ligne 2 : la colonne nom compte 200000 "
-                     "caractères, quand le champ en admet 500 au plus)")),
-            qPrintable(error.message()));
-    }
-    QCOMPARE(dataSetSnapshot(app.dir()), before);
+    const ImportOutcome outcome = importIntoFreshFolder(zipFile);
+    QVERIFY2(outcome.refusal.contains(QStringLiteral(
+                 "(base.db : texte trop long, table client, ligne 2 : la colonne nom compte 200000 "
+                 "caractères, quand le champ en admet 500 au plus)")),
+        qPrintable(outcome.refusal));
+    QVERIFY(outcome.dataSetKept);
 }
 
 QTEST_MAIN(TextLimitsTest)

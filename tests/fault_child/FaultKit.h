@@ -159,6 +159,14 @@ struct ChildRun {
     QString output;
 
     QString shown() const { return (messages + errors).join(QStringLiteral(" | ")); }
+
+    // Names call `n` of this traced run for the message of the case that cut
+    // the run there: `format` takes the call's number, the count of calls and
+    // the call itself.
+    QString callContext(const QString &format, long n) const
+    {
+        return format.arg(n).arg(calls).arg(trace.value(int(n - 1)));
+    }
 };
 
 struct ChildOptions {

@@ -111,8 +111,9 @@ INSERT INTO entreprise (id, nom) VALUES (1, 'Acme');
 """
 
 
-def database(sql, old=False, wal=False):
-    """The bytes of a base.db made of SCHEMA (without AUTOINCREMENT when old) and sql."""
+def base_db(sql, old=False, wal=False):
+    """The bytes of a base.db of the program's tables and then `sql`; `old` drops AUTOINCREMENT as the first
+    versions wrote it, `wal` leaves the file in WAL mode."""
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "base.db")
         db = sqlite3.connect(path, isolation_level=None)
@@ -124,8 +125,9 @@ def database(sql, old=False, wal=False):
             return f.read()
 
 
-def database_archive(name, content, extra=()):
-    """A fuzz_archive seed holding base.db and the extra (entry, bytes) pairs."""
+def db_archive(name, content, extra=()):
+    """Writes the seed db-<name> of fuzz_archive: an archive of base.db holding `content`, then the `extra`
+    entries."""
     data = io.BytesIO()
     with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
         for entry, value in [("base.db", content), *extra]:
@@ -137,30 +139,30 @@ def database_archive(name, content, extra=()):
 
 def hostile_databases():
     """Archives whose base.db was made to harm the program that adopts it as it is."""
-    database_archive("trigger", database("CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"))
-    database_archive("view", database("CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+    db_archive("trigger", base_db("CREATE TRIGGER efface AFTER INSERT ON client BEGIN DELETE FROM facture_devis; END;"))
+    db_archive("view", base_db("CREATE VIEW boucle AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
                              "SELECT n FROM r; CREATE TABLE en_plus (x);"))
-    database_archive("rewritten-index", database(
+    db_archive("rewritten-index", base_db(
         "INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', 'Un', 1); PRAGMA writable_schema = ON; "
         "UPDATE sqlite_master SET sql = 'CREATE INDEX client_entreprise ON client (nom, identifiant)' "
         "WHERE name = 'client_entreprise'; PRAGMA writable_schema = OFF;"))
-    database_archive("wal-header", database("INSERT INTO entreprise (nom) VALUES ('Bêta');", wal=True))
-    database_archive("wal-entry", database("", wal=True), [("base.db-wal", b"\x37\x7f\x06\x82" + bytes(28))])
-    database_archive("ids-2-31", database(
+    db_archive("wal-header", base_db("INSERT INTO entreprise (nom) VALUES ('Bêta');", wal=True))
+    db_archive("wal-entry", base_db("", wal=True), [("base.db-wal", b"\x37\x7f\x06\x82" + bytes(28))])
+    db_archive("ids-2-31", base_db(
         "INSERT INTO entreprise (id, nom) VALUES (2147483647, 'Grand');"
         "INSERT INTO client (id, identifiant, entreprise) VALUES (2147483648, 'C1', 2147483647);"))
-    database_archive("ids-2-32", database(
+    db_archive("ids-2-32", base_db(
         "INSERT INTO facture_devis (id, nom, entreprise) VALUES (4294967297, 'B', 1);"
         "INSERT INTO ligne_facture_devis (facture_devis) VALUES (4294967297);"))
-    database_archive("old-format", database("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
-    database_archive("text-id", database("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
-    database_archive("negative-id", database("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
+    db_archive("old-format", base_db("INSERT INTO client (identifiant, entreprise) VALUES ('C1', 3);", old=True))
+    db_archive("text-id", base_db("INSERT INTO facture_devis (nom, client, entreprise) VALUES ('F1', 'abc', 1);"))
+    db_archive("negative-id", base_db("INSERT INTO entreprise (id, nom) VALUES (-3, 'Moins');"))
     # A version below zero, which no program writes; once taken for a step
     # number, it read outside the list of steps.
-    database_archive("negative-version", database("PRAGMA user_version = -1;"))
+    db_archive("negative-version", base_db("PRAGMA user_version = -1;"))
     # A vertical tab pasted into names, a form feed in an address, and the
     # non-characters U+FFFE and U+FFFF, which SQLite reads back as U+FFFD.
-    database_archive("control-texts", database(
+    db_archive("control-texts", base_db(
         "UPDATE entreprise SET nom = 'Acme' || char(11) || 'SARL' || char(65535), "
         "adresse = '1 rue' || char(12) || char(13, 10) || 'Paris' WHERE id = 1;"
         "INSERT INTO client (identifiant, nom, adresse, entreprise) VALUES "
@@ -171,24 +173,24 @@ def bounded_values():
     """Archives of the second round of hostile data: ids given again, numbers and texts out of bounds, and many
     entries."""
     # Invoice 2 deleted but for its lines, and the PDF of a deleted invoice 9, in a file without AUTOINCREMENT.
-    database_archive("reused-ids", database(
+    db_archive("reused-ids", base_db(
         "INSERT INTO facture_devis (id, nom, entreprise) VALUES (1, 'F1', 1);"
         "INSERT INTO ligne_facture_devis (facture_devis, description) VALUES (2, 'orpheline');", old=True),
         [("PDF/9.pdf", b"%PDF-1.4 supprimee")])
-    database_archive("infinite-quantity", database(
+    db_archive("infinite-quantity", base_db(
         "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) VALUES (1, 9e999, 1e308);"))
-    database_archive("int64-max", database(
+    db_archive("int64-max", base_db(
         "INSERT INTO entreprise (id, nom) VALUES (9223372036854775807, 'Fin');"
         "INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire) "
         "VALUES (1, 9223372036854775807, -9223372036854775808);"))
-    database_archive("text-numbers", database(
+    db_archive("text-numbers", base_db(
         "INSERT INTO facture_devis (nom, numero, deja_paye, entreprise) VALUES ('F', 'douze', 'beaucoup', 1);"))
-    database_archive("counter-max", database(
+    db_archive("counter-max", base_db(
         "INSERT INTO client (identifiant, entreprise) VALUES ('C1', 1);"
         "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'client';"))
-    database_archive("long-name", database("INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', '%s', 1);"
+    db_archive("long-name", base_db("INSERT INTO client (identifiant, nom, entreprise) VALUES ('C1', '%s', 1);"
                                   % ("n" * 200000)))
-    database_archive("many-entries", database(""), [("PDF/%d.pdf" % n, b"%PDF-1.4") for n in range(1, 501)])
+    db_archive("many-entries", base_db(""), [("PDF/%d.pdf" % n, b"%PDF-1.4") for n in range(1, 501)])
 
 
 def lying_sizes():

@@ -1,6 +1,9 @@
 #include "AppFixture.h"
 
+#include "TestFiles.h"
 #include "main/gui/Controls.h"
+#include "output/DataSetArchive.h"
+#include "storage/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,4 +80,18 @@ void installWarmConverter(const QString &dir)
 qint64 documentNamed(Database &db, const QString &nom)
 {
     return db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
+}
+
+ImportOutcome importIntoFreshFolder(const QString &zipFile)
+{
+    AppFixture app;
+    const DataSetSnapshot before = dataSetSnapshot(app.dir());
+    ImportOutcome outcome;
+    try {
+        DataSetImport import(app.dir(), zipFile);
+    } catch (const FileError &error) {
+        outcome.refusal = error.message();
+    }
+    outcome.dataSetKept = dataSetSnapshot(app.dir()) == before;
+    return outcome;
 }

@@ -60,3 +60,11 @@ void installWarmConverter(const QString &dir);
 // The id of the document of that name, whatever its company; 0 when there is
 // none.
 qint64 documentNamed(Database &db, const QString &nom);
+
+// What importing an archive into a fresh application folder came to.
+struct ImportOutcome {
+    QString refusal; // the import's message; empty when the archive was taken
+    bool dataSetKept = false; // the folder's data set is as it was before
+};
+
+ImportOutcome importIntoFreshFolder(const QString &zipFile);

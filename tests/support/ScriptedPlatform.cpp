@@ -1,5 +1,16 @@
 #include "ScriptedPlatform.h"
 
+template <typename T>
+T ScriptedPlatform::nextAnswer(
+    QQueue<T> &answers, const QString &asked, const std::type_identity_t<T> &cancelled)
+{
+    if (answers.isEmpty()) {
+        unanswered.append(asked);
+        return cancelled;
+    }
+    return answers.dequeue();
+}
+
 void ScriptedPlatform::message(const QString &text)
 {
     messages.append(text);
@@ -13,21 +24,13 @@ void ScriptedPlatform::errorMessage(const QString &text)
 bool ScriptedPlatform::confirm(const QString &question)
 {
     questions.append(question);
-    if (confirmAnswers.isEmpty()) {
-        unanswered.append(question);
-        return false;
-    }
-    return confirmAnswers.dequeue();
+    return nextAnswer(confirmAnswers, question, false);
 }
 
 Platform::Answer ScriptedPlatform::askYesNoCancel(const QString &question)
 {
     questions.append(question);
-    if (yesNoCancelAnswers.isEmpty()) {
-        unanswered.append(question);
-        return Answer::Cancel;
-    }
-    return yesNoCancelAnswers.dequeue();
+    return nextAnswer(yesNoCancelAnswers, question, Answer::Cancel);
 }
 
 std::optional<QString> ScriptedPlatform::askText(
@@ -35,62 +38,38 @@ std::optional<QString> ScriptedPlatform::askText(
 {
     textPrompts.append(caption + QLatin1Char('|') + prompt);
     textDefaults.append(defaultText);
-    if (textAnswers.isEmpty()) {
-        unanswered.append(prompt);
-        return std::nullopt;
-    }
-    return textAnswers.dequeue();
+    return nextAnswer(textAnswers, prompt, std::nullopt);
 }
 
 QString ScriptedPlatform::openFileName(const FileDialogOptions &options)
 {
     fileDialogs.append(options);
-    if (fileAnswers.isEmpty()) {
-        unanswered.append(QStringLiteral("open:") + options.filter);
-        return {};
-    }
-    return fileAnswers.dequeue();
+    return nextAnswer(fileAnswers, QStringLiteral("open:") + options.filter, QString());
 }
 
 QString ScriptedPlatform::saveFileName(const FileDialogOptions &options)
 {
     fileDialogs.append(options);
-    if (fileAnswers.isEmpty()) {
-        unanswered.append(QStringLiteral("save:") + options.filter);
-        return {};
-    }
-    return fileAnswers.dequeue();
+    return nextAnswer(fileAnswers, QStringLiteral("save:") + options.filter, QString());
 }
 
 QString ScriptedPlatform::openPictureName(const QString &nameFilter)
 {
     fileDialogs.append(FileDialogOptions { QString(), QString(), nameFilter });
-    if (fileAnswers.isEmpty()) {
-        unanswered.append(QStringLiteral("picture"));
-        return {};
-    }
-    return fileAnswers.dequeue();
+    return nextAnswer(fileAnswers, QStringLiteral("picture"), QString());
 }
 
 std::optional<PaymentEntry> ScriptedPlatform::askPayment(
     const QString &caption, const PaymentEntry &proposal, const QStringList &)
 {
     paymentProposals.append(proposal);
-    if (paymentAnswers.isEmpty()) {
-        unanswered.append(caption);
-        return std::nullopt;
-    }
-    return paymentAnswers.dequeue();
+    return nextAnswer(paymentAnswers, caption, std::nullopt);
 }
 
 std::optional<Period> ScriptedPlatform::askPeriod(const QString &caption, const Period &proposal)
 {
     periodProposals.append(proposal);
-    if (periodAnswers.isEmpty()) {
-        unanswered.append(caption);
-        return std::nullopt;
-    }
-    return periodAnswers.dequeue();
+    return nextAnswer(periodAnswers, caption, std::nullopt);
 }
 
 bool ScriptedPlatform::openWithDesktop(const QString &path)
@@ -114,11 +93,7 @@ std::optional<int> ScriptedPlatform::chooseItem(
     const QString &, const QString &prompt, const QStringList &items)
 {
     choices.append(items);
-    if (choiceAnswers.isEmpty()) {
-        unanswered.append(prompt);
-        return std::nullopt;
-    }
-    return choiceAnswers.dequeue();
+    return nextAnswer(choiceAnswers, prompt, std::nullopt);
 }
 
 void ScriptedPlatform::busyProgress(int done, int total)

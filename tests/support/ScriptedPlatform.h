@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <type_traits>
+
 // Answers the program's questions from answers given in advance, and records
 // every box shown and every file opened. A question without a scripted answer
 // is recorded in `unanswered` and answered No / Cancel.
@@ -65,6 +67,12 @@ public:
 
     // Forgets everything shown and every answer left.
     void reset();
+
+private:
+    // The next of `answers`; with none left the dialog is taken as cancelled
+    // and `asked` is noted in `unanswered`.
+    template <typename T>
+    T nextAnswer(QQueue<T> &answers, const QString &asked, const std::type_identity_t<T> &cancelled);
 };
 
 // Installs a fresh scripted platform and returns it.
