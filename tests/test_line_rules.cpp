@@ -121,6 +121,14 @@ void LineRulesTest::eachLineIsSavedOrSaysWhy_data()
                                         << "Prix incorrect" << 0;
     QTest::newRow("price out of range") << true << "2"
                                         << "99999999999" << badFields << -1;
+    // A line amount is bounded like every amount: 999 999 999,99 €.
+    QTest::newRow("largest line amount") << true << "1000000"
+                                         << "999,99"
+                                         << "" << 99999;
+    QTest::newRow("line amount beyond")
+        << true << "1000000"
+        << "1000,01"
+        << "Le montant de la ligne (quantité × prix) dépasse 999999999,99 € !" << -1;
 }
 
 void LineRulesTest::eachLineIsSavedOrSaysWhy()

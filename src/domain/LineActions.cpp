@@ -8,6 +8,7 @@
 #include "storage/Transaction.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const QString badFields = QStringLiteral("Les champs ne sont pas bien remplis !");
@@ -68,6 +69,13 @@ SavedLines saveLines(Database &db, qint64 documentId, const QList<TypedLine> &ty
             // the row shows.
             if (!cents)
                 refuse(priceNotANumber);
+            // A line beyond what any amount may hold would make the data set
+            // one that its own import refuses: the line keeps what it holds.
+            if (std::abs(lineAmount(*quantity, cents.value_or(0))) > maxAmountCents) {
+                refuse(QStringLiteral("Le montant de la ligne (quantité × prix) dépasse %1 !")
+                           .arg(euroText(maxAmountCents)));
+                continue;
+            }
             Line line;
             line.id = stored.id;
             line.reference = entry->reference;
