@@ -1,5 +1,6 @@
 #include "Benchmarks.h"
 
+#include "storage/Bounds.h"
 #include "storage/Database.h"
 #include "storage/Schema.h"
 
@@ -62,6 +63,46 @@ QList<QByteArray> laterTables(sqlite3 *db)
     return tables;
 }
 
+// The later steps read every row again: every text for its cleaning (which
+// writes only the texts it changes), every number against its bounds, and the
+// largest id of each table for the next ids. The bare program does the same
+// passes with SQLite's own trim() as its cleaning and one bound for every
+// number.
+QList<QByteArray> rereadStatements(sqlite3 *current)
+{
+    QList<QByteArray> statements;
+    QList<QByteArray> tables;
+    for (auto table = firstVersionColumns().cbegin(); table != firstVersionColumns().cend(); ++table)
+        tables << table.key().toUtf8();
+    if (laterTables(current).contains("paiement"))
+        tables << "paiement";
+    for (const QByteArray &table : std::as_const(tables)) {
+        const QByteArray info = "SELECT name, type FROM pragma_table_info('" + table + "')";
+        const QList<QByteArray> names = texts(current, info, 0);
+        const QList<QByteArray> types = texts(current, info, 1);
+        QList<QByteArray> set, changed, outOfBounds;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray &column = names[i];
+            if (types[i].compare("TEXT", Qt::CaseInsensitive) == 0) {
+                set << column + " = trim(" + column + ')';
+                changed << column + " IS NOT trim(" + column + ')';
+            } else if (types[i].compare("INTEGER", Qt::CaseInsensitive) == 0) {
+                outOfBounds << "(" + column + " IS NOT NULL AND NOT (typeof(" + column + ") = 'integer' AND "
+                        + column + " BETWEEN -" + QByteArray::number(maxId) + " AND "
+                        + QByteArray::number(maxId) + "))";
+            }
+        }
+        if (!set.isEmpty())
+            statements << "UPDATE " + table + " SET " + set.join(", ") + " WHERE " + changed.join(" OR ");
+        if (!outOfBounds.isEmpty())
+            statements << "SELECT count(*) FROM (SELECT 1 FROM " + table + " WHERE "
+                    + outOfBounds.join(" OR ") + " LIMIT 1)";
+        if (names.contains("id"))
+            statements << "SELECT max(id) FROM " + table;
+    }
+    return statements;
+}
+
 // The statements that add to a first-version file the columns and tables
 // the current data set holds beyond it, each column with its type and
 // default, and fill the decimal quantities and the payments: what a bare
@@ -97,6 +138,7 @@ QList<QByteArray> bareStatements(sqlite3 *current)
     }
     statements
         << "UPDATE ligne_facture_devis SET quantite_milliemes = quantite * 1000 WHERE quantite IS NOT NULL";
+    statements << rereadStatements(current);
     return statements;
 }
 
