@@ -268,8 +268,7 @@ void MailWindowTest::documentSentFromTheFollowUp()
         QCOMPARE(sentCell, QString());
         return;
     }
-    QCOMPARE(sentCell,
-        QStringLiteral("Envoyée le ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(sentCell, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     // The message as a mail program reads it: the subject typed, the PDF
     // made for it byte for byte under its name.
     const QString attachment = spool + QStringLiteral("/attachment.out");

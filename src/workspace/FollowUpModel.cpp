@@ -254,6 +254,9 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && index.column() >= Net && index.column() <= Remaining)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    // A reason may be longer than the column.
+    if (role == Qt::ToolTipRole && index.column() == Platform)
+        return platformText(m_marks.value(r.id));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -279,12 +282,9 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return r.isQuote ? QString() : euroText(r.remainingCents());
     case Status:
         return paymentStatusText(r.status);
-    case Sent: {
-        const QDateTime sent
-            = QDateTime::fromString(m_marks.value(r.id).lastSending, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return sent.isValid() ? QStringLiteral("Envoyée le ") + sent.toString(QStringLiteral("dd/MM/yyyy"))
-                              : QString();
-    }
+    case Sent:
+        return QDateTime::fromString(m_marks.value(r.id).lastSending, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            .toString(QStringLiteral("dd/MM/yyyy"));
     case Platform:
         return platformText(m_marks.value(r.id));
     }
@@ -298,7 +298,7 @@ QVariant FollowUpModel::headerData(int section, Qt::Orientation orientation, int
     static const QStringList titles { QStringLiteral("Type"), QStringLiteral("Numéro"), QStringLiteral("Nom"),
         QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Échéance"),
         QStringLiteral("Total HT"), QStringLiteral("Total TTC"), QStringLiteral("Payé"),
-        QStringLiteral("Reste dû"), QStringLiteral("Statut"), QStringLiteral("Envoi"),
+        QStringLiteral("Reste dû"), QStringLiteral("Statut"), QStringLiteral("Envoyée le"),
         QStringLiteral("Plateforme") };
     return titles.value(section);
 }

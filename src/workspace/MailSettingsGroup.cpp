@@ -46,6 +46,7 @@ MailSettingsGroup::MailSettingsGroup(Session &session, const WorkspaceState &sta
     form->addRow(QStringLiteral("Objet des messages"), m_subjectEdit);
     m_bodyMemo = named(new Memo(this), "MemoModeleCorps");
     m_bodyMemo->setMaximumHeight(120);
+    m_bodyMemo->setMinimumWidth(320);
     m_bodyMemo->setToolTip(QStringLiteral("Champs remplis pour chaque document : {type}, {numero}, "
                                           "{montant}, {echeance}, {entreprise}, {client}"));
     form->addRow(QStringLiteral("Texte des messages"), m_bodyMemo);
