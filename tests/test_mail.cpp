@@ -339,7 +339,8 @@ void MailTest::failures()
     std::unique_ptr<SmtpTestServer> server;
     int port = closedPort();
     if (mode != QLatin1String("none")) {
-        server = std::make_unique<SmtpTestServer>(mode, m_dir + certificate, spool, user, password);
+        // The server knows the account's own password, whatever the client gives.
+        server = std::make_unique<SmtpTestServer>(mode, m_dir + certificate, spool, user, ::password);
         port = server->port();
         QVERIFY(port > 0);
     }

@@ -186,18 +186,25 @@ void PlatformWindowTest::transmittedOnceWithItsStatuses()
             "La facture n° 12 a déjà été transmise à la plateforme : elle ne peut l'être qu'une fois."));
     QCOMPARE(m_platform->count(QStringLiteral("createFlow")), 1);
 
-    // Rejected: shown in red with its reason.
+    // Deposited, then rejected: shown in red with its reason, the history
+    // in the cell's tip.
+    QByteArray deposited = readFile(examples + QStringLiteral("UC1_F202500003_01-CDV-200_Deposee.xml"));
+    deposited.replace("F202500003", "12");
+    m_platform->addLifecycle(QStringLiteral("lc-200"), deposited);
     QByteArray rejected = readFile(examples + QStringLiteral("UC2_F202500004_02-CDV-213_Rejetee.xml"));
     rejected.replace("F202500004", "12");
     m_platform->addLifecycle(QStringLiteral("lc-213"), rejected);
     click(p->w(), "ButtonStatuts");
     QTRY_COMPARE_WITH_TIMEOUT(ui.messages.size(), 3, 30000);
-    QCOMPARE(ui.messages.last(), QStringLiteral("1 nouveau(x) statut(s) reçu(s)."));
+    QCOMPARE(ui.messages.last(), QStringLiteral("2 nouveau(x) statut(s) reçu(s)."));
     const QModelIndex cell = platformCell(p->w());
-    QVERIFY2(
-        cell.data().toString().startsWith(QStringLiteral("Rejetée : ")), qPrintable(cell.data().toString()));
-    QVERIFY(cell.data().toString().size() > QStringLiteral("Rejetée : ").size());
+    const QString shown = cell.data().toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("Rejetée : ")) && shown.size() > 10, qPrintable(shown));
     QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    const QStringList history = cell.data(Qt::ToolTipRole).toString().split(QLatin1Char('\n'));
+    QCOMPARE(history.size(), 2);
+    QVERIFY2(history.at(0).contains(QStringLiteral(" — Déposée")), qPrintable(history.at(0)));
+    QVERIFY2(history.at(1).endsWith(QStringLiteral(" — ") + shown), qPrintable(history.at(1)));
 }
 
 void PlatformWindowTest::waitsWhilePlatformIsDownThenGoesOnce()

@@ -30,9 +30,9 @@ QHash<qint64, DocumentMarks> readDocumentMarks(Database &db, qint64 entreprise)
                                    "ORDER BY s.date_, s.id"),
             { entreprise });
     while (statuses.next()) {
-        DocumentMarks &mark = marks[statuses.id(0)];
-        mark.statusCode = statuses.integer(1);
-        mark.statusReason = statuses.text(2).isEmpty() ? statuses.text(3) : statuses.text(2);
+        const QString label = statuses.text(3);
+        marks[statuses.id(0)].statuses.append(
+            StatusStep { statuses.integer(1), statuses.text(2), label.isEmpty() ? statuses.text(4) : label });
     }
     return marks;
 }

@@ -22,21 +22,37 @@ int textOrder(const QString &keyA, const QString &a, const QString &keyB, const 
     return byKey != 0 ? byKey : a.compare(b);
 }
 
+QString statusText(const StatusStep &step)
+{
+    const QString label = lifecycleLabel(step.code);
+    return step.reason.isEmpty() ? label : label + QStringLiteral(" : ") + step.reason;
+}
+
 // The platform's last word on the document: its lifecycle status with its
 // reason, else where its transmission stands.
 QString platformText(const DocumentMarks &marks)
 {
-    if (marks.statusCode == 0)
-        return transmissionStateLabel(marks.outboxState, marks.outboxMessage);
-    const QString label = lifecycleLabel(marks.statusCode);
-    return marks.statusReason.isEmpty() ? label : label + QStringLiteral(" : ") + marks.statusReason;
+    return marks.statuses.isEmpty() ? transmissionStateLabel(marks.outboxState, marks.outboxMessage)
+                                    : statusText(marks.statuses.last());
+}
+
+// Every status with its day, oldest first, as the cell's tip.
+QString platformHistory(const DocumentMarks &marks)
+{
+    if (marks.statuses.isEmpty())
+        return platformText(marks);
+    QStringList lines;
+    for (const StatusStep &step : marks.statuses)
+        lines << QDateTime::fromString(step.date, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                + QStringLiteral(" — ") + statusText(step);
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Rejected or refused: only a credit note settles the invoice.
 bool platformStops(const DocumentMarks &marks)
 {
-    return isStoppingStatus(marks.statusCode)
-        || (marks.statusCode == 0 && marks.outboxState == outboxRefused);
+    return marks.statuses.isEmpty() ? marks.outboxState == outboxRefused
+                                    : isStoppingStatus(marks.statuses.last().code);
 }
 
 } // namespace
@@ -148,8 +164,10 @@ qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
     case Sent:
         return QDateTime::fromString(m_marks.value(row.id).lastSending, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
             .toSecsSinceEpoch();
-    case Platform:
-        return m_marks.value(row.id).statusCode;
+    case Platform: {
+        const DocumentMarks marks = m_marks.value(row.id);
+        return marks.statuses.isEmpty() ? 0 : marks.statuses.last().code;
+    }
     default:
         return 0;
     }
@@ -254,9 +272,9 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && index.column() >= Net && index.column() <= Remaining)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    // A reason may be longer than the column.
+    // A reason may be longer than the column; the history is there too.
     if (role == Qt::ToolTipRole && index.column() == Platform)
-        return platformText(m_marks.value(r.id));
+        return platformHistory(m_marks.value(r.id));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

@@ -99,11 +99,12 @@ FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *paren
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     // Widths set once: measuring the contents would read every row.
-    for (const auto &[column, width] : { std::pair { FollowUpModel::Type, 70 },
-             std::pair { FollowUpModel::Number, 70 }, std::pair { FollowUpModel::Name, 180 },
-             std::pair { FollowUpModel::Client, 160 }, std::pair { FollowUpModel::Date, 90 },
-             std::pair { FollowUpModel::DueDate, 90 }, std::pair { FollowUpModel::Sent, 90 } })
+    for (const auto &[column, width] :
+        { std::pair { FollowUpModel::Type, 70 }, std::pair { FollowUpModel::Number, 70 },
+            std::pair { FollowUpModel::Name, 180 }, std::pair { FollowUpModel::Client, 160 },
+            std::pair { FollowUpModel::Date, 90 }, std::pair { FollowUpModel::DueDate, 90 } })
         m_table->horizontalHeader()->resizeSection(column, width);
+    m_table->horizontalHeader()->resizeSection(FollowUpModel::Sent, 90);
     // One chart for every company and year: a change shows new values.
     auto *invoicedSet = new QBarSet(QStringLiteral("Facturé TTC"));
     auto *cashedSet = new QBarSet(QStringLiteral("Encaissé"));
