@@ -2,7 +2,7 @@
 
 struct Document;
 
-// Whether the document is issued, so that it may leave the program for the
-// platform: a draft stays the company's own. Every invoice counts as issued
-// until documents keep a draft state.
+// Whether the invoice is issued, so that it may leave the program, by e-mail
+// or for the platform: a draft stays the company's own. Every invoice counts
+// as issued until documents keep a draft state; a quote never does.
 bool isIssuedInvoice(const Document &document);

@@ -1,6 +1,7 @@
 #include "workspace/DocumentMailer.h"
 
 #include "domain/InvoiceRecord.h"
+#include "domain/IssuedCheck.h"
 #include "domain/MailFields.h"
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -58,6 +59,12 @@ void DocumentMailer::send(qint64 documentId)
     const InvoiceRecord record = readInvoiceRecord(db, documentId);
     if (record.document.id == 0) {
         platform().message(QStringLiteral("Ce document n'existe plus."));
+        return;
+    }
+    if (record.document.est_devis != 1 && !isIssuedInvoice(record.document)) {
+        platform().message(
+            QStringLiteral("La facture n° %1 est un brouillon : émettez-la avant de l'envoyer.")
+                .arg(record.document.numero));
         return;
     }
     const MailTemplate texts = readMailTemplate(db, m_state.id_entreprise);
