@@ -9,11 +9,12 @@ std::vector<JournalEntry> sample()
 {
     return {
         { QDate(2026, 1, 5), 41, QStringLiteral("Dupont & fils"),
-            documentTotals({ { 3000, 3333, 2000 }, { 2500, 1000, 550 } }, true), 5000 },
+            documentTotals({ { 3000, 3333, 2000 }, { 2500, 1000, 550 } }, true), 5000, QDate(2026, 2, 4),
+            QDate(2026, 1, 20) },
         { QDate(2026, 2, 10), 42, QStringLiteral("Café \"Le Zinc\"; salle\nétage"),
-            documentTotals({ { 1000, 10000, 1000 } }, true), 0 },
+            documentTotals({ { 1000, 10000, 1000 } }, true), 0, {}, {} },
         { QDate(2026, 3, 1), 43, QStringLiteral("Remboursement"),
-            documentTotals({ { -1000, 5, 2000 } }, true), 0 },
+            documentTotals({ { -1000, 5, 2000 } }, true), 0, {}, {} },
     };
 }
 } // namespace
@@ -25,12 +26,15 @@ private slots:
     void journalAsWritten()
     {
         const QByteArray expected = QByteArrayLiteral("\xEF\xBB\xBF")
-            + QStringLiteral("Date;Numéro;Client;Total HT 20 %;Total HT 10 %;Total HT 5,5 %;"
-                             "TVA 20 %;TVA 10 %;TVA 5,5 %;Total TTC;Payé\r\n"
-                             "05/01/2026;41;Dupont & fils;99,99;0,00;25,00;20,00;0,00;1,38;146,37;50,00\r\n"
-                             "10/02/2026;42;\"Café \"\"Le Zinc\"\"; salle\nétage\";0,00;100,00;0,00;"
-                             "0,00;10,00;0,00;110,00;0,00\r\n"
-                             "01/03/2026;43;Remboursement;-0,05;0,00;0,00;-0,01;0,00;0,00;-0,06;0,00\r\n")
+            + QStringLiteral("Date;Numéro;Client;Échéance;Total HT 20 %;Total HT 10 %;Total HT 5,5 %;"
+                             "Total HT 2,1 %;Total HT 0 %;TVA 20 %;TVA 10 %;TVA 5,5 %;TVA 2,1 %;TVA 0 %;"
+                             "Total TTC;Payé;Date de paiement\r\n"
+                             "05/01/2026;41;Dupont & fils;04/02/2026;99,99;0,00;25,00;0,00;0,00;20,00;0,00;"
+                             "1,38;0,00;0,00;146,37;50,00;20/01/2026\r\n"
+                             "10/02/2026;42;\"Café \"\"Le Zinc\"\"; salle\nétage\";;0,00;100,00;0,00;"
+                             "0,00;0,00;0,00;10,00;0,00;0,00;0,00;110,00;0,00;\r\n"
+                             "01/03/2026;43;Remboursement;;-0,05;0,00;0,00;0,00;0,00;-0,01;0,00;0,00;0,00;"
+                             "0,00;-0,06;0,00;\r\n")
                   .toUtf8();
         QCOMPARE(accountantJournal(sample()), expected);
     }
@@ -58,8 +62,27 @@ private slots:
         QCOMPARE(python.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
             QStringLiteral(
-                "[[11, \"Client\"], [11, \"Dupont & fils\"], "
-                "[11, \"Caf\\u00e9 \\\"Le Zinc\\\"; salle\\n\\u00e9tage\"], [11, \"Remboursement\"]]"));
+                "[[17, \"Client\"], [17, \"Dupont & fils\"], "
+                "[17, \"Caf\\u00e9 \\\"Le Zinc\\\"; salle\\n\\u00e9tage\"], [17, \"Remboursement\"]]"));
+    }
+
+    // The columns are those of every rate the program knows, whatever the
+    // period used; a rate from another program's data keeps its figures in
+    // a column of its own after them.
+    void rateFromElsewhereKeepsItsFigures()
+    {
+        const std::vector<JournalEntry> entries {
+            { QDate(2026, 4, 2), 50, QStringLiteral("Durand"), documentTotals({ { 1000, 10000, 850 } }, true),
+                0, {}, {} },
+        };
+        const QStringList lines = QString::fromUtf8(accountantJournal(entries)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0).section(QLatin1Char(';'), 4),
+            QStringLiteral("Total HT 20 %;Total HT 10 %;Total HT 5,5 %;Total HT 2,1 %;Total HT 0 %;"
+                           "Total HT 8,5 %;TVA 20 %;TVA 10 %;TVA 5,5 %;TVA 2,1 %;TVA 0 %;TVA 8,5 %;"
+                           "Total TTC;Payé;Date de paiement"));
+        QCOMPARE(lines.at(1),
+            QStringLiteral("02/04/2026;50;Durand;;0,00;0,00;0,00;0,00;0,00;100,00;0,00;0,00;0,00;0,00;0,00;"
+                           "8,50;108,50;0,00;"));
     }
 
     // A client's name that a spreadsheet would run as a formula is made
@@ -86,12 +109,13 @@ private slots:
         QFETCH(QString, client);
         QFETCH(QString, cell);
         const std::vector<JournalEntry> entries {
-            { QDate(2026, 3, 1), -7, client, documentTotals({ { -1000, 1500, 2000 } }, true), -1800 },
+            { QDate(2026, 3, 1), -7, client, documentTotals({ { -1000, 1500, 2000 } }, true), -1800, {}, {} },
         };
         const QString text = QString::fromUtf8(accountantJournal(entries));
         const QString row = text.section(QStringLiteral("\r\n"), 1, 1);
-        QCOMPARE(
-            row, QStringLiteral("01/03/2026;-7;") + cell + QStringLiteral(";-15,00;-3,00;-18,00;-18,00"));
+        QCOMPARE(row,
+            QStringLiteral("01/03/2026;-7;") + cell
+                + QStringLiteral(";;-15,00;0,00;0,00;0,00;0,00;-3,00;0,00;0,00;0,00;0,00;-18,00;-18,00;"));
     }
 
     void amounts_data()

@@ -2,6 +2,7 @@
 // a valid one, a plain PDF on request when they do not, a quote always plain;
 // and the export of the electronic invoice.
 #include "AppFixture.h"
+#include "CompleteInvoiceApp.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 #include "WidgetByName.h"
@@ -39,69 +40,6 @@ QByteArray attachedXml(const QString &pdf, const QString &scratch)
     return save.exitCode == 0 ? readFile(extracted) : QByteArray();
 }
 
-// A company, a professional client and documents, every mention filled.
-class EInvoiceApp {
-public:
-    EInvoiceApp()
-    {
-        // The PDFs come from the warm converter, as the program makes them.
-        installWarmConverter(app.dir());
-        company = app.addCompany(QStringLiteral("Atelier Dupont"));
-        app.db().exec(
-            QStringLiteral(
-                "UPDATE entreprise SET adresse = :A, telephone = :T, email = :M, siret = :S, "
-                "siren = :N, forme = :F, tva = 1, tva_intracommunautaire = :V, immatriculation = :R, "
-                "iban = :I, bic = :B, penalites_retard = :P, escompte = :E WHERE id = :K"),
-            { QStringLiteral("1 rue du Dôme\r\n67000 Strasbourg"), QStringLiteral("03 88 00 00 00"),
-                QStringLiteral("atelier@dupont.example"), QStringLiteral("73282932000074"),
-                QStringLiteral("732829320"), QStringLiteral("SARL au capital de 10 000 €"),
-                QStringLiteral("FR44732829320"), QStringLiteral("RCS Strasbourg 732 829 320"),
-                QStringLiteral("FR7630006000011234567890189"), QStringLiteral("AGRIFRPP"),
-                QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal"),
-                QStringLiteral("Pas d'escompte pour paiement anticipé"), company });
-        app.db().exec(
-            QStringLiteral("INSERT INTO client (identifiant, nom, adresse, numero, entreprise, siren, "
-                           "professionnel, email) VALUES (:I, :N, :A, 1, :E, :S, 1, :M)"),
-            { QStringLiteral("MARTIN"), QStringLiteral("Martin & Fils <SAS>"),
-                QStringLiteral("3 place Bellecour\r\n69002 Lyon"), company, QStringLiteral("552100554"),
-                QStringLiteral("compta@martin.example") });
-        client = app.db().scalarInt(
-            QStringLiteral("SELECT id FROM client WHERE identifiant = :I"), { QStringLiteral("MARTIN") });
-    }
-
-    qint64 addDocument(const QString &nom, int est_devis, int numero)
-    {
-        app.db().exec(
-            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, "
-                           "client, infos_complementaires, entreprise, deja_paye, date_echeance, "
-                           "nature) VALUES (:N, :Q, :M, 1, :U, :D, :C, '', :E, 0, :H, :T)"),
-            { nom, est_devis, QStringLiteral("TVA 20 %"), numero, QStringLiteral("2026-12-01"), client,
-                company, QStringLiteral("2026-12-31"), QStringLiteral("Prestation de services") });
-        const qint64 id
-            = app.db().scalarInt(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { nom });
-        app.db().exec(
-            QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, reference, description, "
-                           "quantite, prix_unitaire, ordre, quantite_milliemes, taux_tva, unite) "
-                           "VALUES (:F, 'POSE', :D, 3, 3333, 1, 2500, 1000, 'HUR')"),
-            { id, QStringLiteral("Pose d'évier & raccords <inox>") });
-        return id;
-    }
-
-    void openOn(const QString &nom)
-    {
-        app.open(QStringLiteral("Atelier Dupont"));
-        QVERIFY(child<PickList>(w(), "ComboBox5")->selectFirstEqual(nom));
-        emit child<PickList>(w(), "ComboBox5")->activated(child<PickList>(w(), "ComboBox5")->currentIndex());
-        app.ui().reset();
-    }
-
-    TForm2 &w() { return app.form2(); }
-    QString pdf(qint64 id) const { return pdfPath(app.dir(), id); }
-
-    AppFixture app;
-    qint64 company = 0;
-    qint64 client = 0;
-};
 } // namespace
 
 class EInvoicePdfTest : public QObject {
@@ -121,7 +59,7 @@ private slots:
 
 void EInvoicePdfTest::completeInvoiceIsFacturX()
 {
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
     QCOMPARE(missingForEInvoice(eInvoiceOf(readInvoiceRecord(p.app.db(), id))), QStringList());
     p.openOn(QStringLiteral("Facture 12"));
@@ -145,7 +83,7 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
 
 void EInvoicePdfTest::quoteStaysPlain()
 {
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Devis 3"), 1, 3);
     p.openOn(QStringLiteral("Devis 3"));
 
@@ -168,7 +106,7 @@ void EInvoicePdfTest::incompleteInvoiceAsks_data()
 void EInvoicePdfTest::incompleteInvoiceAsks()
 {
     QFETCH(bool, answer);
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     p.app.db().exec(QStringLiteral("UPDATE client SET siren = '', email = '' WHERE id = :I"), { p.client });
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
     p.openOn(QStringLiteral("Facture 12"));
@@ -214,7 +152,7 @@ void EInvoicePdfTest::exportSavesWhereChosen()
     QFETCH(QString, fileName);
     QFETCH(bool, quote);
     QFETCH(QString, message);
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Document 12"), quote ? 1 : 0, 12);
     p.openOn(QStringLiteral("Document 12"));
     QTemporaryDir elsewhere;
@@ -250,7 +188,7 @@ void EInvoicePdfTest::exportAsksBeforeReplacing()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, agreed);
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
     p.openOn(QStringLiteral("Facture 12"));
     QTemporaryDir elsewhere;
@@ -297,7 +235,7 @@ void EInvoicePdfTest::controlCharacterInTheCompanyNameKeepsTheMetadata_data()
 void EInvoicePdfTest::controlCharacterInTheCompanyNameKeepsTheMetadata()
 {
     QFETCH(QString, nom);
-    EInvoiceApp p;
+    CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
     CompanyHeading heading;
     heading.nom_entreprise = nom;

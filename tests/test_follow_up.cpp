@@ -497,7 +497,7 @@ void FollowUpTest::accountantExportWritesTheJournalAndThePdfs()
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
         QStringLiteral("[\"Caf\\u00e9 \\\"Le Zinc\\\"\\r\\nsalle du fond\", \"Dupont; fils\"]\n"
-                       "[\"Devis-1-Dupont; fils.pdf\", \"Facture-1-Dupont; fils.pdf\"]\n"));
+                       "[\"Facture-1-Dupont; fils.pdf\"]\n"));
 }
 
 // Names that would be the same, case aside, or too long for a file system:
@@ -508,25 +508,25 @@ void FollowUpTest::accountantArchiveKeepsEveryPdf()
     const int company = app.addCompany(QStringLiteral("Acme"));
     const QDate day(2025, 6, 1);
     QList<int> ids;
-    const auto quote = [&](int client) {
-        const int id = addDocument(app, company, QStringLiteral("D%1").arg(ids.size()), true, 3, day, client,
+    const auto invoice = [&](int client) {
+        const int id = addDocument(app, company, QStringLiteral("F%1").arg(ids.size()), false, 3, day, client,
             true, 0, { { 1, 100 } });
         ids.append(id);
     };
     const int x = addClient(app, company, QStringLiteral("X"));
-    quote(x);
-    quote(x);
-    // Named as the second quote's name once its id sets it apart.
-    quote(addClient(app, company, QStringLiteral("X-%1").arg(ids.last())));
-    quote(addClient(app, company, QStringLiteral("x")));
+    invoice(x);
+    invoice(x);
+    // Named as the second invoice's name once its id sets it apart.
+    invoice(addClient(app, company, QStringLiteral("X-%1").arg(ids.last())));
+    invoice(addClient(app, company, QStringLiteral("x")));
     // 600 and 400 bytes of UTF-8: the name is cut between two characters.
     const int accents = addClient(app, company, QString(300, QChar(0xE9)));
-    quote(accents);
-    quote(accents);
+    invoice(accents);
+    invoice(accents);
     QString faces;
     for (int k = 0; k < 100; ++k)
         faces += QString::fromUcs4(U"\U0001F600", 1);
-    quote(addClient(app, company, faces));
+    invoice(addClient(app, company, faces));
     for (const int id : std::as_const(ids)) {
         QFile pdf(app.dir() + QStringLiteral("PDF/%1.pdf").arg(id));
         QVERIFY(pdf.open(QIODevice::WriteOnly));
@@ -566,11 +566,11 @@ void FollowUpTest::accountantArchiveKeepsEveryPdf()
         expected.insert("%PDF-1.4 " + QByteArray::number(id));
     QCOMPARE(contents, expected);
     QCOMPARE(folded.size(), ids.size());
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X.pdf")));
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X-%1.pdf").arg(ids.at(1))));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X.pdf")));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X-%1.pdf").arg(ids.at(1))));
     QVERIFY(
-        QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-X-%1-%2.pdf").arg(ids.at(1)).arg(ids.at(2))));
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Devis-3-x-%1.pdf").arg(ids.at(3))));
+        QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X-%1-%2.pdf").arg(ids.at(1)).arg(ids.at(2))));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-x-%1.pdf").arg(ids.at(3))));
 }
 
 QTEST_MAIN(FollowUpTest)

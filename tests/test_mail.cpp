@@ -2,8 +2,8 @@
 // port with certificates made for the run, read back as a mail program reads
 // them, and the refusals each failure gives.
 
+#include "SmtpTestServer.h"
 #include "TestFiles.h"
-#include "ToolRun.h"
 
 #include "output/DocumentMailing.h"
 #include "storage/Database.h"
@@ -11,131 +11,17 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(MailMessage)
 Q_DECLARE_METATYPE(SmtpFailure::Kind)
 
 namespace {
-const QString mailTools = QStringLiteral(KORVANE_SOURCE_DIR "/tests/mail/");
-// aiosmtpd is Debian's: its python, whatever else is first on the path.
-const QString python = QStringLiteral("/usr/bin/python3");
 const QString user = QStringLiteral("atelier@exemple.fr");
 const QString password = QStringLiteral("mot-dé-passe §1");
-
-// Runs openssl; fails the test when it does not succeed.
-bool openssl(const QStringList &arguments)
-{
-    const ToolRun run = runTool(QStringLiteral("openssl"), arguments);
-    if (run.exitCode != 0)
-        qWarning("openssl %s: %s", qPrintable(arguments.join(QLatin1Char(' '))), qPrintable(run.output));
-    return run.exitCode == 0;
-}
-
-// A P-256 key pair in dir/name.key.
-QStringList newKey(const QString &key)
-{
-    return { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-        key };
-}
-
-// A certificate authority of the run: dir/name.pem and dir/name.key.
-bool makeAuthority(const QString &dir, const QString &name)
-{
-    return openssl(QStringList { QStringLiteral("req"), QStringLiteral("-x509") }
-        + newKey(dir + name + ".key")
-        + QStringList { QStringLiteral("-out"), dir + name + ".pem", QStringLiteral("-days"),
-            QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name });
-}
-
-// A server certificate for those names, signed by the authority.
-bool makeServerCertificate(const QString &dir, const QString &name, const QString &names, const QString &ca)
-{
-    writeFile(dir + name + ".ext", ("subjectAltName=" + names + "\nbasicConstraints=CA:FALSE\n").toUtf8());
-    return openssl(QStringList { QStringLiteral("req") } + newKey(dir + name + ".key")
-               + QStringList { QStringLiteral("-out"), dir + name + ".csr", QStringLiteral("-subj"),
-                   QStringLiteral("/CN=serveur") })
-        && openssl({ QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-            dir + name + ".csr", QStringLiteral("-CA"), dir + ca + ".pem", QStringLiteral("-CAkey"),
-            dir + ca + ".key", QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-            QStringLiteral("2"), QStringLiteral("-extfile"), dir + name + ".ext", QStringLiteral("-out"),
-            dir + name + ".pem" });
-}
-
-// The test server, from its start to the end of the object.
-class SmtpServer {
-public:
-    SmtpServer(const QString &mode, const QString &certificate, const QString &spool)
-        : m_spool(spool)
-    {
-        QDir().mkpath(spool);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(python,
-            { mailTools + QStringLiteral("smtp_server.py"), mode, certificate + ".pem", certificate + ".key",
-                user, password, spool });
-        while (m_process.waitForReadyRead(20000) || m_process.canReadLine()) {
-            if (!m_process.canReadLine())
-                continue;
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT ")) {
-                m_port = line.mid(5).toInt();
-                break;
-            }
-        }
-    }
-    ~SmtpServer()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    int port() const { return m_port; }
-    // The messages the server accepted, as received.
-    QStringList messages() const
-    {
-        QStringList files = QDir(m_spool).entryList({ QStringLiteral("*.eml") }, QDir::Files, QDir::Name);
-        for (QString &f : files)
-            f = m_spool + QLatin1Char('/') + f;
-        return files;
-    }
-    // One line per AUTH the server received: "tls" or "clear".
-    QByteArray authentications() const
-    {
-        return QFile::exists(authLog()) ? readFile(authLog()) : QByteArray();
-    }
-
-private:
-    QString authLog() const { return m_spool + QStringLiteral("/auth.log"); }
-    QProcess m_process;
-    QString m_spool;
-    int m_port = 0;
-};
-
-// A port on which nothing listens: taken, then given back.
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr *>(&address), length);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Bytes like a PDF's: every value, line ends of both kinds, and lines made
 // of a dot alone, which SMTP would take for the end of the message.
@@ -174,14 +60,6 @@ struct Store {
     Database db;
 };
 
-// What a mail program reads of a message; the attachment's bytes go to `attachment`.
-QJsonObject readMessage(const QString &file, const QString &attachment)
-{
-    const ToolRun run = runTool(python, { mailTools + QStringLiteral("read_mail.py"), file, attachment });
-    if (run.exitCode != 0)
-        qWarning("read_mail.py: %s", qPrintable(run.output));
-    return QJsonDocument::fromJson(run.output.toUtf8()).object();
-}
 } // namespace
 
 class MailTest : public QObject {
@@ -204,7 +82,7 @@ void MailTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     m_dir = m_folder.path() + QLatin1Char('/');
-    QVERIFY(QFile::exists(python));
+    QVERIFY(QFile::exists(mailPython));
     QVERIFY(makeAuthority(m_dir, QStringLiteral("ca")));
     QVERIFY(makeAuthority(m_dir, QStringLiteral("other-ca")));
     QVERIFY(makeServerCertificate(
@@ -269,7 +147,7 @@ void MailTest::delivers()
     QFETCH(QString, mode);
     QFETCH(MailMessage, message);
     const QString spool = m_dir + QTest::currentDataTag();
-    SmtpServer server(mode, m_dir + QStringLiteral("server"), spool);
+    SmtpTestServer server(mode, m_dir + QStringLiteral("server"), spool, user, password);
     QVERIFY(server.port() > 0);
     Store store(spool + QStringLiteral("/"));
     SmtpSender sender(settingsFor(mode, server.port()), password);
@@ -458,10 +336,11 @@ void MailTest::failures()
     QFETCH(QByteArray, authentications);
 
     const QString spool = m_dir + QStringLiteral("failure-") + QTest::currentDataTag();
-    std::unique_ptr<SmtpServer> server;
+    std::unique_ptr<SmtpTestServer> server;
     int port = closedPort();
     if (mode != QLatin1String("none")) {
-        server = std::make_unique<SmtpServer>(mode, m_dir + certificate, spool);
+        // The server knows the account's own password, whatever the client gives.
+        server = std::make_unique<SmtpTestServer>(mode, m_dir + certificate, spool, user, ::password);
         port = server->port();
         QVERIFY(port > 0);
     }

@@ -99,6 +99,7 @@ private slots:
     void stopDuringSendSendsNothingTwice_data();
     void stopDuringSendSendsNothingTwice();
     void anInvoiceGoesOnce();
+    void deletingADocumentDropsOnlyItsWaitingFiles();
     void collectedStatusGoesAsALifecycleFlow();
     void lifecycleStatuses_data();
     void lifecycleStatuses();
@@ -329,6 +330,26 @@ void TestPlatform::stopDuringSendSendsNothingTwice()
     QCOMPARE(platform->flows().size(), 1);
     if (arrived)
         QCOMPARE(entry.flux, flowId);
+}
+
+void TestPlatform::deletingADocumentDropsOnlyItsWaitingFiles()
+{
+    Books books;
+    const qint64 waiting = books.invoices.at(0);
+    const qint64 sent = books.invoices.at(1);
+    QVERIFY(queueInvoice(*books.db, sent, "%PDF", QStringLiteral("F-42.pdf"), t0) > 0);
+    QVERIFY(runOutbox(books, t0));
+    QVERIFY(queueInvoice(*books.db, waiting, "%PDF", QStringLiteral("F-41.pdf"), t0) > 0);
+
+    deleteDocument(*books.db, waiting);
+    deleteDocument(*books.db, sent);
+    // The deleted invoice never reaches the platform; the record of the one
+    // sent stays.
+    QCOMPARE(documentOutbox(*books.db, waiting).size(), 0);
+    QCOMPARE(dueOutboxEntries(*books.db, books.company, QStringLiteral("2100-01-01T00:00:00Z")).size(), 0);
+    const QList<OutboxEntry> kept = documentOutbox(*books.db, sent);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().etat, outboxSent);
 }
 
 void TestPlatform::anInvoiceGoesOnce()

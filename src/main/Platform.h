@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/SecretStore.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,16 @@ struct PaymentEntry {
 struct Period {
     QDate from;
     QDate to;
+};
+
+// A message to a client as the user reviews it before it goes: the
+// address, subject and body are the user's to change; the attached file's
+// name is only shown.
+struct MailDraft {
+    QString to;
+    QString subject;
+    QString body;
+    QString attachmentName;
 };
 
 // Everything the program asks of the user or of the desktop goes through this
@@ -70,6 +82,14 @@ public:
     virtual std::optional<int> chooseItem(
         const QString &caption, const QString &prompt, const QStringList &items)
         = 0;
+    // The message about to be sent, to review; no value when the user
+    // cancels.
+    virtual std::optional<MailDraft> askMail(const QString &caption, const MailDraft &proposal) = 0;
+    // A password typed hidden, for this use only; no value when the user
+    // cancels.
+    virtual std::optional<QString> askPassword(const QString &caption, const QString &prompt) = 0;
+    // The desktop's store of secrets.
+    virtual SecretStore &secretStore() = 0;
 };
 
 Platform &platform();

@@ -78,9 +78,14 @@ void writeAccountantJournal(
 {
     std::vector<JournalEntry> entries;
     for (const InvoiceRecord *document : ofPeriod(documents, from, to)) {
-        if (document->document.est_devis != 1)
-            entries.push_back(JournalEntry { dateOf(*document), document->document.numero,
-                document->client.nom, document->totals, document->document.deja_paye });
+        if (document->document.est_devis == 1)
+            continue;
+        QDate paidOn;
+        for (const Payment &payment : document->payments)
+            paidOn = std::max(paidOn, QDate::fromString(payment.date_, Qt::ISODate));
+        entries.push_back(JournalEntry { dateOf(*document), document->document.numero, document->client.nom,
+            document->totals, document->document.deja_paye,
+            QDate::fromString(document->document.date_echeance, Qt::ISODate), paidOn });
     }
     const QByteArray journal = accountantJournal(entries);
     QSaveFile file(csvFile);
@@ -103,8 +108,9 @@ int writeAccountantPdfs(const std::vector<InvoiceRecord> &documents, const QDate
     // accountant may well unpack the archive.
     QSet<QString> taken;
     for (const InvoiceRecord *document : ofPeriod(documents, from, to)) {
+        // A quote is no entry of the books.
         const QString pdf = pdfPath(dir, document->document.id);
-        if (!QFileInfo(pdf).isFile())
+        if (document->document.est_devis == 1 || !QFileInfo(pdf).isFile())
             continue;
         // Two documents of the same type, number and client keep apart by
         // their ids; should that name be a third document's own, a count

@@ -18,7 +18,8 @@
 void writeAccountantJournal(
     const std::vector<InvoiceRecord> &documents, const QDate &from, const QDate &to, const QString &csvFile);
 
-// An archive of the PDFs of the period's invoices and quotes that have one,
+// An archive of the PDFs of the period's invoices (credit notes among them,
+// quotes not) that have one,
 // each named accountantPdfName(), followed by the document's id (and a count
 // should that be taken too) where names would otherwise be the same, case
 // aside: no PDF hides another. Gives the number of PDFs archived.

@@ -1,6 +1,7 @@
 #include "output/AccountantJournal.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 // A text a spreadsheet would take for a formula (OWASP, CSV injection): one
@@ -40,26 +41,33 @@ const RateTotal *rateOf(const DocumentTotals &totals, int rate)
 
 QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
 {
-    std::vector<int> rates;
+    std::vector<int> rates(std::begin(vatRates), std::end(vatRates));
+    // A rate from elsewhere keeps its figures, in a column of its own after
+    // the program's rates.
+    std::vector<int> others;
     for (const JournalEntry &entry : entries) {
         for (const RateTotal &rate : entry.totals.rates) {
-            if (std::find(rates.begin(), rates.end(), rate.vatRate) == rates.end())
-                rates.push_back(rate.vatRate);
+            if (std::find(rates.begin(), rates.end(), rate.vatRate) == rates.end()
+                && std::find(others.begin(), others.end(), rate.vatRate) == others.end())
+                others.push_back(rate.vatRate);
         }
     }
-    std::sort(rates.begin(), rates.end(), std::greater<int>());
+    std::sort(others.begin(), others.end(), std::greater<int>());
+    rates.insert(rates.end(), others.begin(), others.end());
 
-    QStringList header { QStringLiteral("Date"), QStringLiteral("Numéro"), QStringLiteral("Client") };
+    const auto dateText = [](const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); };
+    QStringList header { QStringLiteral("Date"), QStringLiteral("Numéro"), QStringLiteral("Client"),
+        QStringLiteral("Échéance") };
     for (const int rate : rates)
         header << QStringLiteral("Total HT ") + vatRateText(rate);
     for (const int rate : rates)
         header << QStringLiteral("TVA ") + vatRateText(rate);
-    header << QStringLiteral("Total TTC") << QStringLiteral("Payé");
+    header << QStringLiteral("Total TTC") << QStringLiteral("Payé") << QStringLiteral("Date de paiement");
 
     QString text = header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     for (const JournalEntry &entry : entries) {
-        QStringList row { entry.date.toString(QStringLiteral("dd/MM/yyyy")), QString::number(entry.number),
-            field(entry.client) };
+        QStringList row { dateText(entry.date), QString::number(entry.number), field(entry.client),
+            dateText(entry.dueDate) };
         for (const int rate : rates) {
             const RateTotal *total = rateOf(entry.totals, rate);
             row << centsText(total ? total->baseCents : 0);
@@ -68,7 +76,7 @@ QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
             const RateTotal *total = rateOf(entry.totals, rate);
             row << centsText(total ? total->vatCents : 0);
         }
-        row << centsText(entry.totals.grossCents) << centsText(entry.paidCents);
+        row << centsText(entry.totals.grossCents) << centsText(entry.paidCents) << dateText(entry.paidOn);
         text += row.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();

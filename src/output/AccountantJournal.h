@@ -15,6 +15,8 @@ struct JournalEntry {
     QString client;
     DocumentTotals totals;
     qint64 paidCents = 0;
+    QDate dueDate; // invalid when the invoice has none
+    QDate paidOn; // the day of its last payment; invalid when none was made
 };
 
 // The sales journal as French spreadsheets open it: UTF-8 with a byte-order
@@ -22,6 +24,10 @@ struct JournalEntry {
 // quoted when they hold a separator, a quote or a line break, a client's name
 // that a spreadsheet would run as a formula preceded by an apostrophe (amounts
 // stay numbers, a refund's minus sign included). Columns: date,
-// number, client, the net amount of each rate met in the entries (highest
-// rate first), the VAT of each of those rates, total incl. VAT, amount paid.
+// number, client, due date, the net amount of each rate the program knows
+// (vatRates, highest first; zero where unused) then of any other rate met in
+// the entries, the VAT of each of those rates, total incl. VAT, amount paid,
+// date of the last payment. The columns stay the same from one period to
+// the next, whatever the rates used, as long as the data use only the
+// program's own rates.
 QByteArray accountantJournal(const std::vector<JournalEntry> &entries);

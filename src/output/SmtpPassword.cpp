@@ -9,8 +9,10 @@ QString smtpPasswordKey(const SmtpSettings &settings)
 
 QString replaceSmtpSettings(Database &db, SecretStore &store, const SmtpSettings &settings)
 {
-    const QString before = smtpPasswordKey(readSmtpSettings(db, settings.entreprise));
+    const SmtpSettings old = readSmtpSettings(db, settings.entreprise);
+    const QString before = smtpPasswordKey(old);
     saveSmtpSettings(db, settings);
     const QString after = smtpPasswordKey(readSmtpSettings(db, settings.entreprise));
-    return before == after ? QString() : store.remove(before);
+    // Settings without a login never had a password kept.
+    return before == after || old.utilisateur.isEmpty() ? QString() : store.remove(before);
 }

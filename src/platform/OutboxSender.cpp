@@ -107,13 +107,18 @@ qint64 queueStatusMessage(
 QString transmissionLabel(Database &db, qint64 documentId)
 {
     const QList<OutboxEntry> entries = invoiceEntries(db, documentId);
-    if (entries.isEmpty())
+    return entries.isEmpty() ? QString()
+                             : transmissionStateLabel(entries.last().etat, entries.last().message);
+}
+
+QString transmissionStateLabel(const QString &etat, const QString &message)
+{
+    if (etat.isEmpty())
         return QString();
-    const OutboxEntry &last = entries.last();
-    if (last.etat == outboxSent)
+    if (etat == outboxSent)
         return QStringLiteral("Transmise");
-    if (last.etat == outboxRefused)
-        return QStringLiteral("Refusée par la plateforme : %1").arg(last.message);
+    if (etat == outboxRefused)
+        return QStringLiteral("Refusée par la plateforme : %1").arg(message);
     return QStringLiteral("En attente d'envoi");
 }
 

@@ -38,6 +38,9 @@ qint64 queueStatusMessage(
 // shows it: "En attente d'envoi", "Transmise", "Refusée par la plateforme :
 // <why>"; empty when it was never queued.
 QString transmissionLabel(Database &db, qint64 documentId);
+// The same of the state of the invoice's last outbox entry and its message;
+// empty for no entry.
+QString transmissionStateLabel(const QString &etat, const QString &message);
 
 // What one run of the outbox did.
 struct OutboxRun {

@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/Lines.h"
+#include "storage/Outbox.h"
 #include "storage/Payments.h"
 #include "storage/StoredText.h"
 #include "storage/TableColumns.h"
@@ -131,6 +132,10 @@ void deleteDocument(Database &db, qint64 id)
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE facture_devis = :I"), { id });
     db.exec(QStringLiteral("DELETE FROM paiement WHERE facture_devis = :I"), { id });
+    // A file not yet sent must not reach the platform once its document is
+    // gone; one sent, or perhaps sent, stays as the record of it.
+    db.exec(QStringLiteral("DELETE FROM transmission WHERE facture_devis = :I AND etat = :W"),
+        { id, outboxWaiting });
     db.exec(QStringLiteral("delete from facture_devis  WHERE id = :I"), { id });
     transaction.commit();
 }

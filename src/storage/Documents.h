@@ -64,7 +64,8 @@ int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from);
 qint64 insertDocument(Database &db, const Document &document);
 // Writes everything of the document document.id but its type and company.
 void updateDocument(Database &db, const Document &document);
-// Deletes the document with its lines and its payments.
+// Deletes the document with its lines, its payments and its files waiting
+// for the e-invoicing platform.
 void deleteDocument(Database &db, qint64 id);
 
 // Makes an invoice named nom and numbered numero from the quote quoteId,

@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
 #include "storage/MailSettings.h"
+#include "storage/MailTemplates.h"
 #include "storage/NumberBounds.h"
 #include "storage/Payments.h"
 #include "storage/PlatformTables.h"
@@ -143,8 +144,10 @@ const QList<SchemaStep> &schemaSteps()
     // sending server of each company and the messages sent. Version 8: the
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables };
+    // Version 10: the subject and body of each company's messages.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers,
+              createMailTables, createLedgerAccountTable, createPlatformTables, createMailTemplateTable };
     return steps;
 }
 

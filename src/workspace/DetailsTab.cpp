@@ -11,6 +11,8 @@
 #include "storage/Companies.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
+#include "workspace/MailSettingsGroup.h"
+#include "workspace/PlatformSettingsGroup.h"
 
 #include <QByteArrayList>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -143,6 +146,14 @@ DetailsTab::DetailsTab(Session &session, WorkspaceState &state, QWidget *parent)
     layout->addWidget(m_detailsGroup, 0, Qt::AlignTop);
     layout->addWidget(m_logoGroup, 0, Qt::AlignTop);
     layout->addWidget(m_mentionsGroup, 0, Qt::AlignTop);
+    // What leaves the program, one group under the other.
+    m_mailGroup = new MailSettingsGroup(session, state, this);
+    m_platformGroup = new PlatformSettingsGroup(session, state, this);
+    auto *sending = new QVBoxLayout;
+    sending->addWidget(m_mailGroup);
+    sending->addWidget(m_platformGroup);
+    sending->addStretch(1);
+    layout->addLayout(sending);
     layout->addStretch(1);
 
     onClick(m_saveButton, this, [this] { Button1Click(); });
@@ -238,6 +249,8 @@ void DetailsTab::load(const Company &company)
     m_vatModeEdit->setText(company.mode_tva);
     m_vatCheck->setChecked(company.tva == 1);
     afficheMentionsEntreprise(company);
+    m_mailGroup->load();
+    m_platformGroup->load();
 }
 
 void DetailsTab::clearLogo()

@@ -9,6 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class Memo;
+class MailSettingsGroup;
+class PlatformSettingsGroup;
 struct Company;
 
 // "Infos entreprise": the company's details, the mentions its invoices carry
@@ -49,4 +51,6 @@ private:
     QLineEdit *m_vatNumberEdit, *m_registrationEdit, *m_ibanEdit, *m_bicEdit, *m_penaltiesEdit,
         *m_discountEdit;
     QSpinBox *m_paymentDelaySpin;
+    MailSettingsGroup *m_mailGroup;
+    PlatformSettingsGroup *m_platformGroup;
 };

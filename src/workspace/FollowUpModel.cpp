@@ -1,10 +1,14 @@
 #include "workspace/FollowUpModel.h"
 
 #include "domain/Amounts.h"
+#include "platform/LifecycleLabels.h"
+#include "platform/OutboxSender.h"
 #include "storage/FrenchOrder.h"
+#include "storage/Outbox.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDateTime>
 
 #include <algorithm>
 #include <numeric>
@@ -16,6 +20,39 @@ int textOrder(const QString &keyA, const QString &a, const QString &keyB, const 
 {
     const int byKey = keyA.compare(keyB);
     return byKey != 0 ? byKey : a.compare(b);
+}
+
+QString statusText(const StatusStep &step)
+{
+    const QString label = lifecycleLabel(step.code);
+    return step.reason.isEmpty() ? label : label + QStringLiteral(" : ") + step.reason;
+}
+
+// The platform's last word on the document: its lifecycle status with its
+// reason, else where its transmission stands.
+QString platformText(const DocumentMarks &marks)
+{
+    return marks.statuses.isEmpty() ? transmissionStateLabel(marks.outboxState, marks.outboxMessage)
+                                    : statusText(marks.statuses.last());
+}
+
+// Every status with its day, oldest first, as the cell's tip.
+QString platformHistory(const DocumentMarks &marks)
+{
+    if (marks.statuses.isEmpty())
+        return platformText(marks);
+    QStringList lines;
+    for (const StatusStep &step : marks.statuses)
+        lines << QDateTime::fromString(step.date, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                + QStringLiteral(" — ") + statusText(step);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Rejected or refused: only a credit note settles the invoice.
+bool platformStops(const DocumentMarks &marks)
+{
+    return marks.statuses.isEmpty() ? marks.outboxState == outboxRefused
+                                    : isStoppingStatus(marks.statuses.last().code);
 }
 
 } // namespace
@@ -34,6 +71,16 @@ void FollowUpModel::setRows(std::vector<FollowUpRow> rows)
     applyFilter();
     applySort();
     endResetModel();
+}
+
+void FollowUpModel::setMarks(QHash<qint64, DocumentMarks> marks)
+{
+    // The rows stay: the user's current row with them.
+    m_marks = std::move(marks);
+    if (!m_shown.empty())
+        emit dataChanged(index(0, Sent), index(int(m_shown.size()) - 1, Platform));
+    if (m_sortColumn == Sent || m_sortColumn == Platform)
+        sort(m_sortColumn, m_sortOrder);
 }
 
 void FollowUpModel::setFilter(const Filter &filter)
@@ -114,6 +161,13 @@ qint64 FollowUpModel::numericKey(const FollowUpRow &row) const
         return row.remainingCents();
     case Status:
         return int(row.status);
+    case Sent:
+        return QDateTime::fromString(m_marks.value(row.id).lastSending, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            .toSecsSinceEpoch();
+    case Platform: {
+        const DocumentMarks marks = m_marks.value(row.id);
+        return marks.statuses.isEmpty() ? 0 : marks.statuses.last().code;
+    }
     default:
         return 0;
     }
@@ -214,8 +268,13 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
     const FollowUpRow &r = row(index.row());
     if (role == Qt::ForegroundRole && index.column() == Status && r.status == PaymentStatus::Overdue)
         return QBrush(QColor(Qt::red));
+    if (role == Qt::ForegroundRole && index.column() == Platform && platformStops(m_marks.value(r.id)))
+        return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && index.column() >= Net && index.column() <= Remaining)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    // A reason may be longer than the column; the history is there too.
+    if (role == Qt::ToolTipRole && index.column() == Platform)
+        return platformHistory(m_marks.value(r.id));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -241,6 +300,11 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return r.isQuote ? QString() : euroText(r.remainingCents());
     case Status:
         return paymentStatusText(r.status);
+    case Sent:
+        return QDateTime::fromString(m_marks.value(r.id).lastSending, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            .toString(QStringLiteral("dd/MM/yyyy"));
+    case Platform:
+        return platformText(m_marks.value(r.id));
     }
     return {};
 }
@@ -252,6 +316,7 @@ QVariant FollowUpModel::headerData(int section, Qt::Orientation orientation, int
     static const QStringList titles { QStringLiteral("Type"), QStringLiteral("Numéro"), QStringLiteral("Nom"),
         QStringLiteral("Client"), QStringLiteral("Date"), QStringLiteral("Échéance"),
         QStringLiteral("Total HT"), QStringLiteral("Total TTC"), QStringLiteral("Payé"),
-        QStringLiteral("Reste dû"), QStringLiteral("Statut") };
+        QStringLiteral("Reste dû"), QStringLiteral("Statut"), QStringLiteral("Envoyée le"),
+        QStringLiteral("Plateforme") };
     return titles.value(section);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/FollowUp.h"
+#include "storage/DocumentMarks.h"
 
 #include <QAbstractTableModel>
 
@@ -23,6 +24,8 @@ public:
         Paid,
         Remaining,
         Status,
+        Sent,
+        Platform,
         ColumnCount
     };
 
@@ -39,6 +42,9 @@ public:
     // Replaces every row, keeping the filter and the sort.
     void setRows(std::vector<FollowUpRow> rows);
     void setFilter(const Filter &filter);
+    // What became of each document once made (sendings, platform), by id;
+    // the rows and the current one stay.
+    void setMarks(QHash<qint64, DocumentMarks> marks);
     const FollowUpRow &row(int shownRow) const;
     // The years the documents are dated in, latest first.
     QList<int> years() const;
@@ -63,6 +69,7 @@ private:
     const std::vector<int> &textRanks(int column);
 
     std::vector<FollowUpRow> m_rows;
+    QHash<qint64, DocumentMarks> m_marks;
     // The place of each row in the French order of its name or client,
     // made when first needed after a fill: sorting by text compares many
     // times, a re-sort then compares numbers.

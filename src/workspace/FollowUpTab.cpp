@@ -8,7 +8,9 @@
 #include "output/AccountantExport.h"
 #include "output/AccountantJournal.h"
 #include "storage/Conversions.h"
+#include "storage/DocumentMarks.h"
 #include "storage/Payments.h"
+#include "workspace/DocumentSendingBar.h"
 #include "workspace/ExportFiles.h"
 #include "workspace/FollowUpModel.h"
 #include "workspace/ShownOutcome.h"
@@ -79,6 +81,8 @@ FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *paren
         new QPushButton(QStringLiteral("Exporter pour le comptable…"), this), "ButtonExportComptable");
     filters->addWidget(m_accountantExportButton);
     layout->addLayout(filters);
+    m_sendingBar = new DocumentSendingBar(session, state, this);
+    layout->addWidget(m_sendingBar);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     m_table = named(new QTableView(splitter), "TableSuivi");
@@ -100,6 +104,7 @@ FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *paren
             std::pair { FollowUpModel::Name, 180 }, std::pair { FollowUpModel::Client, 160 },
             std::pair { FollowUpModel::Date, 90 }, std::pair { FollowUpModel::DueDate, 90 } })
         m_table->horizontalHeader()->resizeSection(column, width);
+    m_table->horizontalHeader()->resizeSection(FollowUpModel::Sent, 90);
     // One chart for every company and year: a change shows new values.
     auto *invoicedSet = new QBarSet(QStringLiteral("Facturé TTC"));
     auto *cashedSet = new QBarSet(QStringLiteral("Encaissé"));
@@ -147,13 +152,31 @@ FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *paren
         m_searchEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { SuiviFilterChange(); }); });
     connect(m_table, &QTableView::doubleClicked, this,
         [this](const QModelIndex &index) { guarded([this, index] { TableSuiviDoubleClick(index); }); });
+    m_sendingBar->chosenDocument = [this] {
+        const QModelIndex selected = m_table->currentIndex();
+        return selected.isValid() ? m_model->row(selected.row()).id : 0;
+    };
+    connect(m_sendingBar, &DocumentSendingBar::documentsChanged, this,
+        [this] { guarded([this] { showMarks(); }); });
     onClick(m_paymentButton, this, [this] { ButtonPaiementClick(); });
     onClick(m_accountantExportButton, this, [this] { ButtonExportComptableClick(); });
+}
+
+void FollowUpTab::setWarmConverter(WarmConverter *warm)
+{
+    m_sendingBar->setWarmConverter(warm);
+}
+
+void FollowUpTab::showMarks()
+{
+    m_model->setMarks(readDocumentMarks(connection(), m_state.id_entreprise));
 }
 
 void FollowUpTab::refresh()
 {
     m_model->setRows(readFollowUp(connection(), m_state.id_entreprise, QDate::currentDate()));
+    showMarks();
+    m_sendingBar->shown();
     // The years offered are those of the documents; the one chosen stays
     // when it still has documents.
     const int chosen = m_yearFilter->currentData().toInt();

@@ -11,7 +11,9 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class DocumentSendingBar;
 class FollowUpModel;
+class WarmConverter;
 
 // "Suivi": the company's documents with what each was paid, their totals
 // and a chart by month; payments recorded, the accountant's files exported.
@@ -26,6 +28,8 @@ public:
 
     // Reads the company's documents again into the table, the totals and the chart.
     void refresh();
+    // The documents' PDFs to send are asked of the warm converter first.
+    void setWarmConverter(WarmConverter *warm);
 
 signals:
     // The user opened the document of that id to edit it.
@@ -40,6 +44,8 @@ private:
     void ButtonExportComptableClick();
     void showSuiviTotals();
     void showSuiviChart();
+    // Reads again what became of each document once made.
+    void showMarks();
 
     QComboBox *m_typeFilter, *m_statusFilter, *m_yearFilter;
     QLineEdit *m_searchEdit;
@@ -48,4 +54,5 @@ private:
     FollowUpModel *m_model;
     QLabel *m_totalsLabel;
     QChartView *m_chart;
+    DocumentSendingBar *m_sendingBar;
 };

@@ -57,6 +57,7 @@ TForm2::TForm2(Session &session, QWidget *parent)
     m_lineEditor = new LineEditorTab(session, state, *warmConverter, m_tabs);
     m_counters = new CountersTab(session, state, m_tabs);
     m_followUp = new FollowUpTab(session, state, m_tabs);
+    m_followUp->setWarmConverter(warmConverter.get());
     m_tabs->addTab(m_details, QStringLiteral("Infos entreprise"));
     m_tabs->addTab(m_clients, QStringLiteral("Clients"));
     m_tabs->addTab(m_documents, QStringLiteral("Factures - Devis"));

@@ -12,6 +12,14 @@
 namespace {
 QStringList shown;
 
+// No secret is ever kept nor found.
+class NoSecretStore : public SecretStore {
+public:
+    SecretAnswer read(const QString &) override { return { SecretAnswer::State::Unavailable, {}, {} }; }
+    QString write(const QString &, const QString &) override { return QStringLiteral("-"); }
+    QString remove(const QString &) override { return {}; }
+};
+
 // Dialog answers are never needed by the routines under test: every question
 // is answered No / Cancel, and messages are only recorded.
 class QuietPlatform : public Platform {
@@ -41,6 +49,12 @@ public:
     {
         return {};
     }
+    std::optional<MailDraft> askMail(const QString &, const MailDraft &) override { return {}; }
+    std::optional<QString> askPassword(const QString &, const QString &) override { return {}; }
+    SecretStore &secretStore() override { return m_secrets; }
+
+private:
+    NoSecretStore m_secrets;
 };
 } // namespace
 

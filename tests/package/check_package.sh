@@ -23,7 +23,8 @@ deb="$work/out/korvane_${version}_amd64.deb"
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in weasyprint python3 fonts-dejavu-core libqt6widgets6 libzip4 libc6; do
+# libcurl sends the mail; QtKeychain keeps its password and the platform's secret.
+for needed in weasyprint python3 fonts-dejavu-core libqt6widgets6 libzip4 libc6 libcurl4 libqt6keychain1; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 

@@ -96,6 +96,43 @@ std::optional<int> ScriptedPlatform::chooseItem(
     return nextAnswer(choiceAnswers, prompt, std::nullopt);
 }
 
+std::optional<MailDraft> ScriptedPlatform::askMail(const QString &caption, const MailDraft &proposal)
+{
+    mailProposals.append(proposal);
+    return nextAnswer(mailAnswers, caption, std::nullopt);
+}
+
+std::optional<QString> ScriptedPlatform::askPassword(const QString &caption, const QString &prompt)
+{
+    passwordPrompts.append(prompt);
+    return nextAnswer(passwordAnswers, caption, std::nullopt);
+}
+
+SecretAnswer MemorySecretStore::read(const QString &key)
+{
+    if (!unavailable.isEmpty())
+        return { SecretAnswer::State::Unavailable, {}, unavailable };
+    if (!secrets.contains(key))
+        return { SecretAnswer::State::Missing, {}, {} };
+    return { SecretAnswer::State::Found, secrets.value(key), {} };
+}
+
+QString MemorySecretStore::write(const QString &key, const QString &secret)
+{
+    if (!unavailable.isEmpty())
+        return unavailable;
+    secrets.insert(key, secret);
+    return {};
+}
+
+QString MemorySecretStore::remove(const QString &key)
+{
+    if (!unavailable.isEmpty())
+        return unavailable;
+    secrets.remove(key);
+    return {};
+}
+
 void ScriptedPlatform::busyProgress(int done, int total)
 {
     busyCounts.append(QStringLiteral("%1/%2").arg(done).arg(total));

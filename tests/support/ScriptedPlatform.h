@@ -2,10 +2,23 @@
 
 #include "main/Platform.h"
 
+#include <QHash>
 #include <QQueue>
 #include <QStringList>
 
 #include <type_traits>
+
+// A secret store held in memory; one that does not answer when told so.
+class MemorySecretStore : public SecretStore {
+public:
+    SecretAnswer read(const QString &key) override;
+    QString write(const QString &key, const QString &secret) override;
+    QString remove(const QString &key) override;
+
+    QHash<QString, QString> secrets;
+    // Why no store answers; empty while one does.
+    QString unavailable;
+};
 
 // Answers the program's questions from answers given in advance, and records
 // every box shown and every file opened. A question without a scripted answer
@@ -30,6 +43,9 @@ public:
     void busyProgress(int done, int total) override;
     std::optional<int> chooseItem(
         const QString &caption, const QString &prompt, const QStringList &items) override;
+    std::optional<MailDraft> askMail(const QString &caption, const MailDraft &proposal) override;
+    std::optional<QString> askPassword(const QString &caption, const QString &prompt) override;
+    SecretStore &secretStore() override { return secrets; }
 
     // Answers, used in order.
     QQueue<bool> confirmAnswers;
@@ -42,6 +58,10 @@ public:
     // Answers of the payment and period dialogs; no value cancels.
     QQueue<std::optional<PaymentEntry>> paymentAnswers;
     QQueue<std::optional<Period>> periodAnswers;
+    // The messages as the user sends them; no value cancels.
+    QQueue<std::optional<MailDraft>> mailAnswers;
+    QQueue<std::optional<QString>> passwordAnswers;
+    MemorySecretStore secrets;
     // Whether the desktop has a program to open files with.
     bool desktopOpens = true;
 
@@ -55,6 +75,9 @@ public:
     // What the payment and period dialogs proposed.
     QList<PaymentEntry> paymentProposals;
     QList<Period> periodProposals;
+    // What the mail dialog proposed, and what each password box said.
+    QList<MailDraft> mailProposals;
+    QStringList passwordPrompts;
     QList<FileDialogOptions> fileDialogs;
     QStringList opened;
     QStringList busyTexts;

@@ -2,6 +2,7 @@
 
 #include "main/gui/Controls.h"
 #include "main/gui/DesktopOpen.h"
+#include "workspace/MailDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,6 +152,28 @@ std::optional<QString> QtPlatform::askText(
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<QString> QtPlatform::askPassword(const QString &caption, const QString &prompt)
+{
+    QInputDialog dialog(activeParent());
+    setPlainWindowTitle(&dialog, caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    const auto labels = dialog.findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+std::optional<MailDraft> QtPlatform::askMail(const QString &caption, const MailDraft &proposal)
+{
+    MailDialog dialog(caption, proposal, activeParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.draft();
 }
 
 QString QtPlatform::openFileName(const FileDialogOptions &options)

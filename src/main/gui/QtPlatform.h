@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/Platform.h"
+#include "output/KeychainSecretStore.h"
 
 #include <QPointer>
 
@@ -31,8 +32,12 @@ public:
     void busyProgress(int done, int total) override;
     std::optional<int> chooseItem(
         const QString &caption, const QString &prompt, const QStringList &items) override;
+    std::optional<MailDraft> askMail(const QString &caption, const MailDraft &proposal) override;
+    std::optional<QString> askPassword(const QString &caption, const QString &prompt) override;
+    SecretStore &secretStore() override { return m_secrets; }
 
 private:
+    KeychainSecretStore m_secrets;
     QPointer<QProgressDialog> m_busy;
     QString m_busyText; // the busy text without its count of files
 };
