@@ -1,5 +1,6 @@
 #include "storage/Schema.h"
 
+#include "storage/Articles.h"
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
 #include "storage/MailSettings.h"
@@ -143,8 +144,10 @@ const QList<SchemaStep> &schemaSteps()
     // sending server of each company and the messages sent. Version 8: the
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables };
+    // Version 10: each company's catalogue of articles.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers,
+              createMailTables, createLedgerAccountTable, createPlatformTables, createArticleTable };
     return steps;
 }
 

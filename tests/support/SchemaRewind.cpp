@@ -16,6 +16,7 @@ constexpr AddedTables addedTables[] = {
     { 7, { "serveur_envoi", "envoi" } },
     { 8, { "comptes" } },
     { 9, { "plateforme", "transmission", "statut_document" } },
+    { 10, { "article" } },
 };
 } // namespace
 
