@@ -93,9 +93,18 @@ void selectData(QComboBox *combo, const QVariant &value, const QString &caption)
     combo->setCurrentIndex(index);
 }
 
-// Long texts wrap at the field's width, as the page prints them; a scroll
-// bar shows only for a text taller than the field.
 Memo *textField(QWidget *row)
+{
+    auto *memo = new Memo(row);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return memo;
+}
+
+// A description wraps at the field's width, as the page prints it; a
+// scroll bar shows only for a text taller than the field.
+Memo *wrappingTextField(QWidget *row)
 {
     auto *memo = new Memo(row);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -171,7 +180,7 @@ public:
         setFrameShadow(QFrame::Raised);
         setContextMenuPolicy(Qt::CustomContextMenu);
         reference = textField(this);
-        description = textField(this);
+        description = wrappingTextField(this);
         quantite = countField(this);
         prix = new QLineEdit(this);
         ordre = countField(this);
@@ -473,7 +482,7 @@ LineEditorTab::LineEditorTab(
 
     m_toolbar = named(new QFrame(this), "Panel2");
     m_toolbar->setFixedHeight(128);
-    m_toolbar->setMinimumWidth(930);
+    m_toolbar->setMinimumWidth(860);
     auto place = [](QWidget *w, int left, int top, int width = -1, int height = -1) {
         if (width < 0)
             w->adjustSize();
@@ -500,7 +509,7 @@ LineEditorTab::LineEditorTab(
     place(m_saveButton, m_addFromCatalogueButton->geometry().right() + 6, 24, 75, 25);
     m_convertButton
         = named(new QPushButton(QStringLiteral("Transformer le devis en facture"), m_toolbar), "Button14");
-    place(m_convertButton, m_saveButton->geometry().right() + 18, 24, 177, 25);
+    place(m_convertButton, 451, 92, 201, 25);
     m_choosePdfButton
         = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), m_toolbar), "Button16");
     place(m_choosePdfButton, 16, 59, 201, 25);
