@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 struct CatalogueApp {
     AppFixture app;
@@ -105,6 +107,7 @@ private slots:
     void theTabImportsAndExports();
     void threeArticlesFromTheCatalogueMakeTheInvoice();
     void theCompleterFillsTheRowTypedIn();
+    void shortcutsClickTheirButtons();
 };
 
 void CatalogueWindowTest::theTabAddsFindsChangesAndDeletes()
@@ -304,6 +307,62 @@ void CatalogueWindowTest::theCompleterFillsTheRowTypedIn()
     c.click("Button13");
     QCOMPARE(c.app.ui().messages, QStringList());
     QCOMPARE(c.savedLines(), QStringList { "MO-1|Main d'œuvre électricien|2500|4500|1000|HUR" });
+}
+
+// Each shortcut does what its button does, and its button says so.
+void CatalogueWindowTest::shortcutsClickTheirButtons()
+{
+    CatalogueApp c;
+    c.app.db().exec(QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis, quantite, prix_unitaire, "
+                                   "ordre) VALUES (:F, 1, 100, 1)"),
+        { c.document });
+    const qint64 line = c.app.db().scalarId(QStringLiteral("SELECT id FROM ligne_facture_devis"));
+    c.openOn("TabSheet6");
+    TForm2 &f = c.f();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *tabs = child<QTabWidget>(f, "PageControl1");
+    const auto press = [&f](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+        QTest::keyClick(target, key, modifiers);
+    };
+
+    child<QLineEdit>(f, qPrintable(QStringLiteral("prix_unitaire_%1").arg(line)))
+        ->setText(QStringLiteral("7"));
+    press(Qt::Key_S);
+    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT prix_unitaire FROM ligne_facture_devis")), 700);
+    press(Qt::Key_L);
+    QCOMPARE(c.app.db().scalarInt(QStringLiteral("SELECT count(*) FROM ligne_facture_devis")), 2);
+
+    press(Qt::Key_N);
+    QCOMPARE(tabs->currentWidget(), child<QWidget>(f, "TabSheet3"));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(f, "Edit11"));
+    press(Qt::Key_F);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(f, "Edit14"));
+
+    const int documents = tabs->currentIndex();
+    press(Qt::Key_Tab);
+    QCOMPARE(tabs->currentIndex(), documents + 1);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(tabs->currentIndex(), documents - 1);
+    QCOMPARE(tabs->currentWidget(), child<QWidget>(f, "articlesTab"));
+    press(Qt::Key_F);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(f, "articleSearch"));
+
+    // In a group, Ctrl+S is the group's own button.
+    child<QLineEdit>(f, "articleAddReference")->setFocus();
+    child<QLineEdit>(f, "articleAddReference")->setText(QStringLiteral("R"));
+    child<Memo>(f, "articleAddDescription")->setText(QStringLiteral("D"));
+    child<QLineEdit>(f, "articleAddPrice")->setText(QStringLiteral("1"));
+    press(Qt::Key_S);
+    QCOMPARE(readArticles(c.app.db(), c.company).size(), 1);
+
+    for (const auto &[button, keys] :
+        { std::pair { "Button13", "Ctrl+S" }, std::pair { "Button12", "Ctrl+L" },
+            std::pair { "Button18", "Ctrl+P" }, std::pair { "Button5", "Ctrl+N" },
+            std::pair { "Button3", "Ctrl+S" }, std::pair { "articleAddButton", "Ctrl+S" } })
+        QVERIFY2(child<QPushButton>(f, button)->toolTip().contains(QLatin1String(keys)), button);
 }
 
 QTEST_MAIN(CatalogueWindowTest)
