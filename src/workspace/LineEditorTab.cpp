@@ -579,6 +579,7 @@ LineEditorTab::LineEditorTab(
     layout->addWidget(m_totalsPanel);
 
     m_suggestions = new ArticleSuggestions(this);
+    m_scrollBox->viewport()->installEventFilter(this);
 
     m_lineMenu = named(new QMenu(this), "PopupMenu1");
     m_deleteLineAction = m_lineMenu->addAction(QStringLiteral("Supprimer"));
@@ -684,12 +685,15 @@ void LineEditorTab::layOutLines()
     m_lineArea->resize(width, std::max(m_linesHeight, m_headerPanel->height()));
 }
 
-void LineEditorTab::resizeEvent(QResizeEvent *event)
+bool LineEditorTab::eventFilter(QObject *watched, QEvent *event)
 {
-    WorkspaceTab::resizeEvent(event);
-    m_suggestions->close();
-    // The rows' width follows the scrolled area's, which the layout has set.
-    layOutLines();
+    // The rows' width follows the scrolled area's, once the layout has set
+    // it: also when the window was resized while another tab was shown.
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Resize) {
+        m_suggestions->close();
+        layOutLines();
+    }
+    return WorkspaceTab::eventFilter(watched, event);
 }
 
 void LineEditorTab::setCatalogue(const QList<Article> &articles)

@@ -50,7 +50,7 @@ signals:
     void countersChanged();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ComboBox5Change();
