@@ -13,10 +13,12 @@
 #include "storage/Articles.h"
 #include "storage/Lines.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -108,6 +110,8 @@ private slots:
     void threeArticlesFromTheCatalogueMakeTheInvoice();
     void theCompleterFillsTheRowTypedIn();
     void shortcutsClickTheirButtons();
+    void everyGroupShowsItsFieldsBeforeItsButton_data();
+    void everyGroupShowsItsFieldsBeforeItsButton();
 };
 
 void CatalogueWindowTest::theTabAddsFindsChangesAndDeletes()
@@ -363,6 +367,60 @@ void CatalogueWindowTest::shortcutsClickTheirButtons()
             std::pair { "Button18", "Ctrl+P" }, std::pair { "Button5", "Ctrl+N" },
             std::pair { "Button3", "Ctrl+S" }, std::pair { "articleAddButton", "Ctrl+S" } })
         QVERIFY2(child<QPushButton>(f, button)->toolTip().contains(QLatin1String(keys)), button);
+}
+
+void CatalogueWindowTest::everyGroupShowsItsFieldsBeforeItsButton_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("client added") << "TabSheet2"
+                                  << "GroupBox2"
+                                  << "Button3";
+    QTest::newRow("client changed") << "TabSheet2"
+                                    << "GroupBox5"
+                                    << "Button4";
+    QTest::newRow("document added") << "TabSheet3"
+                                    << "GroupBox6"
+                                    << "Button5";
+    QTest::newRow("document changed") << "TabSheet3"
+                                      << "GroupBox10"
+                                      << "Button8";
+    QTest::newRow("article added") << "articlesTab"
+                                   << "articleAddGroup"
+                                   << "articleAddButton";
+    QTest::newRow("article changed") << "articlesTab"
+                                     << "articleEditGroup"
+                                     << "articleSaveButton";
+}
+
+// A user fills a group from the top and clicks its button: no field the
+// button saves may wait below it, unseen.
+void CatalogueWindowTest::everyGroupShowsItsFieldsBeforeItsButton()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, group);
+    QFETCH(QString, button);
+    CatalogueApp c;
+    c.addToCatalogue(QStringLiteral("A"), QStringLiteral("a"), 1, 2000, QStringLiteral("C62"));
+    c.openOn(qPrintable(tab));
+    c.f().resize(1400, 1000);
+    QCoreApplication::processEvents();
+    auto *box = child<QWidget>(c.f(), qPrintable(group));
+    const int buttonTop = child<QWidget>(*box, qPrintable(button))->mapTo(box, QPoint(0, 0)).y();
+    int fields = 0;
+    for (QWidget *field : box->findChildren<QWidget *>()) {
+        const bool typed = qobject_cast<QLineEdit *>(field) || qobject_cast<QPlainTextEdit *>(field)
+            || qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field)
+            || qobject_cast<QCheckBox *>(field);
+        // The line edits inside spin boxes and lists are parts of their field.
+        if (!typed || !field->isVisibleTo(box) || qobject_cast<QAbstractSpinBox *>(field->parentWidget())
+            || qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        ++fields;
+        QVERIFY2(field->mapTo(box, QPoint(0, 0)).y() < buttonTop, qPrintable(field->objectName()));
+    }
+    QVERIFY(fields >= 5);
 }
 
 QTEST_MAIN(CatalogueWindowTest)

@@ -134,6 +134,7 @@ ArticleCsv readArticleCsv(const QByteArray &bytes)
         int line = 1;
         for (const QByteArray &bytesOfLine : body.split('\n')) {
             QStringDecoder lineDecoder(QStringDecoder::Utf8);
+            // Only decoding the bytes tells whether they are UTF-8.
             const QString decoded = lineDecoder(bytesOfLine);
             if (lineDecoder.hasError())
                 break;
