@@ -152,6 +152,8 @@ void benchPdf(Report &report, const DataSet &data, BenchApp &app, const QString 
 // The data set brought from the previous version of the tables to this one.
 void benchMigration(Report &report, const DataSet &data, const QString &scratch);
 void benchFollowUp(Report &report, const DataSet &data, BenchApp &app, const QString &scratch);
+// On a company of its own, with a catalogue of 20,000 articles.
+void benchCompleter(Report &report, const QString &scratch);
 
 // Entry points of the child processes (start-up and memory figures).
 int startUpChild(int argc, char *argv[]);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,8 +18,8 @@ void usage()
         "korvane-bench [--data FOLDER] [FIGURE...]\n"
         "  --data FOLDER  keep the generated data set in FOLDER and reuse it on the next runs\n"
         "                 (the figures change it a little: clients and documents are added)\n"
-        "  FIGURE         only these figures: start-up activation lines search handlers memory\n"
-        "                 suivi export import pdf migration (all by default, in this order)\n");
+        "  FIGURE         only these figures: start-up completer activation lines search handlers\n"
+        "                 memory suivi export import pdf migration (all by default, in this order)\n");
 }
 } // namespace
 
@@ -42,10 +43,11 @@ int main(int argc, char *argv[])
     QString dataDir;
     QStringList only;
     const QStringList arguments = QApplication::arguments().mid(1);
-    const QStringList figures = { QStringLiteral("start-up"), QStringLiteral("activation"),
-        QStringLiteral("lines"), QStringLiteral("search"), QStringLiteral("handlers"),
-        QStringLiteral("memory"), QStringLiteral("suivi"), QStringLiteral("export"), QStringLiteral("import"),
-        QStringLiteral("pdf"), QStringLiteral("migration") };
+    const QStringList figures
+        = { QStringLiteral("start-up"), QStringLiteral("completer"), QStringLiteral("activation"),
+              QStringLiteral("lines"), QStringLiteral("search"), QStringLiteral("handlers"),
+              QStringLiteral("memory"), QStringLiteral("suivi"), QStringLiteral("export"),
+              QStringLiteral("import"), QStringLiteral("pdf"), QStringLiteral("migration") };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--data") && i + 1 < arguments.size()) {
             dataDir = QDir(arguments[++i]).absolutePath() + QLatin1Char('/');
@@ -76,7 +78,14 @@ int main(int argc, char *argv[])
         if (wanted("start-up"))
             benchStartUp(report, scratch);
 
-        if (only.isEmpty() || only != QStringList { QStringLiteral("start-up") }) {
+        if (wanted("completer"))
+            benchCompleter(report, scratch);
+
+        // The other figures need the large data set.
+        const QStringList ownSet = { QStringLiteral("start-up"), QStringLiteral("completer") };
+        if (only.isEmpty() || std::any_of(only.cbegin(), only.cend(), [&ownSet](const QString &f) {
+                return !ownSet.contains(f);
+            })) {
             if (dataDir.isEmpty()) {
                 dataDir = scratch + QStringLiteral("data/");
                 QDir().mkpath(dataDir);

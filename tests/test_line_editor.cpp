@@ -156,6 +156,8 @@ private slots:
     void rowGeometryFollowsTheScreenResolution();
     void decimalQuantities_data();
     void decimalQuantities();
+    void theHiddenCountFollowsTheQuantityTyped_data();
+    void theHiddenCountFollowsTheQuantityTyped();
     void rateAndUnitAreSavedAsCodes();
     void liveTotalsAreThoseOfThePage_data();
     void liveTotalsAreThoseOfThePage();
@@ -201,6 +203,9 @@ void LineEditorTest::rowsShowTheStoredLinesInOrder()
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(memo->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     QVERIFY(memo->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    // A description wraps: a long one shows whole, line after line.
+    QCOMPARE(e.description(first)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(e.description(first)->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     QCOMPARE(e.quantite(first)->minimum(), 1);
     QCOMPARE(e.ordre(first)->maximum(), 1000000);
 
@@ -542,21 +547,41 @@ void LineEditorTest::rowGeometryFollowsTheScreenResolution()
     e.f().state.resolution_ecran = dpi;
     e.show(doc);
 
-    QCOMPARE(e.row(one)->geometry(), QRect(0, firstTop, rowWidth, rowHeight));
-    QCOMPARE(e.row(two)->geometry(), QRect(0, firstTop + rowHeight, rowWidth, rowHeight));
+    // The description takes what the scrolled area has beyond the row's
+    // drawn width, and the fields after it move right by as much.
+    const int extra = std::max(0, child<QScrollArea>(e.f(), "ScrollBox1")->viewport()->width() - rowWidth);
+    const QPoint moved(extra, 0);
+    QCOMPARE(e.row(one)->geometry(), QRect(0, firstTop, rowWidth + extra, rowHeight));
+    QCOMPARE(e.row(two)->geometry(), QRect(0, firstTop + rowHeight, rowWidth + extra, rowHeight));
     QCOMPARE(e.reference(one)->geometry(), referenceMemo);
-    QCOMPARE(e.description(one)->geometry(), descriptionMemo);
-    QCOMPARE(e.quantite(one)->pos(), quantity);
-    QCOMPARE(e.prix(one)->pos(), price);
-    QCOMPARE(e.ordre(one)->pos(), order);
+    QCOMPARE(e.description(one)->geometry(), descriptionMemo.adjusted(0, 0, extra, 0));
+    QCOMPARE(e.quantite(one)->pos(), quantity + moved);
+    QCOMPARE(e.prix(one)->pos(), price + moved);
+    QCOMPARE(e.ordre(one)->pos(), order + moved);
+    // The one quantity shown stands where the count, hidden, stands.
+    QVERIFY(e.quantite(one)->isHidden());
+    QVERIFY(!e.quantiteDecimale(one)->isHidden());
+    QCOMPARE(e.quantiteDecimale(one)->pos(), quantity + moved);
     // Every field stays within the row's width, and every row inside the line area.
     for (QWidget *w : e.row(one)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        QVERIFY2(w->geometry().right() < rowWidth, qPrintable(w->objectName()));
-    QCOMPARE(child<QWidget>(e.f(), "lineArea")->size(), QSize(rowWidth, firstTop + 2 * rowHeight));
+        QVERIFY2(w->geometry().right() < rowWidth + extra, qPrintable(w->objectName()));
+    QCOMPARE(child<QWidget>(e.f(), "lineArea")->size(), QSize(rowWidth + extra, firstTop + 2 * rowHeight));
     // The column header lines up with the fields.
-    QCOMPARE(child<QFrame>(e.f(), "Panel3")->geometry(), QRect(0, 0, rowWidth, firstTop));
+    QCOMPARE(child<QFrame>(e.f(), "Panel3")->geometry(), QRect(0, 0, rowWidth + extra, firstTop));
     QCOMPARE(child<QLabel>(e.f(), "Label38")->x(), referenceMemo.x());
-    QCOMPARE(child<QLabel>(e.f(), "Ordre_lab")->x(), order.x());
+    QCOMPARE(child<QLabel>(e.f(), "Ordre_lab")->x(), order.x() + extra);
+
+    // A wider window widens the description, and only it, at once.
+    QWidget &window = e.f();
+    window.showNormal();
+    window.resize(window.width() + 300, window.height());
+    QCoreApplication::processEvents();
+    const int wider = std::max(0, child<QScrollArea>(e.f(), "ScrollBox1")->viewport()->width() - rowWidth);
+    QVERIFY2(wider > extra, qPrintable(QStringLiteral("%1 %2").arg(wider).arg(extra)));
+    QCOMPARE(e.description(one)->geometry(), descriptionMemo.adjusted(0, 0, wider, 0));
+    QCOMPARE(e.reference(one)->geometry(), referenceMemo);
+    QCOMPARE(e.prix(one)->pos(), price + QPoint(wider, 0));
+    QCOMPARE(e.row(two)->width(), rowWidth + wider);
 }
 
 void LineEditorTest::decimalQuantities_data()
@@ -626,6 +651,34 @@ void LineEditorTest::decimalQuantities()
     QCOMPARE(e.stored(other, "ordre").toInt(), 7);
     if (message.isEmpty())
         QCOMPARE(e.quantiteDecimale(line)->text(), shown);
+}
+
+void LineEditorTest::theHiddenCountFollowsTheQuantityTyped_data()
+{
+    QTest::addColumn<QString>("typed"); // over the shown "2"
+    QTest::addColumn<int>("count");
+    QTest::newRow("decimals, rounded") << "2,5" << 3;
+    QTest::newRow("below one, the count's least") << "0,4" << 1;
+    QTest::newRow("unreadable, the count kept") << "deux" << 2;
+    // Typed key by key: the count keeps the last quantity it could hold.
+    QTest::newRow("beyond the count's range") << "1000000,5" << 1000000;
+}
+
+void LineEditorTest::theHiddenCountFollowsTheQuantityTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+    Editor e;
+    const int doc = e.addDocument(QStringLiteral("F1"));
+    const int line = e.addLine(doc, QStringLiteral("Pose"), 2, 3333, 1);
+    e.open();
+    e.show(doc);
+    QLineEdit *quantity = e.quantiteDecimale(line);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, typed);
+    QCOMPARE(quantity->text(), typed);
+    QCOMPARE(e.quantite(line)->value(), count);
+    QVERIFY(e.quantite(line)->isHidden());
 }
 
 void LineEditorTest::rateAndUnitAreSavedAsCodes()

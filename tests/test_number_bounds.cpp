@@ -47,6 +47,19 @@ void writeDatabase(const QString &file, const QString &statement, int version)
     db.exec(statement);
     rewindSchemaTables(db, version);
 }
+// Imported at the current version, which no step looks at again: the data
+// set in place stays as it was.
+void expectImportRefused(const QString &statement, const QString &refusal)
+{
+    QTemporaryDir source;
+    const QString imported = source.filePath(QStringLiteral("base.db"));
+    writeDatabase(imported, statement, schemaVersion());
+    const QString zipFile = source.filePath(QStringLiteral("archive.zip"));
+    writeRawArchive(zipFile, { { "base.db", readFile(imported) } });
+    const ImportOutcome outcome = importIntoFreshFolder(zipFile);
+    QVERIFY2(outcome.refusal.contains(QStringLiteral("(base.db : ") + refusal), qPrintable(outcome.refusal));
+    QVERIFY(outcome.dataSetKept);
+}
 } // namespace
 
 class NumberBoundsTest : public QObject {
@@ -54,6 +67,8 @@ class NumberBoundsTest : public QObject {
 private slots:
     void outOfBoundsIsRefused_data();
     void outOfBoundsIsRefused();
+    void articleOutOfBoundsIsRefusedAtImport_data();
+    void articleOutOfBoundsIsRefusedAtImport();
     void soundFileIsTaken();
 };
 
@@ -134,14 +149,33 @@ void NumberBoundsTest::outOfBoundsIsRefused()
     db.setPath(opened, Database::Mode::ReadOnly);
     QCOMPARE(db.scalarInt(QStringLiteral("PRAGMA user_version")), 5);
 
-    // Imported at the current version, which no step looks at again.
-    const QString imported = source.filePath(QStringLiteral("base.db"));
-    writeDatabase(imported, statement, schemaVersion());
-    const QString zipFile = source.filePath(QStringLiteral("archive.zip"));
-    writeRawArchive(zipFile, { { "base.db", readFile(imported) } });
-    const ImportOutcome outcome = importIntoFreshFolder(zipFile);
-    QVERIFY2(outcome.refusal.contains(QStringLiteral("(base.db : ") + refusal), qPrintable(outcome.refusal));
-    QVERIFY(outcome.dataSetKept);
+    expectImportRefused(statement, refusal);
+}
+
+// The catalogue came after the step that checks bounds at the start: its
+// numbers are checked where files come in, at the import.
+void NumberBoundsTest::articleOutOfBoundsIsRefusedAtImport_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("where");
+
+    const auto article = [](const QString &values) {
+        return QStringLiteral("INSERT INTO article (entreprise, reference, description, prix_unitaire, "
+                              "taux_tva) VALUES (%1)")
+            .arg(values);
+    };
+    QTest::newRow("price beyond 32 bits")
+        << article(QStringLiteral("1, 'VIS', 'Vis', 4294967296, 2000"))
+        << "table article, ligne 1 : la colonne prix_unitaire vaut « 4294967296 »";
+    QTest::newRow("rate above 100 %") << article(QStringLiteral("1, 'VIS', 'Vis', 100, 10001"))
+                                      << "table article, ligne 1 : la colonne taux_tva vaut « 10001 »";
+}
+
+void NumberBoundsTest::articleOutOfBoundsIsRefusedAtImport()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, where);
+    expectImportRefused(statement, QStringLiteral("valeur hors limites, ") + where);
 }
 
 // The bounds themselves are taken, and so are the sound rows.

@@ -42,6 +42,17 @@ void insertEmptyLine(Database &db, qint64 facture_devis)
         QStringLiteral("INSERT INTO ligne_facture_devis (facture_devis) VALUES  (:F)"), { facture_devis });
 }
 
+void insertLine(Database &db, const Line &line)
+{
+    lines().insert(db, line);
+}
+
+int lastLineOrder(Database &db, qint64 facture_devis)
+{
+    return db.scalarInt(QStringLiteral("SELECT max(ordre) FROM ligne_facture_devis WHERE facture_devis = :F"),
+        { facture_devis });
+}
+
 void updateLine(Database &db, const Line &line)
 {
     lines().update(db, line, { documentColumn }, QStringLiteral("WHERE id = :cle"), { line.id });

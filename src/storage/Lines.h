@@ -48,6 +48,10 @@ QList<Line> readLines(Database &db, qint64 facture_devis);
 void readCompanyLineAmounts(Database &db, qint64 entreprise, const std::function<void(Line &&)> &take);
 // A line of the document with nothing else filled in.
 void insertEmptyLine(Database &db, qint64 facture_devis);
+// Writes a new line of every member of `line` but its id.
+void insertLine(Database &db, const Line &line);
+// The largest order of the document's lines, 0 without one.
+int lastLineOrder(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.
 void updateLine(Database &db, const Line &line);
 void deleteLine(Database &db, qint64 id);

@@ -14,9 +14,9 @@ const QString integerType = QStringLiteral("integer");
 
 // The tables the program reads numbers from; a table of another program
 // beside them is none of its business.
-const QStringList programTables { QStringLiteral("client"), QStringLiteral("derniers_numeros"),
-    QStringLiteral("entreprise"), QStringLiteral("facture_devis"), QStringLiteral("ligne_facture_devis"),
-    QStringLiteral("paiement") };
+const QStringList programTables { QStringLiteral("article"), QStringLiteral("client"),
+    QStringLiteral("derniers_numeros"), QStringLiteral("entreprise"), QStringLiteral("facture_devis"),
+    QStringLiteral("ligne_facture_devis"), QStringLiteral("paiement") };
 
 struct Bounds {
     qint64 low;
@@ -45,7 +45,7 @@ std::optional<Bounds> boundsOf(const QString &table, const QString &column, cons
     if (is("ligne_facture_devis", "prix_unitaire") || is("facture_devis", "deja_paye")
         || is("paiement", "montant"))
         return Bounds { -maxAmountCents, maxAmountCents };
-    if (is("ligne_facture_devis", "taux_tva"))
+    if (is("ligne_facture_devis", "taux_tva") || is("article", "taux_tva"))
         return Bounds { 0, maxVatRate };
     if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
         return Bounds { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() };

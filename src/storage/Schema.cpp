@@ -1,5 +1,6 @@
 #include "storage/Schema.h"
 
+#include "storage/Articles.h"
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
 #include "storage/MailSettings.h"
@@ -145,9 +146,10 @@ const QList<SchemaStep> &schemaSteps()
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
     // Version 10: the subject and body of each company's messages.
-    static const QList<SchemaStep> steps
-        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers,
-              createMailTables, createLedgerAccountTable, createPlatformTables, createMailTemplateTable };
+    // Version 11: each company's catalogue of articles.
+    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
+        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables,
+        createMailTemplateTable, createArticleTable };
     return steps;
 }
 

@@ -25,6 +25,8 @@ const QSet<std::pair<QString, QString>> &multipleLineColumns()
         { QStringLiteral("facture_devis"), QStringLiteral("infos_complementaires") },
         { QStringLiteral("ligne_facture_devis"), QStringLiteral("reference") },
         { QStringLiteral("ligne_facture_devis"), QStringLiteral("description") },
+        // Copied into a line's description.
+        { QStringLiteral("article"), QStringLiteral("description") },
     };
     return columns;
 }

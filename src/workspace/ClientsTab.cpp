@@ -45,10 +45,11 @@ ClientsTab::ClientsTab(Session &session, WorkspaceState &state, QWidget *parent)
     m_addNumberSpin->setValue(1);
     auto *Label14 = named(new QLabel(QStringLiteral("Numéro du client : "), m_addGroup), "Label14");
     addForm->addRow(Label14, m_addNumberSpin);
+    // The fields the group saves, then its button.
+    m_addMentions = std::make_unique<ClientMentions>(addForm, m_addGroup, QStringLiteral("Ajout"));
     m_addButton = named(new QPushButton(QStringLiteral("Ajouter"), m_addGroup), "Button3");
     addForm->addRow(QString(), m_addButton);
     setTabChain({ m_addNameEdit, m_addAddressMemo, m_addNumberSpin, m_addButton, m_addCodeEdit });
-    m_addMentions = std::make_unique<ClientMentions>(addForm, m_addGroup, QStringLiteral("Ajout"));
 
     m_modifyGroup = named(new QGroupBox(QStringLiteral("Modification d'un client"), this), "GroupBox4");
     auto *modify = new QVBoxLayout(m_modifyGroup);
@@ -92,9 +93,9 @@ ClientsTab::ClientsTab(Session &session, WorkspaceState &state, QWidget *parent)
     m_numberSpin->setValue(1);
     auto *Label20 = named(new QLabel(QStringLiteral("Numéro du client :"), m_editGroup), "Label20");
     edit->addRow(Label20, m_numberSpin);
+    m_editMentions = std::make_unique<ClientMentions>(edit, m_editGroup, QStringLiteral("Modif"));
     m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_editGroup), "Button4");
     edit->addRow(QString(), m_saveButton);
-    m_editMentions = std::make_unique<ClientMentions>(edit, m_editGroup, QStringLiteral("Modif"));
     modify->addWidget(m_editGroup);
     m_deleteButton = named(new QPushButton(QStringLiteral("Supprimer le client"), m_modifyGroup), "Button9");
     modify->addWidget(m_deleteButton, 0, Qt::AlignRight);

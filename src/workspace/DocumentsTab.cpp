@@ -118,9 +118,10 @@ DocumentsTab::DocumentsTab(Session &session, WorkspaceState &state, QWidget *par
     add->addRow(QString(), m_kindChoice);
     m_addPaidEdit = named(new QLineEdit(m_addGroup), "Edit18");
     m_addPaidLabel = addRow(m_addGroup, "Label43", QStringLiteral("Déjà payé :"), m_addPaidEdit);
+    // The fields the group saves, then its button.
+    m_addMentions = std::make_unique<DocumentMentions>(add, m_addGroup, QStringLiteral("Ajout"));
     m_addButton = named(new QPushButton(QStringLiteral("Ajouter"), m_addGroup), "Button5");
     add->addRow(QString(), m_addButton);
-    m_addMentions = std::make_unique<DocumentMentions>(add, m_addGroup, QStringLiteral("Ajout"));
     connect(m_addDatePicker, &QDateEdit::dateChanged, this,
         [this](const QDate &date) { m_addMentions->followDate(date, m_state.delai_paiement_entreprise); });
 
@@ -183,9 +184,9 @@ DocumentsTab::DocumentsTab(Session &session, WorkspaceState &state, QWidget *par
     editRow("Label35", QStringLiteral("Info complémentaires :"), m_infoMemo);
     m_paidEdit = named(new QLineEdit(m_editGroup), "Edit19");
     m_paidLabel = editRow("Label44", QStringLiteral("Déjà payé : "), m_paidEdit);
+    m_editMentions = std::make_unique<DocumentMentions>(edit, m_editGroup, QStringLiteral("Modif"));
     m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_editGroup), "Button8");
     edit->addRow(QString(), m_saveButton);
-    m_editMentions = std::make_unique<DocumentMentions>(edit, m_editGroup, QStringLiteral("Modif"));
     modify->addWidget(m_editGroup);
 
     layout->addWidget(m_addGroup, 0, Qt::AlignTop);

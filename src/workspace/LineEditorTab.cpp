@@ -1,6 +1,7 @@
 #include "workspace/LineEditorTab.h"
 
 #include "domain/Amounts.h"
+#include "domain/CatalogueLines.h"
 #include "domain/LineActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -10,6 +11,8 @@
 #include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
+#include "workspace/ArticleSuggestions.h"
+#include "workspace/CatalogueChooser.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QAction>
@@ -99,6 +102,17 @@ Memo *textField(QWidget *row)
     return memo;
 }
 
+// A description wraps at the field's width, as the page prints it; a
+// scroll bar shows only for a text taller than the field.
+Memo *wrappingTextField(QWidget *row)
+{
+    auto *memo = new Memo(row);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return memo;
+}
+
 // The count as typed, even while the field still has the focus: a text that
 // is not a whole number reads as the minimum, any other is clamped.
 int countValue(const QSpinBox *spin)
@@ -166,7 +180,7 @@ public:
         setFrameShadow(QFrame::Raised);
         setContextMenuPolicy(Qt::CustomContextMenu);
         reference = textField(this);
-        description = textField(this);
+        description = wrappingTextField(this);
         quantite = countField(this);
         prix = new QLineEdit(this);
         ordre = countField(this);
@@ -208,9 +222,41 @@ public:
         connect(prix, &QLineEdit::textChanged, this, amountInputChanged);
         connect(quantiteDecimale, &QLineEdit::textChanged, this, amountInputChanged);
         connect(taux, &QComboBox::currentIndexChanged, this, amountInputChanged);
+        // The count, hidden, follows the decimal quantity, which is the one
+        // the user types: what reads the count finds the same quantity.
+        quantite->hide();
+        connect(quantiteDecimale, &QLineEdit::textEdited, this, [this] {
+            const std::optional<qint64> typed = parseQuantity(trimmed(quantiteDecimale->text()));
+            if (typed && countable(*typed))
+                quantite->setValue(std::clamp(wholeQuantity(*typed), minimumCount, maximumCount));
+        });
+        // What the user types in the reference or the description, for the
+        // completer; a fill or an article taken is no typing.
+        for (Memo *memo : { reference, description }) {
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+                if (!m_filling && onTyped)
+                    onTyped(memo);
+            });
+        }
     }
 
-    void fill(const Line &line, double ratio, int top)
+    // Fills the fields with an article of the catalogue, as if typed: the
+    // line keeps this copy once saved.
+    void takeArticle(const Article &article)
+    {
+        m_filling = true;
+        reference->setText(article.reference);
+        description->setText(article.description);
+        prix->setText(entryCentsText(article.prix_unitaire));
+        selectData(taux, article.taux_tva, vatRateText(article.taux_tva));
+        selectData(unite, article.unite, article.unite);
+        m_filling = false;
+        showAmount();
+        if (onAmountChanged)
+            onAmountChanged();
+    }
+
+    void fill(const Line &line, double ratio, int top, int width)
     {
         const QString id_ligne = QString::number(line.id);
         if (!m_named || line.id != m_line.id)
@@ -220,6 +266,7 @@ public:
             m_tag = line.id;
         }
         if (m_filled && line == m_line && ratio == m_ratio && top == m_top) {
+            layOut(width);
             if (m_viewMoved) {
                 putBack(reference);
                 putBack(description);
@@ -227,13 +274,10 @@ public:
             }
         } else {
             m_filling = true;
-            setGeometry(0, top, scaled(881, ratio), scaled(75, ratio));
+            m_ratio = ratio;
+            m_top = top;
             reference->setText(line.reference);
-            reference->setGeometry(
-                scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
             description->setText(line.description);
-            description->setGeometry(
-                scaled(216, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
             quantite->setValue(std::clamp(line.quantite, minimumCount, maximumCount));
             prix->setText(entryCentsText(line.prix_unitaire));
             ordre->setValue(std::clamp(line.ordre, minimumCount, maximumCount));
@@ -245,29 +289,49 @@ public:
             quantiteDecimale->setText(quantityText(m_shownMilli));
             selectData(taux, line.taux_tva, vatRateText(line.taux_tva));
             selectData(unite, line.unite, line.unite);
-            const struct {
-                QWidget *field;
-                int left;
-                int top;
-            } smallFields[] = { { quantite, 424, 20 }, { prix, 593, 20 }, { ordre, 760, 20 },
-                { quantiteDecimale, 424, 48 }, { taux, 593, 48 }, { unite, 760, 48 } };
-            for (const auto &small : smallFields) {
-                small.field->setGeometry(scaled(small.left, ratio), scaled(small.top, ratio),
-                    scaled(121, ratio), small.field->sizeHint().height());
-            }
-            // Above the small fields, up to the row's right edge.
-            montant->setGeometry(scaled(424, ratio), scaled(2, ratio), scaled(881 - 424 - 8, ratio),
-                scaled(20, ratio) - scaled(2, ratio));
+            m_width = -1;
+            layOut(width);
             m_filling = false;
             showAmount();
             m_loaded = fieldValues();
             m_line = line;
-            m_ratio = ratio;
-            m_top = top;
             m_filled = true;
         }
         m_viewMoved = false;
         show();
+    }
+
+    // Places the row and its fields for a line area `width` wide: the
+    // description takes what the area has beyond the row's drawn width, the
+    // fields after it move right by as much.
+    void layOut(int width)
+    {
+        const double ratio = m_ratio;
+        const int drawn = scaled(881, ratio);
+        const int rowWidth = std::max(drawn, width);
+        if (rowWidth == m_width)
+            return;
+        m_width = rowWidth;
+        const int extra = rowWidth - drawn;
+        setGeometry(0, m_top, rowWidth, scaled(75, ratio));
+        reference->setGeometry(scaled(32, ratio), scaled(5, ratio), scaled(175, ratio), scaled(70, ratio));
+        description->setGeometry(
+            scaled(216, ratio), scaled(5, ratio), scaled(175, ratio) + extra, scaled(70, ratio));
+        // The count keeps its place, hidden; the decimal quantity is shown
+        // where the count was, the only quantity field in view.
+        const struct {
+            QWidget *field;
+            int left;
+            int top;
+        } smallFields[] = { { quantite, 424, 20 }, { prix, 593, 20 }, { ordre, 760, 20 },
+            { quantiteDecimale, 424, 20 }, { taux, 593, 48 }, { unite, 760, 48 } };
+        for (const auto &small : smallFields) {
+            small.field->setGeometry(scaled(small.left, ratio) + extra, scaled(small.top, ratio),
+                scaled(121, ratio), small.field->sizeHint().height());
+        }
+        // Above the small fields, up to the row's right edge.
+        montant->setGeometry(scaled(424, ratio) + extra, scaled(2, ratio), scaled(881 - 424 - 8, ratio),
+            scaled(20, ratio) - scaled(2, ratio));
     }
 
     // Out of use: hidden, and found by no name.
@@ -294,6 +358,8 @@ public:
 
     // Called when a typed quantity, price or rate changes the line's amount.
     std::function<void()> onAmountChanged;
+    // Called with the reference or description field the user typed in.
+    std::function<void(Memo *)> onTyped;
 
     // The quantity the user means: the decimal field when the user changed
     // it (or left it unreadable), else the whole count when the user changed
@@ -383,6 +449,7 @@ private:
     qint64 m_shownMilli = 0;
     double m_ratio = 0;
     int m_top = -1;
+    int m_width = -1; // as last laid out
     qint64 m_tag = -1;
     bool m_named = false;
     bool m_filled = false;
@@ -414,7 +481,7 @@ LineEditorTab::LineEditorTab(
     layout->setSpacing(0);
 
     m_toolbar = named(new QFrame(this), "Panel2");
-    m_toolbar->setFixedHeight(104);
+    m_toolbar->setFixedHeight(128);
     m_toolbar->setMinimumWidth(860);
     auto place = [](QWidget *w, int left, int top, int width = -1, int height = -1) {
         if (width < 0)
@@ -435,13 +502,14 @@ LineEditorTab::LineEditorTab(
     place(m_documentChooser, 176, 24, 145, 21);
     m_addLineButton = named(new QPushButton(QStringLiteral("Ajouter une ligne"), m_toolbar), "Button12");
     place(m_addLineButton, 327, 24, 113, 25);
-    m_deleteDocumentButton = named(new QPushButton(QStringLiteral("Supprimer"), m_toolbar), "Button15");
-    place(m_deleteDocumentButton, 464, 24, 75, 25);
+    m_addFromCatalogueButton = named(
+        new QPushButton(QStringLiteral("Ajouter depuis le catalogue…"), m_toolbar), "addFromCatalogueButton");
+    place(m_addFromCatalogueButton, m_addLineButton->geometry().right() + 6, 24);
     m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_toolbar), "Button13");
-    place(m_saveButton, 552, 24, 75, 25);
+    place(m_saveButton, m_addFromCatalogueButton->geometry().right() + 6, 24, 75, 25);
     m_convertButton
         = named(new QPushButton(QStringLiteral("Transformer le devis en facture"), m_toolbar), "Button14");
-    place(m_convertButton, 664, 24, 177, 25);
+    place(m_convertButton, 451, 92, 201, 25);
     m_choosePdfButton
         = named(new QPushButton(QStringLiteral("Définir le PDF de la facture/devis"), m_toolbar), "Button16");
     place(m_choosePdfButton, 16, 59, 201, 25);
@@ -455,6 +523,11 @@ LineEditorTab::LineEditorTab(
         = named(new QPushButton(QStringLiteral("Exporter la facture électronique"), m_toolbar),
             "exportEInvoiceButton");
     place(m_exportEInvoiceButton, 664, 58, 177, 25);
+    // Away from the line buttons, below the others: it deletes the whole
+    // document, not a line.
+    m_deleteDocumentButton
+        = named(new QPushButton(QStringLiteral("Supprimer le document"), m_toolbar), "Button15");
+    place(m_deleteDocumentButton, 664, 92, 177, 25);
     layout->addWidget(m_toolbar);
 
     m_scrollBox = named(new QScrollArea(this), "ScrollBox1");
@@ -478,6 +551,8 @@ LineEditorTab::LineEditorTab(
     m_decimalQuantityCaption = header("Label46", QStringLiteral("Quantité (décimales)"), 424);
     m_rateCaption = header("Label47", QStringLiteral("Taux de TVA"), 593);
     m_unitCaption = header("Label48", QStringLiteral("Unité"), 760);
+    // One quantity field is shown, under "Quantité".
+    m_decimalQuantityCaption->hide();
     m_lineArea->resize(881, 50);
     m_scrollBox->setWidget(m_lineArea);
     layout->addWidget(m_scrollBox, 1);
@@ -503,11 +578,15 @@ LineEditorTab::LineEditorTab(
     totals->addStretch(1);
     layout->addWidget(m_totalsPanel);
 
+    m_suggestions = new ArticleSuggestions(this);
+    m_scrollBox->viewport()->installEventFilter(this);
+
     m_lineMenu = named(new QMenu(this), "PopupMenu1");
     m_deleteLineAction = m_lineMenu->addAction(QStringLiteral("Supprimer"));
     m_deleteLineAction->setObjectName(QStringLiteral("Supprimer1"));
 
     onClick(m_addLineButton, this, [this] { Button12Click(); });
+    onClick(m_addFromCatalogueButton, this, [this] { addFromCatalogueClick(); });
     onClick(m_saveButton, this, [this] { Button13Click(); });
     onClick(m_convertButton, this, [this] { Button14Click(); });
     onClick(m_deleteDocumentButton, this, [this] { Button15Click(); });
@@ -546,19 +625,7 @@ void LineEditorTab::refresh()
         }
     }
 
-    // The header is a window control: it follows the same scale so that its
-    // captions stay above the rows' fields.
-    m_headerPanel->setGeometry(0, 0, scaled(881, ratio), scaled(50, ratio));
-    const struct {
-        QLabel *label;
-        int left;
-        int top;
-    } captions[] = { { m_referenceCaption, 32, 16 }, { m_descriptionCaption, 216, 16 },
-        { m_quantityCaption, 424, 16 }, { m_priceCaption, 593, 16 }, { m_orderCaption, 760, 16 },
-        { m_decimalQuantityCaption, 424, 32 }, { m_rateCaption, 593, 32 }, { m_unitCaption, 760, 32 } };
-    for (const auto &caption : captions)
-        caption.label->move(scaled(caption.left, ratio), scaled(caption.top, ratio));
-
+    m_suggestions->close();
     // The page applies VAT as the stored document says.
     m_vatApplies = readDocument(connection(), m_state.id_facture_devis).tva == 1;
 
@@ -571,6 +638,9 @@ void LineEditorTab::refresh()
         } else {
             row = new LineRow(m_lineArea);
             row->onAmountChanged = [this] { afficheTotaux(); };
+            row->onTyped = [this, row](Memo *field) {
+                m_suggestions->offer(field, [row](const Article &article) { row->takeArticle(article); });
+            };
             connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint &pos) {
                 m_menuRow = row;
                 m_lineMenu->popup(row->mapToGlobal(pos));
@@ -578,15 +648,77 @@ void LineEditorTab::refresh()
             rows.append(row);
         }
         ++used;
-        row->fill(line, ratio, haut);
+        row->fill(line, ratio, haut, m_scrollBox->viewport()->width());
         haut += scaled(75, ratio);
     }
     for (qsizetype i = used; i < rows.size(); ++i)
         rows.at(i)->park();
 
-    m_lineArea->resize(
-        std::max(m_headerPanel->width(), scaled(881, ratio)), std::max(haut, m_headerPanel->height()));
+    m_linesHeight = haut;
+    layOutLines();
     afficheTotaux();
+}
+
+void LineEditorTab::layOutLines()
+{
+    const double ratio = m_state.resolution_ecran / 96.0;
+    const int drawn = scaled(881, ratio);
+    const int width = std::max(drawn, m_scrollBox->viewport()->width());
+    const int extra = width - drawn;
+    for (LineRow *row : rowsInUse(m_lineArea))
+        row->layOut(width);
+    // The header is a window control: it follows the same scale so that its
+    // captions stay above the rows' fields, those after the description
+    // moved as far as they are.
+    m_headerPanel->setGeometry(0, 0, width, scaled(50, ratio));
+    const struct {
+        QLabel *label;
+        int left;
+        int top;
+        int moved;
+    } captions[] = { { m_referenceCaption, 32, 16, 0 }, { m_descriptionCaption, 216, 16, 0 },
+        { m_quantityCaption, 424, 16, extra }, { m_priceCaption, 593, 16, extra },
+        { m_orderCaption, 760, 16, extra }, { m_decimalQuantityCaption, 424, 32, extra },
+        { m_rateCaption, 593, 32, extra }, { m_unitCaption, 760, 32, extra } };
+    for (const auto &caption : captions)
+        caption.label->move(scaled(caption.left, ratio) + caption.moved, scaled(caption.top, ratio));
+    m_lineArea->resize(width, std::max(m_linesHeight, m_headerPanel->height()));
+}
+
+bool LineEditorTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // The rows' width follows the scrolled area's, once the layout has set
+    // it: also when the window was resized while another tab was shown.
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Resize) {
+        m_suggestions->close();
+        layOutLines();
+    }
+    return WorkspaceTab::eventFilter(watched, event);
+}
+
+void LineEditorTab::setCatalogue(const QList<Article> &articles)
+{
+    m_suggestions->setCatalogue(articles);
+}
+
+void LineEditorTab::addFromCatalogueClick()
+{
+    if (m_suggestions->matcher().articles().isEmpty()) {
+        platform().message(
+            QStringLiteral("Le catalogue est vide : ajoutez des articles dans l'onglet « Articles ». "));
+        return;
+    }
+    auto *chooser = new CatalogueChooser(m_suggestions->matcher(), this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QDialog::accepted, this, [this, chooser] {
+        guarded([this, chooser] {
+            // Unsaved edits are saved first, as "Ajouter une ligne" does.
+            Button13Click();
+            carriedOut(addArticleLines(connection(), m_state.id_facture_devis, chooser->chosen()));
+            refresh();
+        });
+    });
+    chooser->open();
 }
 
 void LineEditorTab::afficheTotaux()

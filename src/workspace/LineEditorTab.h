@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/Articles.h"
 #include "storage/NamedRow.h"
 #include "workspace/WorkspaceTab.h"
 
@@ -10,6 +11,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class PickList;
+class ArticleSuggestions;
 class WarmConverter;
 struct CompanyHeading;
 
@@ -37,6 +39,8 @@ public:
     void showDocumentKind(bool quote);
     // Chooses the document of that id (when listed) and shows its lines.
     void showDocument(qint64 id);
+    // The catalogue the reference and description complete from.
+    void setCatalogue(const QList<Article> &articles);
 
 signals:
     // Documents were deleted or made: the window shows the list again, on
@@ -45,8 +49,16 @@ signals:
     // A counter moved.
     void countersChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ComboBox5Change();
+    // "Ajouter depuis le catalogue…": the articles ticked in the chooser
+    // become lines after the others, the edits saved first.
+    void addFromCatalogueClick();
+    // Lays the rows and their header out for the scrolled area's width.
+    void layOutLines();
     void Button12Click();
     void Button13Click();
     void Button14Click();
@@ -71,8 +83,8 @@ private:
     QFrame *m_toolbar;
     QLabel *m_kindLabel;
     PickList *m_documentChooser;
-    QPushButton *m_addLineButton, *m_deleteDocumentButton, *m_saveButton, *m_convertButton,
-        *m_choosePdfButton, *m_openPdfButton, *m_makePdfButton, *m_exportEInvoiceButton;
+    QPushButton *m_addLineButton, *m_addFromCatalogueButton, *m_deleteDocumentButton, *m_saveButton,
+        *m_convertButton, *m_choosePdfButton, *m_openPdfButton, *m_makePdfButton, *m_exportEInvoiceButton;
     QScrollArea *m_scrollBox;
     QWidget *m_lineArea; // the scrolled content of m_scrollBox
     QFrame *m_headerPanel;
@@ -84,6 +96,9 @@ private:
     QWidget *m_menuRow = nullptr;
     QFrame *m_totalsPanel;
     QLabel *m_netTotalLabel, *m_vatTotalLabel, *m_grossTotalLabel;
+    ArticleSuggestions *m_suggestions;
+    // The height of the header and the rows in use.
+    int m_linesHeight = 0;
     // Whether VAT applies to the document edited, as stored.
     bool m_vatApplies = false;
 };

@@ -5,6 +5,7 @@
 #include "main/gui/Guard.h"
 #include "output/WarmConverter.h"
 #include "storage/Companies.h"
+#include "workspace/ArticlesTab.h"
 #include "workspace/ClientsTab.h"
 #include "workspace/CountersTab.h"
 #include "workspace/DatabaseTab.h"
@@ -12,6 +13,7 @@
 #include "workspace/DocumentsTab.h"
 #include "workspace/FollowUpTab.h"
 #include "workspace/LineEditorTab.h"
+#include "workspace/WorkspaceShortcuts.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -52,6 +54,7 @@ TForm2::TForm2(Session &session, QWidget *parent)
     layout->addWidget(m_tabs, 1);
     m_details = new DetailsTab(session, state, m_tabs);
     m_clients = new ClientsTab(session, state, m_tabs);
+    m_articles = new ArticlesTab(session, state, m_tabs);
     m_documents = new DocumentsTab(session, state, m_tabs);
     m_database = new DatabaseTab(session, state, m_tabs);
     m_lineEditor = new LineEditorTab(session, state, *warmConverter, m_tabs);
@@ -60,12 +63,14 @@ TForm2::TForm2(Session &session, QWidget *parent)
     m_followUp->setWarmConverter(warmConverter.get());
     m_tabs->addTab(m_details, QStringLiteral("Infos entreprise"));
     m_tabs->addTab(m_clients, QStringLiteral("Clients"));
+    m_tabs->addTab(m_articles, QStringLiteral("Articles"));
     m_tabs->addTab(m_documents, QStringLiteral("Factures - Devis"));
     m_tabs->addTab(m_database, QStringLiteral("Base de données"));
     m_tabs->addTab(m_lineEditor, QStringLiteral("Editer une facture ou un devis"));
     m_tabs->addTab(m_counters, QStringLiteral("Derniers numéros"));
     m_tabs->addTab(m_followUp, QStringLiteral("Suivi"));
     connectTabs();
+    installWorkspaceShortcuts(this, m_tabs);
 
     // The documents are what the user comes for. The window is reused from
     // one opening to the next, so later openings show the tab left.
@@ -78,7 +83,7 @@ TForm2::~TForm2() = default;
 void TForm2::connectTabs()
 {
     WorkspaceTab *const tabs[]
-        = { m_details, m_clients, m_documents, m_database, m_lineEditor, m_counters, m_followUp };
+        = { m_details, m_clients, m_documents, m_database, m_lineEditor, m_counters, m_followUp, m_articles };
     for (WorkspaceTab *tab : tabs) {
         connect(tab, &WorkspaceTab::reloadRequested, this, &TForm2::FormActivate);
         connect(tab, &WorkspaceTab::showRequested, this, [this, tab] { m_tabs->setCurrentWidget(tab); });
@@ -122,6 +127,7 @@ void TForm2::connectTabs()
         m_documents->refresh(false, id);
         m_tabs->setCurrentWidget(m_lineEditor);
     });
+    connect(m_articles, &ArticlesTab::catalogueListed, m_lineEditor, &LineEditorTab::setCatalogue);
     connect(m_followUp, &FollowUpTab::paymentRecorded, m_documents, &DocumentsTab::showPaidAmount);
     // The follow-up reads every document: it is filled when it is shown.
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
@@ -182,6 +188,7 @@ void TForm2::FormActivate()
     m_details->showStoredLogo();
     m_counters->refresh();
     m_lineEditor->refresh();
+    m_articles->refresh();
     m_documents->resetAddFields();
     if (m_tabs->currentWidget() == m_followUp)
         m_followUp->refresh();

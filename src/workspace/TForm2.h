@@ -10,6 +10,7 @@ class QCloseEvent;
 class QFrame;
 class QLabel;
 class QTabWidget;
+class ArticlesTab;
 class ClientsTab;
 class CountersTab;
 class DatabaseTab;
@@ -21,7 +22,7 @@ class LineEditorTab;
 class Session;
 class WarmConverter;
 
-// The workspace window: one company in seven tabs, each a class of its own
+// The workspace window: one company in eight tabs, each a class of its own
 // (WorkspaceTab.h). The window holds the tabs, tells each what the others
 // did, and loads the company at each opening.
 class TForm2 : public QWidget {
@@ -61,4 +62,5 @@ private:
     LineEditorTab *m_lineEditor;
     CountersTab *m_counters;
     FollowUpTab *m_followUp;
+    ArticlesTab *m_articles;
 };

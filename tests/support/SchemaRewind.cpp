@@ -17,6 +17,7 @@ constexpr AddedTables addedTables[] = {
     { 8, { "comptes" } },
     { 9, { "plateforme", "transmission", "statut_document" } },
     { 10, { "modele_envoi" } },
+    { 11, { "article" } },
 };
 } // namespace
 
