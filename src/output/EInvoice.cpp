@@ -48,7 +48,15 @@ EInvoice eInvoiceOf(const InvoiceRecord &record)
         client.email };
     invoice.buyerIsProfessional = client.professionnel == 1;
 
-    invoice.number = QString::number(document.numero);
+    invoice.number = record.printedNumber();
+    invoice.typeCode = document.type_document == CreditNote ? 381
+        : document.type_document == DepositInvoice          ? 386
+                                                            : 380;
+    for (const auto &references : { &record.credited, &record.deposits }) {
+        for (const InvoiceRecord::Reference &reference : *references)
+            invoice.precedingInvoices.push_back({ reference.numberText, storedDate(reference.date) });
+    }
+    invoice.depositCents = record.depositsCents();
     invoice.issueDate = storedDate(document.date_);
     invoice.dueDate = storedDate(document.date_echeance);
     invoice.nature = natureOf(document.nature);

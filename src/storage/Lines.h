@@ -51,6 +51,10 @@ void insertEmptyLine(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.
 void updateLine(Database &db, const Line &line);
 void deleteLine(Database &db, qint64 id);
+// Adds the line to its document (line.facture_devis).
+void insertLine(Database &db, const Line &line);
+// The document the line belongs to; 0 when the line is gone.
+qint64 lineDocument(Database &db, qint64 lineId);
 // Copies every line of one document to another, value for value, an empty
 // column staying empty.
 void copyLines(Database &db, qint64 fromDocument, qint64 toDocument);

@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
+#include "storage/LifecycleColumns.h"
 #include "storage/MailSettings.h"
 #include "storage/NumberBounds.h"
 #include "storage/Payments.h"
@@ -143,8 +144,11 @@ const QList<SchemaStep> &schemaSteps()
     // sending server of each company and the messages sent. Version 8: the
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables };
+    // Version 10: issued invoices, credit notes, deposit invoices, quote
+    // states and number formats.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers,
+              createMailTables, createLedgerAccountTable, createPlatformTables, addDocumentLifecycle };
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/LineEditorTab.h"
 
 #include "domain/Amounts.h"
+#include "domain/DocumentLifecycle.h"
 #include "domain/LineActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -10,6 +11,7 @@
 #include "storage/Documents.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
+#include "workspace/LifecycleBar.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QAction>
@@ -456,6 +458,15 @@ LineEditorTab::LineEditorTab(
             "exportEInvoiceButton");
     place(m_exportEInvoiceButton, 664, 58, 177, 25);
     layout->addWidget(m_toolbar);
+    m_lifecycleBar = new LifecycleBar(session, state, this);
+    m_lifecycleBar->mayAct = [this] { return enregistreOuOublieLignes(); };
+    connect(m_lifecycleBar, &LifecycleBar::previewRequested, this, [this] { draftPreviewClick(); });
+    connect(m_lifecycleBar, &LifecycleBar::documentMade, this, [this](qint64 id) {
+        emit countersChanged();
+        emit documentsChanged(id);
+        emit showRequested();
+    });
+    layout->addWidget(m_lifecycleBar);
 
     m_scrollBox = named(new QScrollArea(this), "ScrollBox1");
     m_scrollBox->setWidgetResizable(false);
@@ -713,7 +724,8 @@ void LineEditorTab::Button15Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
-    deleteDocument(connection(), m_state.id_facture_devis);
+    if (!carriedOut(removeDocument(connection(), m_state.id_facture_devis)))
+        return;
     emit documentsChanged(0);
     if (m_documentChooser->count() > 0) {
         m_documentChooser->setCurrentIndex(0);
