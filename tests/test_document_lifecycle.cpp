@@ -3,6 +3,7 @@
 // numbers follow their series' format, a quote is converted once unless the
 // user says otherwise, credit notes and deposit invoices reduce what is due.
 #include "AppFixture.h"
+#include "SchemaRewind.h"
 #include "domain/DocumentActions.h"
 #include "domain/DocumentLifecycle.h"
 #include "domain/FollowUp.h"
@@ -525,15 +526,7 @@ void DocumentLifecycleTest::theSchemaStepIssuesInvoicesThatHaveAPdf()
         old.setPath(dir.filePath(QStringLiteral("base.db")));
         old.exec(QStringLiteral("INSERT INTO facture_devis (nom, est_devis, numero, entreprise) VALUES "
                                 "('F1', 0, 1, 1), ('F2', 0, 2, 1), ('D1', 1, 1, 1)"));
-        old.exec(QStringLiteral("ALTER TABLE facture_devis DROP COLUMN emise"));
-        old.exec(QStringLiteral("ALTER TABLE facture_devis DROP COLUMN type_document"));
-        old.exec(QStringLiteral("ALTER TABLE facture_devis DROP COLUMN origine"));
-        old.exec(QStringLiteral("ALTER TABLE facture_devis DROP COLUMN etat_devis"));
-        for (const char *column : { "dernier_avoir", "dernier_acompte", "acomptes_serie_propre",
-                 "format_facture", "format_devis", "format_avoir", "format_acompte" })
-            old.exec(
-                QStringLiteral("ALTER TABLE derniers_numeros DROP COLUMN %1").arg(QLatin1String(column)));
-        old.exec(QStringLiteral("PRAGMA user_version = 9"));
+        rewindSchemaTables(old, 9);
     }
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("PDF")));
     for (const char *name : { "PDF/1.pdf", "PDF/3.pdf" }) {

@@ -175,6 +175,7 @@ std::vector<Case> invoiceTable()
     creditNote.number = QStringLiteral("AV-2027-0001");
     creditNote.typeCode = 381;
     creditNote.dueDate = QDate();
+    creditNote.paymentTerms = QStringLiteral("Avoir sur la facture n° F2027-0042, à déduire ou à rembourser");
     creditNote.precedingInvoices = { { QStringLiteral("F2027-0042"), QDate(2027, 9, 15) } };
     table.push_back({ QStringLiteral("credit note of an invoice"), creditNote });
 

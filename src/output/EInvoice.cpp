@@ -57,6 +57,10 @@ EInvoice eInvoiceOf(const InvoiceRecord &record)
             invoice.precedingInvoices.push_back({ reference.numberText, storedDate(reference.date) });
     }
     invoice.depositCents = record.depositsCents();
+    // A credit note has no due date: its terms say what becomes of it.
+    for (const InvoiceRecord::Reference &credited : record.credited)
+        invoice.paymentTerms = QStringLiteral("Avoir sur la facture n° %1, à déduire ou à rembourser")
+                                   .arg(credited.numberText);
     invoice.issueDate = storedDate(document.date_);
     invoice.dueDate = storedDate(document.date_echeance);
     invoice.nature = natureOf(document.nature);

@@ -17,10 +17,36 @@ constexpr AddedTables addedTables[] = {
     { 8, { "comptes" } },
     { 9, { "plateforme", "transmission", "statut_document" } },
 };
+// The columns each step adds to the first version's tables, by the version
+// the step brings the file to.
+struct AddedColumn {
+    int version;
+    const char *table;
+    const char *column;
+};
+
+constexpr AddedColumn addedColumns[] = {
+    { 10, "facture_devis", "emise" },
+    { 10, "facture_devis", "type_document" },
+    { 10, "facture_devis", "origine" },
+    { 10, "facture_devis", "etat_devis" },
+    { 10, "derniers_numeros", "dernier_avoir" },
+    { 10, "derniers_numeros", "dernier_acompte" },
+    { 10, "derniers_numeros", "acomptes_serie_propre" },
+    { 10, "derniers_numeros", "format_facture" },
+    { 10, "derniers_numeros", "format_devis" },
+    { 10, "derniers_numeros", "format_avoir" },
+    { 10, "derniers_numeros", "format_acompte" },
+};
 } // namespace
 
 void rewindSchemaTables(Database &db, int version)
 {
+    for (const AddedColumn &added : addedColumns) {
+        if (added.version > version)
+            db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                        .arg(QLatin1String(added.table), QLatin1String(added.column)));
+    }
     for (const AddedTables &step : addedTables) {
         if (step.version <= version)
             continue;
