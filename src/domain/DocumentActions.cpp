@@ -130,7 +130,6 @@ Outcome convertQuoteToInvoice(
     // delay, and none of the quote's validity.
     invoice.date_ = sqlite_date(today);
     invoice.date_echeance = sqlite_date(today.addDays(readCompany(db, quote.entreprise).delai_paiement));
-    invoice.date_livraison.clear();
     invoice.infos_complementaires = withoutValidity(quote.infos_complementaires);
     // Invoices follow one unbroken sequence: the new one takes the next free
     // number, never the quote's.

@@ -275,20 +275,19 @@ QStringList depositRows(const InvoiceRecord &record)
     return rows;
 }
 
-// A quote's validity, among its mentions.
-QStringList quoteMentions(const Document &quote)
+// Under a quote's totals: until when it holds, and the block its client
+// fills in and signs to accept it.
+QStringList quoteAcceptance(const Document &quote)
 {
+    QStringList block;
     const QString validUntil = mentionDate(quote.date_echeance);
-    return validUntil.isEmpty() ? QStringList()
-                                : QStringList { QStringLiteral("Devis valable jusqu'au ") + validUntil };
-}
-
-// The block a quote's client fills in and signs to accept it.
-QStringList acceptanceBlock()
-{
-    return { QStringLiteral("<div id=\"bon_pour_accord\" style=\"border: 1px solid black; padding: 8px; "
-                            "width: 300px; height: 110px; margin-left: auto; margin-top: 20px;\">"),
-        QStringLiteral("<b>Bon pour accord</b><br>Date :<br><br>Signature :</div>") };
+    if (!validUntil.isEmpty())
+        block << QStringLiteral("<p id=\"validite\">Devis valable jusqu'au ") + validUntil
+                + QStringLiteral("</p>");
+    block << QStringLiteral("<div id=\"bon_pour_accord\" style=\"border: 1px solid black; padding: 8px; "
+                            "width: 300px; height: 110px; margin-left: auto; margin-top: 20px;\">")
+          << QStringLiteral("<b>Bon pour accord</b><br>Date :<br><br>Signature :</div>");
+    return block;
 }
 } // namespace
 
@@ -470,17 +469,17 @@ QByteArray renderDocumentPage(
                 + QStringLiteral("</td></tr>");
     }
     const QStringList mentions
-        = est_devis == 0 ? invoiceMentions(document, registered, client) : quoteMentions(document);
-    if (mentions.isEmpty() && est_devis == 0) {
+        = est_devis == 0 ? invoiceMentions(document, registered, client) : QStringList();
+    if (est_devis == 1) {
+        page << QStringLiteral("</table>") << quoteAcceptance(document)
+             << QStringLiteral("</div><div id=\"bas\">");
+    } else if (mentions.isEmpty()) {
         page << QStringLiteral("</table></div><div id=\"bas\">");
     } else {
         page << QStringLiteral("</table>") << QStringLiteral("<div id=\"mentions\">");
         for (const QString &mention : mentions)
             page << QStringLiteral("<p>") + mention + QStringLiteral("</p>");
-        if (est_devis == 1)
-            page << QStringLiteral("</div>") << acceptanceBlock() << QStringLiteral("</div><div id=\"bas\">");
-        else
-            page << QStringLiteral("</div></div><div id=\"bas\">");
+        page << QStringLiteral("</div></div><div id=\"bas\">");
     }
     page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
     // The band may wrap between two mentions, never inside one: an IBAN cut
