@@ -20,7 +20,8 @@ CountersTab::CountersTab(Session &session, WorkspaceState &state, QWidget *paren
 {
     auto *layout = new QVBoxLayout(this);
     m_countersGroup = named(new QGroupBox(QStringLiteral("Derniers numéros"), this), "GroupBox3");
-    m_countersGroup->setMaximumWidth(360);
+    // Wide enough for the number formats and their captions.
+    m_countersGroup->setMaximumWidth(560);
     auto *form = new QFormLayout(m_countersGroup);
     auto counter = [this, form](const char *name, const char *labelName, const QString &caption) {
         auto *spin = named(new QSpinBox(m_countersGroup), name);
@@ -46,7 +47,7 @@ CountersTab::CountersTab(Session &session, WorkspaceState &state, QWidget *paren
     form->addRow(QString(), m_depositSeriesCheck);
     auto format = [this, form](const char *name, const QString &caption) {
         auto *edit = named(new QLineEdit(m_countersGroup), name);
-        edit->setPlaceholderText(QStringLiteral("numéro seul, ou F-{AAAA}-{NNNN}"));
+        edit->setPlaceholderText(QStringLiteral("vide : le numéro seul ; ex. F-{AAAA}-{NNNN}"));
         form->addRow(caption, edit);
         return edit;
     };
