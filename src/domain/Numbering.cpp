@@ -125,17 +125,16 @@ void advanceCounter(Database &db, qint64 entreprise, Series series, int numero, 
 
 Outcome setCounters(Database &db, const Counters &counters)
 {
-    const Series invoiceSeries[] = { Series::Invoices, Series::CreditNotes, Series::Deposits };
     for (Series series : { Series::Invoices, Series::Quotes, Series::CreditNotes, Series::Deposits }) {
         if (const QString refusal = numberFormatRefusal(formatOf(counters, series)); !refusal.isEmpty())
             return Outcome::refused(refusal);
     }
     Transaction transaction(db);
-    for (Series series : invoiceSeries) {
+    Counters asked = counters;
+    for (Series series : { Series::Invoices, Series::CreditNotes, Series::Deposits }) {
         if (series == Series::Deposits && counters.acomptes_serie_propre != 1)
             continue;
         const Document last = highestIssuedInvoice(db, counters.entreprise, seriesTypeMask(series, counters));
-        Counters asked = counters;
         if (last.id != 0 && *counterOf(asked, series) < last.numero)
             return Outcome::refused((series == Series::CreditNotes
                     ? QStringLiteral("Le compteur des avoirs ne peut pas descendre sous le dernier avoir "

@@ -42,8 +42,12 @@ constexpr AddedColumn addedColumns[] = {
 
 void rewindSchemaTables(Database &db, int version)
 {
+    // A caller may have dropped the tables first.
     for (const AddedColumn &added : addedColumns) {
-        if (added.version > version)
+        if (added.version > version
+            && db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(:T) WHERE name = :C"),
+                   { QLatin1String(added.table), QLatin1String(added.column) })
+                > 0)
             db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
                         .arg(QLatin1String(added.table), QLatin1String(added.column)));
     }
