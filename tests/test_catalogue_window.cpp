@@ -255,8 +255,9 @@ void CatalogueWindowTest::threeArticlesFromTheCatalogueMakeTheInvoice()
     QVERIFY(modifyArticle(c.app.db(), changed).isDone());
     QCOMPARE(c.savedLines().at(2), QStringLiteral("LED-2|Spot LED encastrable|1000|3990|2000|C62"));
 
-    // The company of this test lacks the mentions of an e-invoice: a plain PDF is enough here.
-    c.app.ui().confirmAnswers << true;
+    // The company of this test lacks the mentions of an e-invoice: a plain PDF is enough here;
+    // then the invoice is issued.
+    c.app.ui().confirmAnswers << true << true;
     c.click("Button18");
     QCOMPARE(c.app.ui().errors, QStringList());
     QCOMPARE(c.app.ui().opened, QStringList { pdfPath(c.app.dir(), c.document) });

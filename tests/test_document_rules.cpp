@@ -66,6 +66,7 @@ public:
 
 const Confirm neverAsked
     = [](const QString &question) -> bool { qFatal("unexpected question: %s", qPrintable(question)); };
+const Confirm alwaysYes = [](const QString &) { return true; };
 } // namespace
 
 class DocumentRulesTest : public QObject {
@@ -117,13 +118,15 @@ void DocumentRulesTest::conversionTakesTheNextFreeNumber()
     else
         setCounters(acme.db, Counters { 1, 0, counter, 1 });
 
-    const Outcome first = convertQuoteToInvoice(acme.db, quote, QStringLiteral("Facture 1"));
+    const Outcome first = convertQuoteToInvoice(
+        acme.db, quote, QStringLiteral("Facture 1"), QDate::currentDate(), neverAsked);
     QVERIFY(first.isDone());
     QCOMPARE(readDocument(acme.db, first.id()).numero, expected);
     QCOMPARE(readCounters(acme.db, 1).derniere_facture, expected);
 
     // The same quote made an invoice once more gets the number after.
-    const Outcome second = convertQuoteToInvoice(acme.db, quote, QStringLiteral("Facture 2"));
+    const Outcome second
+        = convertQuoteToInvoice(acme.db, quote, QStringLiteral("Facture 2"), QDate::currentDate(), alwaysYes);
     QVERIFY(second.isDone());
     QCOMPARE(readDocument(acme.db, second.id()).numero, acme.invoiceNumbers().last());
     const QList<int> numbers = acme.invoiceNumbers();
@@ -215,7 +218,9 @@ void DocumentRulesTest::modifyKeepsAnOldSharedNumber()
     b.nom = QStringLiteral("B");
     QCOMPARE(modifyDocument(acme.db, b).reason(),
         QStringLiteral("Ce document n'existe plus : il a été supprimé entre-temps."));
-    QVERIFY(!convertQuoteToInvoice(acme.db, b.id, QStringLiteral("Facture de rien")).isDone());
+    QVERIFY(!convertQuoteToInvoice(
+        acme.db, b.id, QStringLiteral("Facture de rien"), QDate::currentDate(), neverAsked)
+                 .isDone());
     QCOMPARE(readCounters(acme.db, 1), counters);
     QCOMPARE(acme.count(QStringLiteral("derniers_numeros")), 1);
     QCOMPARE(acme.count(QStringLiteral("facture_devis")), 2);

@@ -42,6 +42,11 @@ QByteArray attachedXml(const QString &pdf, const QString &scratch)
 
 } // namespace
 
+namespace {
+const QString issueQuestion = QStringLiteral("Émettre la facture n° 12 ? Une facture émise ne peut plus être "
+                                             "modifiée ni supprimée ; une erreur se corrige par un avoir.");
+} // namespace
+
 class EInvoicePdfTest : public QObject {
     Q_OBJECT
 private slots:
@@ -63,11 +68,13 @@ void EInvoicePdfTest::completeInvoiceIsFacturX()
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
     QCOMPARE(missingForEInvoice(eInvoiceOf(readInvoiceRecord(p.app.db(), id))), QStringList());
     p.openOn(QStringLiteral("Facture 12"));
+    // A draft's PDF is made once it is issued.
+    p.app.ui().confirmAnswers.enqueue(true);
 
     QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
-    QCOMPARE(p.app.ui().questions, QStringList());
+    QCOMPARE(p.app.ui().questions, QStringList { issueQuestion });
     QCOMPARE(p.app.ui().opened, QStringList { p.pdf(id) });
     const ToolRun check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), p.pdf(id) });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
@@ -112,11 +119,15 @@ void EInvoicePdfTest::incompleteInvoiceAsks()
     p.openOn(QStringLiteral("Facture 12"));
     writeFile(p.pdf(id), "%PDF-1.4 earlier");
     p.app.ui().confirmAnswers.enqueue(answer);
+    // Then the draft is issued.
+    p.app.ui().confirmAnswers.enqueue(true);
 
     QTest::mouseClick(child<QPushButton>(p.w(), "Button18"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
-    QCOMPARE(p.app.ui().questions.size(), 1);
+    QCOMPARE(p.app.ui().questions.size(), answer ? 2 : 1);
+    if (answer)
+        QCOMPARE(p.app.ui().questions.constLast(), issueQuestion);
     const QString question = p.app.ui().questions.constFirst();
     for (const QString &expected :
         { QStringLiteral("le SIREN du client"), QStringLiteral("l'adresse e-mail du client"),

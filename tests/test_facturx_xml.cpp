@@ -170,6 +170,30 @@ std::vector<Case> invoiceTable()
         many.lines.push_back(line(k, QStringLiteral("Article n° %1").arg(k), 250 * k, 1000 + 37 * k,
             vatRates[k % 4], QLatin1String(eInvoiceUnits[k % std::size(eInvoiceUnits)])));
     table.push_back({ QStringLiteral("200 lines"), many });
+
+    EInvoice creditNote = baseInvoice();
+    creditNote.number = QStringLiteral("AV-2027-0001");
+    creditNote.typeCode = 381;
+    creditNote.dueDate = QDate();
+    creditNote.paymentTerms = QStringLiteral("Avoir sur la facture n° F2027-0042, à déduire ou à rembourser");
+    creditNote.precedingInvoices = { { QStringLiteral("F2027-0042"), QDate(2027, 9, 15) } };
+    table.push_back({ QStringLiteral("credit note of an invoice"), creditNote });
+
+    EInvoice deposit = baseInvoice();
+    deposit.typeCode = 386;
+    deposit.lines = { line(1, QStringLiteral("Acompte sur le devis n° 12 du 01/09/2027"), 1000, 30000) };
+    deposit.lines[0].unitCode = QStringLiteral("LS");
+    table.push_back({ QStringLiteral("deposit invoice"), deposit });
+
+    // 1 000 € excl. VAT at 20 %, after two deposit invoices of 240 € and
+    // 120 € incl. VAT and 100 € paid.
+    EInvoice final = baseInvoice();
+    final.lines = { line(1, QStringLiteral("Escalier en chêne"), 1000, 100000) };
+    final.precedingInvoices = { { QStringLiteral("F2027-0030"), QDate(2027, 8, 1) },
+        { QStringLiteral("F2027-0036"), QDate(2027, 8, 20) } };
+    final.depositCents = 36000;
+    final.paidCents = 10000;
+    table.push_back({ QStringLiteral("final invoice after deposits"), final });
     return table;
 }
 
@@ -439,6 +463,15 @@ void TestFacturXml::statesThePageAmounts_data()
     QTest::newRow("VAT not applicable")
         << franchise << QStringList { "109.99", "0.00", "109.99", "0.00", "109.99" }
         << QStringList { "0.00", "109.99", "0.00" };
+
+    // The deposit invoices deducted count as paid, with what was paid.
+    EInvoice final = baseInvoice();
+    final.lines = { line(1, QStringLiteral("a"), 1000, 100000) };
+    final.depositCents = 36000;
+    final.paidCents = 10000;
+    QTest::newRow("final invoice after deposits")
+        << final << QStringList { "1000.00", "200.00", "1200.00", "460.00", "740.00" }
+        << QStringList { "20.00", "1000.00", "200.00" };
 }
 
 void TestFacturXml::statesThePageAmounts()

@@ -150,7 +150,10 @@ void FaultsTest::writesFailCleanly_data()
         { "import", "autre.zip", "Base de données importée !", "Impossible (de créer|d'écrire)" },
         { "logo", "logo.png", "", "Impossible de copier le logo" },
         { "attach", "document.pdf", "Enregistré !", "Impossible d'enregistrer le PDF" },
-        { "generate", "", "", "(Le PDF n'a pas été généré|Impossible d'écrire la page du document)" },
+        // Issuing the draft invoice writes to the database before the PDF.
+        { "generate", "", "",
+            "(Le PDF n'a pas été généré|Impossible d'écrire la page du document|La base de données n'a pas "
+            "pu être (modifiée|lue))" },
         { "company", "", "Entreprise ajoutée !", databaseRefused },
         { "client", "", "Client ajouté !", databaseRefused },
         { "document", "", "Facture ajoutée !", databaseRefused },

@@ -214,6 +214,7 @@ void MailWindowTest::documentSentFromTheFollowUp()
     QVERIFY(server.port() > 0);
     CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    p.issue(id);
     const SmtpSettings settings = storedSettings(p.company, server.port());
     saveSmtpSettings(p.app.db(), settings);
     p.openOn(QStringLiteral("Facture 12"));

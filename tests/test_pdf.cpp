@@ -122,7 +122,9 @@ public:
         emit child<PickList>(w(), "ComboBox5")->activated(child<PickList>(w(), "ComboBox5")->currentIndex());
         app.ui().reset();
         // These invoices lack what an electronic invoice needs: their plain
-        // PDF is asked for when the program offers it.
+        // PDF is asked for when the program offers it, and the draft is
+        // issued to be handed out.
+        app.ui().confirmAnswers.enqueue(true);
         app.ui().confirmAnswers.enqueue(true);
     }
 
@@ -635,6 +637,8 @@ void PdfTest::incompleteInvoiceAsksFirst()
     const DataSetSnapshot before = dataSetSnapshot(p.app.dir());
     p.app.ui().confirmAnswers.clear();
     p.app.ui().confirmAnswers.enqueue(answer);
+    // Then the draft is issued.
+    p.app.ui().confirmAnswers.enqueue(true);
 
     p.click(child<QPushButton>(p.w(), "Button18"));
 
@@ -647,7 +651,9 @@ void PdfTest::incompleteInvoiceAsksFirst()
     if (quote) {
         QCOMPARE(p.app.ui().questions, QStringList());
     } else {
-        QCOMPARE(p.app.ui().questions.size(), 1);
+        QCOMPARE(p.app.ui().questions.size(), answer ? 2 : 1);
+        if (answer)
+            QVERIFY(p.app.ui().questions.constLast().startsWith(QStringLiteral("Émettre la facture n° ")));
         const QString question = p.app.ui().questions.constFirst();
         const QString mentions = missing.isEmpty()
             ? QString()

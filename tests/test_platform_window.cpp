@@ -9,6 +9,7 @@
 #include "WidgetByName.h"
 
 #include "platform/PlatformSecret.h"
+#include "storage/MailSettings.h"
 #include "storage/Outbox.h"
 #include "storage/PlatformSettings.h"
 #include "workspace/FollowUpModel.h"
@@ -60,6 +61,7 @@ private slots:
     void settingsKeepTheSecretOutOfTheDataSet();
     void connectionTest_data();
     void connectionTest();
+    void aDraftStaysHome();
     void transmittedOnceWithItsStatuses();
     void waitsWhilePlatformIsDownThenGoesOnce();
 
@@ -88,7 +90,7 @@ void PlatformWindowTest::cleanup()
 std::unique_ptr<CompleteInvoiceApp> PlatformWindowTest::setUp()
 {
     auto p = std::make_unique<CompleteInvoiceApp>();
-    p->addDocument(QStringLiteral("Facture 12"), 0, 12);
+    p->issue(p->addDocument(QStringLiteral("Facture 12"), 0, 12));
     writePlatformSettings(p->app.db(),
         PlatformSettings {
             p->company, m_platform->apiAddress(), m_platform->tokenAddress(), StandInPlatform::clientId });
@@ -163,6 +165,32 @@ void PlatformWindowTest::connectionTest()
     QCOMPARE(p->app.ui().messages.first(), expected);
     QCOMPARE(p->app.ui().passwordPrompts.size(), 1);
     QCOMPARE(m_platform->count(QStringLiteral("getHealth")), healthChecks);
+}
+
+// A draft may still change: it goes neither to the platform nor by e-mail,
+// and the user is told to issue it first.
+void PlatformWindowTest::aDraftStaysHome()
+{
+    auto p = std::make_unique<CompleteInvoiceApp>();
+    p->addDocument(QStringLiteral("Facture 12"), 0, 12);
+    writePlatformSettings(p->app.db(),
+        PlatformSettings {
+            p->company, m_platform->apiAddress(), m_platform->tokenAddress(), StandInPlatform::clientId });
+    saveSmtpSettings(p->app.db(),
+        SmtpSettings { p->company, QStringLiteral("smtp.exemple.fr"), 587, int(SmtpSecurity::StartTls),
+            QString(), QStringLiteral("atelier@exemple.fr") });
+    p->openOn(QStringLiteral("Facture 12"));
+    ScriptedPlatform &ui = p->app.ui();
+    selectInFollowUp(p->w(), QStringLiteral("Facture 12"));
+    click(p->w(), "ButtonTransmettre");
+    click(p->w(), "ButtonEnvoyerMail");
+    QCOMPARE(ui.messages,
+        (QStringList {
+            QStringLiteral("La facture n° 12 est un brouillon : émettez-la avant de la transmettre."),
+            QStringLiteral("La facture n° 12 est un brouillon : émettez-la avant de l'envoyer.") }));
+    QCOMPARE(m_platform->count(QStringLiteral("createFlow")), 0);
+    QCOMPARE(p->app.db().scalarInt(QStringLiteral("SELECT count(*) FROM transmission")), 0);
+    QVERIFY(ui.mailProposals.isEmpty());
 }
 
 void PlatformWindowTest::transmittedOnceWithItsStatuses()

@@ -191,9 +191,14 @@ void QuoteConversionTest::theInvoiceCopiesTheQuoteAndItsLines()
     QVERIFY(row.next());
     QCOMPARE(row.integer(QStringLiteral("est_devis")), 0);
     QVERIFY(row.value(QStringLiteral("deja_paye")).isNull());
-    // Same header but the number: invoices follow one sequence, so the
-    // invoice takes the counter's next number, never the quote's 7.
-    QCOMPARE(c.header(invoice), QString(quoteHeader).replace(QStringLiteral("|7|"), QStringLiteral("|4|")));
+    // Same header but the number and the date: invoices follow one
+    // sequence, so the invoice takes the counter's next number, never the
+    // quote's 7, and it is made today.
+    QCOMPARE(c.header(invoice),
+        QString(quoteHeader)
+            .replace(QStringLiteral("|7|"), QStringLiteral("|4|"))
+            .replace(QStringLiteral("'2023-04-05'"),
+                QLatin1Char('\'') + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('\'')));
     QCOMPARE(row.integer(QStringLiteral("numero")), 4);
     QCOMPARE(c.lines(invoice), quoteLines);
 
@@ -335,8 +340,13 @@ void QuoteConversionTest::convertingTwiceGivesTwoInvoices()
     Conversion c;
     const QStringList quoteLines = c.lines(c.quote);
     c.convert({ QStringLiteral("Facture A") });
+    // The second time, the user is told and goes on.
+    c.app.ui().confirmAnswers.enqueue(true);
     c.convert({ QStringLiteral("Facture B") });
     QCOMPARE(c.app.ui().messages, (QStringList { created, created }));
+    QCOMPARE(c.app.ui().questions,
+        QStringList {
+            QStringLiteral("Ce devis a déjà été facturé (facture n° 4). Créer une autre facture ?") });
 
     const int a = c.documentNamed(QStringLiteral("Facture A"));
     const int b = c.documentNamed(QStringLiteral("Facture B"));
@@ -403,7 +413,11 @@ void QuoteConversionTest::theMentionsAndLineDetailsAreCopied()
                                                "ligne_facture_devis WHERE facture_devis = :F ORDER BY ordre"),
             { document });
     };
-    QCOMPARE(mentions(invoice), QStringLiteral("2023-05-05|2023-04-01|Mixte|1"));
+    // The due date follows the company's delay from today, not the quote's.
+    const int delay = c.app.db().scalarInt(
+        QStringLiteral("SELECT delai_paiement FROM entreprise WHERE id = :E"), { c.company });
+    QCOMPARE(mentions(invoice),
+        QDate::currentDate().addDays(delay).toString(Qt::ISODate) + QStringLiteral("|2023-04-01|Mixte|1"));
     QCOMPARE(lineDetails(invoice),
         (QStringList { QStringLiteral("1000|2000|C62"), QStringLiteral("2500|550|HUR"),
             QStringLiteral("1000000000|2000|C62") }));

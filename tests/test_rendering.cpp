@@ -421,7 +421,9 @@ void RenderingTest::amounts()
         block += utf8(QStringLiteral("<tr><th>Déjà payé</th><td>")) + utf8(paidAndDue[0])
             + " &euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1])
             + " &euro;</td></tr>\r\n";
-    block += "</table></div><div id=\"bas\">\r\n";
+    // A quote ends with the block its client signs.
+    block += title == QLatin1String("Devis") ? "</table>\r\n<div id=\"bon_pour_accord\""
+                                             : "</table></div><div id=\"bas\">\r\n";
     QVERIFY2(page.contains(block), page.mid(page.indexOf("<table id=\"petit_tab\">")).constData());
     QCOMPARE(page.contains(utf8(QStringLiteral("Déjà payé"))), !paidAndDue.isEmpty());
     QCOMPARE(page.contains("&Agrave; payer"), !paidAndDue.isEmpty());
@@ -756,8 +758,11 @@ void RenderingTest::mentionsFollowTheClientAndTheTerms_data()
     QTest::newRow("no due date: no terms, no indemnity")
         << 1 << "" << 0 << QStringList { discount }
         << QStringList { indemnity, QStringLiteral("ch&eacute;ance") };
+    // A quote's date of validity is its due date.
     QTest::newRow("quote: no invoice mention")
-        << 1 << "2023-05-05" << 1 << QStringList()
+        << 1 << "2023-05-05" << 1
+        << QStringList { QStringLiteral("Devis valable jusqu'au 05/05/2023"),
+               QStringLiteral("Bon pour accord") }
         << QStringList { indemnity, discount, QStringLiteral("mentions"), QStringLiteral("ch&eacute;ance") };
 }
 

@@ -285,8 +285,10 @@ void StoreTest::conversionCopiesLinesValueForValue()
                        "ordre) VALUES (:F, 'R', '2,5', 1999, 3)"),
         { quote });
 
-    const int invoice = convertQuote(
-        s.db, quote, readDocument(s.db, quote), QStringLiteral("F1"), readDocument(s.db, quote).numero);
+    Document made = readDocument(s.db, quote);
+    made.nom = QStringLiteral("F1");
+    made.est_devis = 0;
+    const int invoice = insertDocumentWithLines(s.db, made, quote);
     QVERIFY(invoice > quote);
     Document expected = sampleDocument(QStringLiteral("F1"), 0);
     expected.id = invoice;

@@ -96,8 +96,9 @@ void TextLimitsTest::typedTextIsBounded_data()
         d.id = 1;
         return modifyDocument(db, d);
     };
-    const Action convertNamed
-        = [](Database &db, const QString &text) { return convertQuoteToInvoice(db, 1, text); };
+    const Action convertNamed = [](Database &db, const QString &text) {
+        return convertQuoteToInvoice(db, 1, text, QDate::currentDate(), [](const QString &) { return true; });
+    };
 
     const QString name500(500, QLatin1Char('n'));
     const QString name501(501, QLatin1Char('n'));

@@ -146,8 +146,13 @@ public:
 
     void click()
     {
-        // These invoices lack mentions of a complete one: the PDF is wanted.
+        // These invoices lack mentions of a complete one: the PDF is wanted;
+        // a draft is issued.
         app.ui().confirmAnswers.enqueue(true);
+        if (app.db().scalarInt(QStringLiteral("SELECT emise FROM facture_devis WHERE id = :I"),
+                { w().state.id_facture_devis })
+            == 0)
+            app.ui().confirmAnswers.enqueue(true);
         QTest::mouseClick(child<QPushButton>(w(), "Button18"), Qt::LeftButton);
     }
 

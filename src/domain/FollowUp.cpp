@@ -1,6 +1,7 @@
 #include "domain/FollowUp.h"
 
 #include <algorithm>
+#include <map>
 
 FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today)
 {
@@ -8,7 +9,9 @@ FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today)
     FollowUpRow row;
     row.id = document.id;
     row.isQuote = document.est_devis == 1;
+    row.isCreditNote = document.type_document == CreditNote;
     row.numero = document.numero;
+    row.numberText = record.printedNumber();
     row.nom = document.nom;
     row.client = record.client.nom;
     row.date = QDate::fromString(document.date_, Qt::ISODate);
@@ -16,6 +19,13 @@ FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today)
     row.vatApplies = document.tva == 1;
     row.paidCents = document.deja_paye;
     row.totals = record.totals;
+    if (row.isCreditNote) {
+        row.totals.netCents = -row.totals.netCents;
+        row.totals.vatCents = -row.totals.vatCents;
+        row.totals.grossCents = -row.totals.grossCents;
+        row.status = PaymentStatus::Paid;
+        return row;
+    }
     row.status
         = paymentStatus(row.isQuote, row.totals.grossCents, row.paidCents, row.date, row.dueDate, today);
     return row;
@@ -24,8 +34,23 @@ FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today)
 std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today)
 {
     std::vector<FollowUpRow> rows;
-    for (const InvoiceRecord &record : readInvoiceRecords(db, entreprise))
+    std::map<qint64, qint64> credited; // by invoice id
+    for (const InvoiceRecord &record : readInvoiceRecords(db, entreprise)) {
         rows.push_back(followUpRow(record, today));
+        const Document &document = record.document;
+        if (document.type_document == CreditNote && document.emise == 1)
+            credited[document.origine] += record.totals.grossCents;
+    }
+    for (FollowUpRow &row : rows) {
+        const auto found = credited.find(row.id);
+        if (row.isQuote || row.isCreditNote || found == credited.end())
+            continue;
+        row.creditedCents = found->second;
+        row.status = row.creditedCents >= row.totals.grossCents
+            ? PaymentStatus::Cancelled
+            : paymentStatus(false, row.totals.grossCents - row.creditedCents, row.paidCents, row.date,
+                row.dueDate, today);
+    }
     return rows;
 }
 

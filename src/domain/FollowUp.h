@@ -16,7 +16,10 @@ class Database;
 struct FollowUpRow {
     qint64 id = 0;
     bool isQuote = false;
+    // A credit note counts against the revenue: its totals are negative.
+    bool isCreditNote = false;
     int numero = 0;
+    QString numberText; // the number as its series prints it
     QString nom;
     QString client; // the client's name; empty when the client is gone
     QDate date; // invalid when the stored date is not "yyyy-mm-dd"
@@ -26,8 +29,13 @@ struct FollowUpRow {
     DocumentTotals totals;
     qint64 paidCents = 0; // deja_paye, the sum of the payments
     PaymentStatus status = PaymentStatus::Quote;
+    // What the issued credit notes of an invoice take off it, incl. VAT.
+    qint64 creditedCents = 0;
 
-    qint64 remainingCents() const { return isQuote ? 0 : totals.grossCents - paidCents; }
+    qint64 remainingCents() const
+    {
+        return isQuote || isCreditNote ? 0 : totals.grossCents - paidCents - creditedCents;
+    }
 };
 
 // The number of documents and the sums of their amounts. A quote and the
@@ -45,6 +53,6 @@ std::array<qint64, 12> invoicedByMonth(const std::vector<FollowUpRow> &rows, int
 // The row of a document's record; the status is where it stands on `today`.
 FollowUpRow followUpRow(const InvoiceRecord &record, const QDate &today);
 
-// The row of every document of the company, from its record. In no
-// particular order.
+// The row of every document of the company, from its record, the issued
+// credit notes set against their invoices. In no particular order.
 std::vector<FollowUpRow> readFollowUp(Database &db, qint64 entreprise, const QDate &today);

@@ -4,5 +4,5 @@
 
 bool isIssuedInvoice(const Document &document)
 {
-    return document.est_devis != 1;
+    return document.est_devis != 1 && document.emise == 1;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/DocumentActions.h"
+#include "domain/DocumentLifecycle.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
@@ -33,8 +34,11 @@ std::optional<qint64> lineQuantity(const QString &text, QString *refusal)
 Outcome addEmptyLine(Database &db, qint64 documentId)
 {
     Transaction transaction(db);
-    if (readDocument(db, documentId).id == 0)
+    const Document document = readDocument(db, documentId);
+    if (document.id == 0)
         return Outcome::refused(goneDocument);
+    if (const QString refusal = lockedRefusal(document, LockedAction::EditLines); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     insertEmptyLine(db, documentId);
     transaction.commit();
     return Outcome::done();
@@ -48,6 +52,11 @@ SavedLines saveLines(Database &db, qint64 documentId, const QList<TypedLine> &ty
         saved.asTyped = false;
     };
     Transaction transaction(db);
+    if (const QString refusal = lockedRefusal(readDocument(db, documentId), LockedAction::EditLines);
+        !refusal.isEmpty()) {
+        refuse(refusal);
+        return saved;
+    }
     for (const Line &stored : readLines(db, documentId)) {
         const auto entry = std::find_if(
             typed.cbegin(), typed.cend(), [&stored](const TypedLine &line) { return line.id == stored.id; });
@@ -103,6 +112,9 @@ SavedLines saveLines(Database &db, qint64 documentId, const QList<TypedLine> &ty
 Outcome removeLine(Database &db, qint64 lineId)
 {
     Transaction transaction(db);
+    const Document document = readDocument(db, lineDocument(db, lineId));
+    if (const QString refusal = lockedRefusal(document, LockedAction::EditLines); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     deleteLine(db, lineId);
     transaction.commit();
     return Outcome::done();

@@ -42,7 +42,8 @@ struct SavedLines {
 };
 
 // Adds a line with nothing filled in to the document. Refused when the
-// document is gone.
+// document is gone. Every line action is refused on an issued invoice
+// (lockedRefusal): a save then stores nothing and says why.
 Outcome addEmptyLine(Database &db, qint64 documentId);
 
 // Stores each line of the document from its typed line, found by id. A line

@@ -22,6 +22,8 @@ QString paymentStatusText(PaymentStatus status)
         return QStringLiteral("À échoir");
     case PaymentStatus::Overdue:
         return QStringLiteral("En retard");
+    case PaymentStatus::Cancelled:
+        return QStringLiteral("Annulée par avoir");
     }
     return {};
 }

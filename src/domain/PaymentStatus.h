@@ -4,7 +4,8 @@
 #include <QString>
 
 // Where a document stands for the follow-up of payments.
-enum class PaymentStatus { Quote, Paid, NotDue, Overdue };
+// An invoice whose credit notes cancel all of it is Cancelled.
+enum class PaymentStatus { Quote, Paid, NotDue, Overdue, Cancelled };
 
 // An invoice is paid once what was paid reaches its total, due on its due
 // date and overdue from the day after. Without a due date it is due thirty

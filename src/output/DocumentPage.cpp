@@ -223,15 +223,87 @@ QStringList invoiceMentions(const Document &document, const Company &company, co
 // the PDF's XMP metadata as they are: a control character there, from a name
 // that another program wrote into the database, would make that XML
 // unreadable.
-QStringList headMetadata(bool quote, int numero, const QString &nom_entreprise)
+QStringList headMetadata(const QString &type, const QString &numero, const QString &nom_entreprise)
 {
-    const QString type = quote ? QStringLiteral("Devis") : QStringLiteral("Facture");
     const QString company = htmlEscape(cleanText(nom_entreprise, TextLines::Single));
-    return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, QString::number(numero), company),
+    return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, htmlEscape(numero), company),
         QStringLiteral("    <meta name=\"author\" content=\"%1\">").arg(company),
         QStringLiteral("    <meta name=\"generator\" content=\"Korvane\">") };
 }
+// What the document is, as its title names it.
+QString documentTitle(const Document &document)
+{
+    if (document.est_devis == 1)
+        return QStringLiteral("Devis");
+    if (document.type_document == CreditNote)
+        return QStringLiteral("Avoir");
+    if (document.type_document == DepositInvoice)
+        return QStringLiteral("Facture d'acompte");
+    return QStringLiteral("Facture");
+}
+
+// The caption of the number's cell.
+QString numberCaption(const Document &document)
+{
+    if (document.est_devis == 1)
+        return QStringLiteral("N&deg; de devis");
+    if (document.type_document == CreditNote)
+        return QStringLiteral("N&deg; d'avoir");
+    return QStringLiteral("N&deg; de Facture");
+}
+
+// The invoice a credit note cancels, under the client.
+QStringList creditedInvoice(const InvoiceRecord &record)
+{
+    QStringList lines;
+    for (const InvoiceRecord::Reference &invoice : record.credited)
+        lines << QStringLiteral("<br><br><b>Avoir n&deg; %1 sur la facture n&deg; %2 du %3</b>")
+                     .arg(htmlEscape(record.printedNumber()), htmlEscape(invoice.numberText),
+                         mentionDate(invoice.date));
+    return lines;
+}
+
+// The rows of the totals that deduct each deposit invoice of a final
+// invoice.
+QStringList depositRows(const InvoiceRecord &record)
+{
+    QStringList rows;
+    for (const InvoiceRecord::Reference &deposit : record.deposits)
+        rows << QStringLiteral("<tr><th>Acompte n&deg; %1 du %2</th><td>- %3</td></tr>")
+                    .arg(htmlEscape(deposit.numberText), date_fr(deposit.date),
+                        amountText(deposit.grossCents));
+    return rows;
+}
+
+// Under a quote's totals: until when it holds, and the block its client
+// fills in and signs to accept it.
+QStringList quoteAcceptance(const Document &quote)
+{
+    QStringList block;
+    const QString validUntil = mentionDate(quote.date_echeance);
+    if (!validUntil.isEmpty())
+        block << QStringLiteral("<p id=\"validite\">Devis valable jusqu'au ") + validUntil
+                + QStringLiteral("</p>");
+    block << QStringLiteral("<div id=\"bon_pour_accord\" style=\"border: 1px solid black; padding: 8px; "
+                            "width: 300px; height: 110px; margin-left: auto; margin-top: 20px;\">")
+          << QStringLiteral("<b>Bon pour accord</b><br>Date :<br><br>Signature :</div>");
+    return block;
+}
 } // namespace
+
+QByteArray draftMarkedPage(const QByteArray &page)
+{
+    // Fixed, the mark is printed on every page of the draft.
+    static const QByteArray mark = QByteArrayLiteral(
+        "<div id=\"brouillon\" style=\"position: fixed; top: 420px; left: 60px; font-size: 110px; "
+        "font-weight: bold; color: rgba(200, 0, 0, 0.25); transform: rotate(-30deg); z-index: 10;\">"
+        "BROUILLON</div>\r\n");
+    QByteArray marked = page;
+    const qsizetype body = marked.indexOf("<body>");
+    if (body >= 0)
+        marked.insert(body + qsizetype(sizeof("<body>") - 1) + 2, mark);
+    return marked;
+}
 
 QString htmlEscape(const QString &text)
 {
@@ -271,7 +343,7 @@ QByteArray renderDocumentPage(
     const Document &document = record.document;
     const QString &mode_tva = document.mode_tva;
     const QString &date_ = document.date_;
-    const int numero = document.numero;
+    const QString numero = record.printedNumber();
     const QString &infos_complementaires = document.infos_complementaires;
     const int est_devis = document.est_devis;
     const qint64 deja_paye_centimes = document.deja_paye;
@@ -301,7 +373,7 @@ QByteArray renderDocumentPage(
 
     QStringList page;
     appendTemplate(page, memo6);
-    page += headMetadata(est_devis == 1, numero, company.nom_entreprise);
+    page += headMetadata(documentTitle(document), numero, company.nom_entreprise);
     appendTemplate(page, memo6Style);
     if (!logoSource.isEmpty())
         page << QStringLiteral("<img src=\"") + htmlEscape(logoSource)
@@ -317,11 +389,10 @@ QByteArray renderDocumentPage(
     page.last() += QStringLiteral("</div>");
     page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"%1\" style=\"text-align : center\">")
                 .arg(3 + extraHeaders.size());
-    page << (est_devis == 1 ? QStringLiteral("Devis") : QStringLiteral("Facture"));
+    page << documentTitle(document);
     page << QStringLiteral("</th>");
     appendTemplate(page, memo7);
-    page << (est_devis == 1 ? QStringLiteral("            <td>N&deg; de devis</td>")
-                            : QStringLiteral("            <td>N&deg; de Facture</td>"));
+    page << QStringLiteral("            <td>") + numberCaption(document) + QStringLiteral("</td>");
     appendTemplate(page, memo7Dates);
     if (!extraHeaders.isEmpty()) {
         // The dates come after the client code, in cells of the header row
@@ -330,7 +401,7 @@ QByteArray renderDocumentPage(
         page.removeLast();
         page << extraHeaders << QStringLiteral("        </tr>") << QStringLiteral("        <tr>");
     }
-    page << QStringLiteral("<td>") + QString::number(numero) + QStringLiteral("</td>");
+    page << QStringLiteral("<td>") + htmlEscape(numero) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + date_fr(date_) + QStringLiteral("</td>");
     page << QStringLiteral("<td>") + QString::number(numero_client) + QStringLiteral("</td>");
     page << extraValues;
@@ -343,6 +414,7 @@ QByteArray renderDocumentPage(
     if (!trimmed(client.adresse_livraison).isEmpty())
         page << QStringLiteral("<br><br>Adresse de livraison :<br>")
                 + multiline(trimmed(client.adresse_livraison));
+    page << creditedInvoice(record);
     page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
             + QStringLiteral("</span>");
     page << QStringLiteral("</div>");
@@ -388,15 +460,20 @@ QByteArray renderDocumentPage(
     page << QStringLiteral("</td></tr><tr><th>Total TTC</th><td>");
     page << amountText(totals.grossCents);
     page << QStringLiteral("</td></tr>");
-    if (est_devis == 0) {
+    if (est_devis == 0 && document.type_document != CreditNote) {
+        page << depositRows(record);
         page << QStringLiteral("<tr><th>Déjà payé</th><td>") + amountText(deja_paye_centimes)
                 + QStringLiteral("</td></tr>");
         page << QStringLiteral("<tr><th>&Agrave; payer</th><td>")
-                + amountText(totals.grossCents - deja_paye_centimes) + QStringLiteral("</td></tr>");
+                + amountText(totals.grossCents - deja_paye_centimes - record.depositsCents())
+                + QStringLiteral("</td></tr>");
     }
     const QStringList mentions
         = est_devis == 0 ? invoiceMentions(document, registered, client) : QStringList();
-    if (mentions.isEmpty()) {
+    if (est_devis == 1) {
+        page << QStringLiteral("</table>") << quoteAcceptance(document)
+             << QStringLiteral("</div><div id=\"bas\">");
+    } else if (mentions.isEmpty()) {
         page << QStringLiteral("</table></div><div id=\"bas\">");
     } else {
         page << QStringLiteral("</table>") << QStringLiteral("<div id=\"mentions\">");
@@ -418,13 +495,15 @@ QByteArray renderDocumentPage(
     return (page.join(crlf) + crlf).toUtf8();
 }
 
-void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir)
+void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    QByteArray (*finish)(const QByteArray &page))
 {
     // The converter would fetch whatever the page names: the logo is in the
     // page itself, as the bytes checked here.
     const QString logo
         = trimmed(company.logo).isEmpty() ? QString() : logoDataUri(dir + logoFolder, company.logo);
-    const QByteArray page = renderDocumentPage(record, company, logo);
+    const QByteArray rendered = renderDocumentPage(record, company, logo);
+    const QByteArray page = finish ? finish(rendered) : rendered;
     const QString path = dir + QStringLiteral("html2pdf/facture_devis.html");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())

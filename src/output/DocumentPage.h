@@ -25,11 +25,17 @@ struct CompanyHeading {
 QByteArray renderDocumentPage(
     const InvoiceRecord &record, const CompanyHeading &company, const QString &logoSource = {});
 
+// The page with "BROUILLON" across every sheet: how a draft invoice is
+// previewed, never handed out.
+QByteArray draftMarkedPage(const QByteArray &page);
+
 // Renders the record's page and writes it to <dir>html2pdf/facture_devis.html,
 // replacing the previous page; raises FileError when the file cannot be
 // written. dir ends with a separator. The page holds the company's logo, as
 // the bytes logoDataUri (LogoFile.h) read and checked, or no logo.
-void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir);
+// A page's finish, given, changes the page before it is written.
+void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    QByteArray (*finish)(const QByteArray &page) = nullptr);
 
 // The text with &, <, > and " written as HTML entities.
 QString htmlEscape(const QString &text);

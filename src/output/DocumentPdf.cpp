@@ -40,6 +40,12 @@ QString durationText(int milliseconds)
         + (said.isEmpty() ? QStringLiteral("Le convertisseur n'a rien affiché.") : said));
 }
 
+// Converts the page written in <dir>html2pdf/facture_devis.html into
+// <dir>html2pdf/facture.pdf, a Factur-X PDF when given its XML; gives that
+// path or raises FileError.
+QString convertWrittenPage(const QString &dir, const std::function<void(bool running)> &converterRunning,
+    const QByteArray &facturX, WarmConverter *warm);
+
 // Tells the watcher that the converter runs, until the guard ends.
 auto watch(const std::function<void(bool running)> &converterRunning)
 {
@@ -56,7 +62,28 @@ QString generateDocumentPdf(const InvoiceRecord &record, const CompanyHeading &c
     const std::function<void(bool running)> &converterRunning, const QByteArray &facturX, WarmConverter *warm)
 {
     writeDocumentPage(record, company, dir);
+    const QString produced = convertWrittenPage(dir, converterRunning, facturX, warm);
+    storePdf(produced, dir, record.document.id);
+    return pdfPath(dir, record.document.id);
+}
 
+QString previewDraftPdf(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    const std::function<void(bool running)> &converterRunning, WarmConverter *warm)
+{
+    writeDocumentPage(record, company, dir, draftMarkedPage);
+    const QString produced = convertWrittenPage(dir, converterRunning, {}, warm);
+    const QString preview = dir + QStringLiteral("html2pdf/brouillon.pdf");
+    if (QFileInfo::exists(preview) && !QFile::remove(preview))
+        throw FileError(QStringLiteral("Impossible de remplacer l'aperçu %1").arg(native(preview)));
+    if (!QFile::rename(produced, preview))
+        throw FileError(QStringLiteral("Impossible d'écrire l'aperçu %1").arg(native(preview)));
+    return preview;
+}
+
+namespace {
+QString convertWrittenPage(const QString &dir, const std::function<void(bool running)> &converterRunning,
+    const QByteArray &facturX, WarmConverter *warm)
+{
     const QString converter = dir + QStringLiteral("html2pdf/lance.sh");
     const QString produced = dir + QStringLiteral("html2pdf/facture.pdf");
     // A PDF left by an earlier run must not pass for the one of this page.
@@ -95,6 +122,6 @@ QString generateDocumentPdf(const InvoiceRecord &record, const CompanyHeading &c
 
     if (!facturX.isEmpty())
         finishFacturXPdf(produced, facturX, produced);
-    storePdf(produced, dir, record.document.id);
-    return pdfPath(dir, record.document.id);
+    return produced;
 }
+} // namespace

@@ -32,3 +32,10 @@ class WarmConverter;
 QString generateDocumentPdf(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
     const std::function<void(bool running)> &converterRunning = {}, const QByteArray &facturX = {},
     WarmConverter *warm = nullptr);
+
+// The PDF of a draft invoice's record, marked BROUILLON on every page
+// (draftMarkedPage), made as above but never stored as the document's PDF:
+// it is <dir>html2pdf/brouillon.pdf, replaced by the next preview. Gives
+// its path.
+QString previewDraftPdf(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,
+    const std::function<void(bool running)> &converterRunning = {}, WarmConverter *warm = nullptr);

@@ -48,7 +48,19 @@ EInvoice eInvoiceOf(const InvoiceRecord &record)
         client.email };
     invoice.buyerIsProfessional = client.professionnel == 1;
 
-    invoice.number = QString::number(document.numero);
+    invoice.number = record.printedNumber();
+    invoice.typeCode = document.type_document == CreditNote ? 381
+        : document.type_document == DepositInvoice          ? 386
+                                                            : 380;
+    for (const auto &references : { &record.credited, &record.deposits }) {
+        for (const InvoiceRecord::Reference &reference : *references)
+            invoice.precedingInvoices.push_back({ reference.numberText, storedDate(reference.date) });
+    }
+    invoice.depositCents = record.depositsCents();
+    // A credit note has no due date: its terms say what becomes of it.
+    for (const InvoiceRecord::Reference &credited : record.credited)
+        invoice.paymentTerms = QStringLiteral("Avoir sur la facture n° %1, à déduire ou à rembourser")
+                                   .arg(credited.numberText);
     invoice.issueDate = storedDate(document.date_);
     invoice.dueDate = storedDate(document.date_echeance);
     invoice.nature = natureOf(document.nature);

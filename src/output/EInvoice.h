@@ -65,6 +65,18 @@ struct EInvoice {
 
     // Letters, digits and "+-_/" only, at most 35 characters.
     QString number;
+    // UNTDID 1001: 380 an invoice, 381 a credit note, 386 a deposit invoice.
+    int typeCode = 380;
+    // The invoices the document refers to: the one a credit note cancels,
+    // the deposit invoices a final invoice deducts.
+    struct Reference {
+        QString number;
+        QDate issueDate;
+    };
+    std::vector<Reference> precedingInvoices;
+    // What the deposit invoices deducted came to, incl. VAT; it counts as
+    // paid, and makes the invoice a final invoice after deposits.
+    qint64 depositCents = 0;
     QDate issueDate;
     // At least one of the due date and the payment terms when something is
     // left to pay.

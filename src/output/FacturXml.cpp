@@ -229,6 +229,34 @@ QString frameworkCode(OperationNature nature)
     }
     return QStringLiteral("M1");
 }
+
+// The French framework of a final invoice after deposits ends in 4 rather
+// than 1.
+QString framework(const EInvoice &invoice)
+{
+    QString code = frameworkCode(invoice.nature);
+    if (invoice.depositCents != 0 && invoice.typeCode == 380)
+        code[1] = QLatin1Char('4');
+    return code;
+}
+
+// BT-25 and BT-26: the invoices the document refers to.
+void writePrecedingInvoices(CiiWriter &w, const EInvoice &invoice)
+{
+    for (const EInvoice::Reference &reference : invoice.precedingInvoices) {
+        w.start(QStringLiteral("InvoiceReferencedDocument"));
+        w.text(QStringLiteral("IssuerAssignedID"), reference.number);
+        if (reference.issueDate.isValid()) {
+            w.start(QStringLiteral("FormattedIssueDateTime"));
+            w.xml.writeStartElement(qdt, QStringLiteral("DateTimeString"));
+            w.xml.writeAttribute(QStringLiteral("format"), QStringLiteral("102"));
+            w.xml.writeCharacters(dateText(reference.issueDate));
+            w.xml.writeEndElement();
+            w.end();
+        }
+        w.end();
+    }
+}
 } // namespace
 
 QString xmlAllowedText(const QString &text)
@@ -268,7 +296,7 @@ QByteArray facturXml(const EInvoice &invoice)
 
     xml.writeStartElement(rsm, QStringLiteral("ExchangedDocumentContext"));
     w.start(QStringLiteral("BusinessProcessSpecifiedDocumentContextParameter"));
-    w.text(QStringLiteral("ID"), frameworkCode(invoice.nature));
+    w.text(QStringLiteral("ID"), framework(invoice));
     w.end();
     w.start(QStringLiteral("GuidelineSpecifiedDocumentContextParameter"));
     w.text(QStringLiteral("ID"), QStringLiteral("urn:cen.eu:en16931:2017"));
@@ -277,7 +305,7 @@ QByteArray facturXml(const EInvoice &invoice)
 
     xml.writeStartElement(rsm, QStringLiteral("ExchangedDocument"));
     w.text(QStringLiteral("ID"), invoice.number.trimmed());
-    w.text(QStringLiteral("TypeCode"), QStringLiteral("380"));
+    w.text(QStringLiteral("TypeCode"), QString::number(invoice.typeCode));
     w.date(QStringLiteral("IssueDateTime"), invoice.issueDate);
     // The French rules want all three notes on every invoice; the indemnity
     // is owed by professionals only, so a private buyer's note says so.
@@ -350,9 +378,11 @@ QByteArray facturXml(const EInvoice &invoice)
     w.textWithAttribute(QStringLiteral("TaxTotalAmount"), QStringLiteral("currencyID"), QStringLiteral("EUR"),
         amountText(totals.vatCents));
     w.text(QStringLiteral("GrandTotalAmount"), amountText(totals.grossCents));
-    w.text(QStringLiteral("TotalPrepaidAmount"), amountText(invoice.paidCents));
-    w.text(QStringLiteral("DuePayableAmount"), amountText(totals.grossCents - invoice.paidCents));
+    const qint64 prepaid = invoice.paidCents + invoice.depositCents;
+    w.text(QStringLiteral("TotalPrepaidAmount"), amountText(prepaid));
+    w.text(QStringLiteral("DuePayableAmount"), amountText(totals.grossCents - prepaid));
     w.end();
+    writePrecedingInvoices(w, invoice);
     w.end();
 
     xml.writeEndElement();

@@ -11,7 +11,11 @@ const TableColumns<Counters> &counters()
     static const TableColumns<Counters> table("derniers_numeros", nullptr,
         { { "entreprise", &Counters::entreprise }, { "dernier_client", &Counters::dernier_client },
             { "derniere_facture", &Counters::derniere_facture },
-            { "dernier_devis", &Counters::dernier_devis } });
+            { "dernier_devis", &Counters::dernier_devis }, { "dernier_avoir", &Counters::dernier_avoir },
+            { "dernier_acompte", &Counters::dernier_acompte },
+            { "acomptes_serie_propre", &Counters::acomptes_serie_propre },
+            { "format_facture", &Counters::format_facture }, { "format_devis", &Counters::format_devis },
+            { "format_avoir", &Counters::format_avoir }, { "format_acompte", &Counters::format_acompte } });
     return table;
 }
 } // namespace

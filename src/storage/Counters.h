@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 class Database;
 
@@ -10,6 +10,17 @@ struct Counters {
     int dernier_client = 0;
     int derniere_facture = 0;
     int dernier_devis = 0;
+    int dernier_avoir = 0; // credit notes
+    int dernier_acompte = 0; // deposit invoices, when they have their own series
+    // 1 when deposit invoices are numbered in a series of their own, 0 when
+    // they follow the invoices.
+    int acomptes_serie_propre = 0;
+    // How each series prints its numbers (Numbering.h); empty: the plain
+    // number.
+    QString format_facture {};
+    QString format_devis {};
+    QString format_avoir {};
+    QString format_acompte {};
 
     bool operator==(const Counters &) const = default;
 };
@@ -18,5 +29,5 @@ struct Counters {
 Counters readCounters(Database &db, qint64 entreprise);
 bool countersStored(Database &db, qint64 entreprise);
 void insertCounters(Database &db, const Counters &counters);
-// Writes the three counters of the company counters.entreprise.
+// Writes the counters and formats of the company counters.entreprise.
 void updateCounters(Database &db, const Counters &counters);

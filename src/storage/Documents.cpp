@@ -20,7 +20,9 @@ const TableColumns<Document> &documents()
             { "infos_complementaires", &Document::infos_complementaires },
             { "entreprise", &Document::entreprise }, { "deja_paye", &Document::deja_paye },
             { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
-            { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
+            { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits },
+            { "emise", &Document::emise }, { "type_document", &Document::type_document },
+            { "origine", &Document::origine }, { "etat_devis", &Document::etat_devis } });
     return table;
 }
 
@@ -87,24 +89,34 @@ bool documentNameTakenByOther(Database &db, const QString &nom, qint64 exceptId)
         > 0;
 }
 
-bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId)
+bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId, int typeMask)
 {
     return db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM facture_devis WHERE entreprise = :E AND "
-                                       "numero = :N AND IFNULL(est_devis, 0) <> 1 AND id <> :I"),
-               { entreprise, numero, exceptId })
+                                       "numero = :N AND IFNULL(est_devis, 0) <> 1 AND id <> :I AND "
+                                       "((1 << IFNULL(type_document, 0)) & :M) <> 0"),
+               { entreprise, numero, exceptId, typeMask })
         > 0;
 }
 
-int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from)
+int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from, int typeMask)
 {
     // Either `from` itself or a number just after a taken one: the smallest
     // of those that is free.
     return db.scalarInt(
         QStringLiteral("WITH pris(n) AS (SELECT numero FROM facture_devis WHERE entreprise = :E AND "
-                       "IFNULL(est_devis, 0) <> 1 AND numero >= :F) "
+                       "IFNULL(est_devis, 0) <> 1 AND numero >= :F AND "
+                       "((1 << IFNULL(type_document, 0)) & :M) <> 0) "
                        "SELECT MIN(c) FROM (SELECT :F AS c UNION ALL SELECT n + 1 FROM pris) "
                        "WHERE c NOT IN (SELECT n FROM pris)"),
-        { entreprise, from });
+        { entreprise, from, typeMask });
+}
+
+Document highestIssuedInvoice(Database &db, qint64 entreprise, int typeMask)
+{
+    return documents().first(db,
+        QStringLiteral("WHERE entreprise = :E AND IFNULL(est_devis, 0) <> 1 AND emise = 1 AND "
+                       "((1 << IFNULL(type_document, 0)) & :M) <> 0 ORDER BY numero DESC LIMIT 1"),
+        { entreprise, typeMask });
 }
 
 qint64 insertDocument(Database &db, const Document &document)
@@ -120,7 +132,9 @@ qint64 insertDocument(Database &db, const Document &document)
 void updateDocument(Database &db, const Document &document)
 {
     Transaction transaction(db);
-    documents().update(db, document, { QStringLiteral("est_devis"), QStringLiteral("entreprise") },
+    documents().update(db, document,
+        { QStringLiteral("est_devis"), QStringLiteral("entreprise"), QStringLiteral("emise"),
+            QStringLiteral("type_document"), QStringLiteral("origine"), QStringLiteral("etat_devis") },
         QStringLiteral("WHERE id = :cle"), { document.id });
     if (document.id != 0)
         settlePaidAmount(db, document.id, document.deja_paye, QDate::currentDate().toString(Qt::ISODate));
@@ -140,16 +154,32 @@ void deleteDocument(Database &db, qint64 id)
     transaction.commit();
 }
 
-qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom, int numero)
+qint64 insertDocumentWithLines(Database &db, const Document &document, qint64 linesFrom)
 {
-    Document invoice = quote;
-    invoice.nom = nom;
-    invoice.numero = numero;
-    invoice.est_devis = 0;
     Transaction transaction(db);
-    documents().insert(db, invoice, { QStringLiteral("deja_paye") });
+    documents().insert(db, document, { QStringLiteral("deja_paye") });
     const qint64 id = db.scalarId(QStringLiteral("SELECT last_insert_rowid() FROM facture_devis"));
-    copyLines(db, quoteId, id);
+    copyLines(db, linesFrom, id);
     transaction.commit();
     return id;
+}
+
+void markIssued(Database &db, qint64 id)
+{
+    db.exec(QStringLiteral("UPDATE facture_devis SET emise = 1 WHERE id = :I"), { id });
+}
+
+void writeQuoteState(Database &db, qint64 id, int state)
+{
+    db.exec(QStringLiteral("UPDATE facture_devis SET etat_devis = :S WHERE id = :I"), { state, id });
+}
+
+QList<Document> documentsMadeFrom(Database &db, qint64 origine, int type)
+{
+    QList<Document> made;
+    documents().each(db,
+        QStringLiteral("WHERE origine = :O AND IFNULL(type_document, 0) = :T AND IFNULL(est_devis, 0) <> 1 "
+                       "ORDER BY id"),
+        { origine, type }, {}, [&made](Document &&document) { made.append(std::move(document)); });
+    return made;
 }

@@ -25,9 +25,31 @@ struct Document {
     QString date_livraison; // "yyyy-mm-dd", empty when it is the document's date
     QString nature; // one of documentNatures, empty when not given
     int tva_debits = 0; // 1 when the company pays VAT on debits
+    // What only the lifecycle actions write (DocumentLifecycle.h); a change
+    // of the document's fields leaves them as they are.
+    int emise = 0; // 1 once an invoice is issued: it is then never changed
+    int type_document = 0; // one of DocumentType
+    // The invoice a credit note cancels; the quote an invoice or a deposit
+    // invoice was made from; 0 for none.
+    qint64 origine = 0;
+    int etat_devis = 0; // one of QuoteState, for a quote
 
     bool operator==(const Document &) const = default;
 };
+
+// What an invoice is, as stored in its column type_document. A quote is
+// always Ordinary.
+enum DocumentType { Ordinary = 0, CreditNote = 1, DepositInvoice = 2 };
+
+// Where a quote stands, as stored in its column etat_devis.
+enum QuoteState { QuoteOpen = 0, QuoteAccepted = 1, QuoteRefused = 2, QuoteInvoiced = 3 };
+
+// A set of DocumentType as a mask (1 << type), the invoices of one
+// numbering series.
+inline constexpr int documentTypeBit(int type)
+{
+    return 1 << type;
+}
 
 // What a document sells, as stored in its column nature.
 inline constexpr const char *documentNatures[] = { "Livraison de biens", "Prestation de services", "Mixte" };
@@ -52,10 +74,16 @@ QList<Document> readCompanyDocumentHeads(Database &db, qint64 entreprise);
 bool documentNameTaken(Database &db, const QString &nom);
 bool documentNameTakenByOther(Database &db, const QString &nom, qint64 exceptId);
 
-// Whether an invoice of the company other than exceptId has that number.
-bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId = 0);
-// The smallest number from `from` on that no invoice of the company has.
-int firstFreeInvoiceNumber(Database &db, qint64 entreprise, int from);
+// Whether an invoice of the company other than exceptId has that number;
+// typeMask (documentTypeBit) says which invoices share the series.
+bool invoiceNumberTaken(Database &db, qint64 entreprise, int numero, qint64 exceptId = 0,
+    int typeMask = documentTypeBit(Ordinary));
+// The smallest number from `from` on that no invoice of the series has.
+int firstFreeInvoiceNumber(
+    Database &db, qint64 entreprise, int from, int typeMask = documentTypeBit(Ordinary));
+// The issued invoice of the series with the highest number; an empty row
+// when none is issued.
+Document highestIssuedInvoice(Database &db, qint64 entreprise, int typeMask);
 
 // Both keep deja_paye the sum of the document's payments: a paid amount that
 // differs from it is recorded as one more payment (Payments.h), dated on the
@@ -68,8 +96,12 @@ void updateDocument(Database &db, const Document &document);
 // for the e-invoicing platform.
 void deleteDocument(Database &db, qint64 id);
 
-// Makes an invoice named nom and numbered numero from the quote quoteId,
-// whose row was read before, and copies the quote's lines to it value for
-// value; nothing is paid on the new invoice yet. The invoice and its lines are written together or
-// not at all. Gives the invoice's id.
-qint64 convertQuote(Database &db, qint64 quoteId, const Document &quote, const QString &nom, int numero);
+// Adds the document, with its lifecycle columns as given and nothing paid,
+// and copies the lines of the document linesFrom to it value for value,
+// all in one transaction. Gives the new document's id.
+qint64 insertDocumentWithLines(Database &db, const Document &document, qint64 linesFrom);
+// Marks the invoice issued.
+void markIssued(Database &db, qint64 id);
+void writeQuoteState(Database &db, qint64 id, int state);
+// The documents made from the document origine of that type, by id.
+QList<Document> documentsMadeFrom(Database &db, qint64 origine, int type);

@@ -69,6 +69,13 @@ void deleteLine(Database &db, qint64 id)
     db.exec(QStringLiteral("DELETE FROM ligne_facture_devis WHERE id = :I"), { id });
 }
 
+qint64 lineDocument(Database &db, qint64 lineId)
+{
+    return db.scalarId(
+        QStringLiteral("SELECT IFNULL(MAX(facture_devis), 0) FROM ligne_facture_devis WHERE id = :I"),
+        { lineId });
+}
+
 void copyLines(Database &db, qint64 fromDocument, qint64 toDocument)
 {
     // Copied by the engine itself: a value read into a row type would turn an

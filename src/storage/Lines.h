@@ -55,6 +55,8 @@ int lastLineOrder(Database &db, qint64 facture_devis);
 // Writes everything of the line line.id but its document.
 void updateLine(Database &db, const Line &line);
 void deleteLine(Database &db, qint64 id);
+// The document the line belongs to; 0 when the line is gone.
+qint64 lineDocument(Database &db, qint64 lineId);
 // Copies every line of one document to another, value for value, an empty
 // column staying empty.
 void copyLines(Database &db, qint64 fromDocument, qint64 toDocument);

@@ -3,6 +3,7 @@
 #include "storage/Articles.h"
 #include "storage/Database.h"
 #include "storage/LedgerAccounts.h"
+#include "storage/LifecycleColumns.h"
 #include "storage/MailSettings.h"
 #include "storage/MailTemplates.h"
 #include "storage/NumberBounds.h"
@@ -146,10 +147,12 @@ const QList<SchemaStep> &schemaSteps()
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
     // Version 10: the subject and body of each company's messages.
-    // Version 11: each company's catalogue of articles.
+    // Version 11: each company's catalogue of articles. Version 12: issued
+    // invoices, credit notes, deposit invoices, quote states and number
+    // formats.
     static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
         keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables,
-        createMailTemplateTable, createArticleTable };
+        createMailTemplateTable, createArticleTable, addDocumentLifecycle };
     return steps;
 }
 

@@ -2,12 +2,16 @@
 
 #include "workspace/WorkspaceTab.h"
 
+class QCheckBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-// "Derniers numéros": the last number given to a client, an invoice and a
-// quote, which the user may set, down as well as up.
+// "Derniers numéros": the last number given to a client, an invoice, a
+// quote, a credit note and a deposit invoice, which the user may set, down
+// as well as up but never below an issued invoice; whether deposit invoices
+// have their own series; the format of each series' numbers.
 class CountersTab : public WorkspaceTab {
     Q_OBJECT
 public:
@@ -25,6 +29,9 @@ private:
     void Button2Click();
 
     QGroupBox *m_countersGroup;
-    QSpinBox *m_lastClientSpin, *m_lastInvoiceSpin, *m_lastQuoteSpin;
+    QSpinBox *m_lastClientSpin, *m_lastInvoiceSpin, *m_lastQuoteSpin, *m_lastCreditNoteSpin,
+        *m_lastDepositSpin;
+    QCheckBox *m_depositSeriesCheck;
+    QLineEdit *m_invoiceFormatEdit, *m_quoteFormatEdit, *m_creditNoteFormatEdit, *m_depositFormatEdit;
     QPushButton *m_saveButton;
 };

@@ -3,6 +3,7 @@
 #include "domain/InvoiceRecord.h"
 #include "domain/IssuedCheck.h"
 #include "domain/MailFields.h"
+#include "domain/Numbering.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Guard.h"
@@ -64,7 +65,7 @@ void DocumentMailer::send(qint64 documentId)
     if (record.document.est_devis != 1 && !isIssuedInvoice(record.document)) {
         platform().message(
             QStringLiteral("La facture n° %1 est un brouillon : émettez-la avant de l'envoyer.")
-                .arg(record.document.numero));
+                .arg(documentNumberText(db, record.document)));
         return;
     }
     const MailTemplate texts = readMailTemplate(db, m_state.id_entreprise);

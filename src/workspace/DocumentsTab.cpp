@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/DocumentActions.h"
+#include "domain/DocumentLifecycle.h"
 #include "domain/Numbering.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
@@ -16,6 +17,7 @@
 #include "workspace/ShownOutcome.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
@@ -185,6 +187,12 @@ DocumentsTab::DocumentsTab(Session &session, WorkspaceState &state, QWidget *par
     m_paidEdit = named(new QLineEdit(m_editGroup), "Edit19");
     m_paidLabel = editRow("Label44", QStringLiteral("Déjà payé : "), m_paidEdit);
     m_editMentions = std::make_unique<DocumentMentions>(edit, m_editGroup, QStringLiteral("Modif"));
+    m_quoteStateChooser = named(new QComboBox(m_editGroup), "quoteStateChooser");
+    m_quoteStateChooser->addItems(quoteStateCaptions());
+    m_quoteStateLabel = editRow("quoteStateLabel", QStringLiteral("État du devis :"), m_quoteStateChooser);
+    connect(m_quoteStateChooser, &QComboBox::activated, this, [this](int state) {
+        guarded([this, state] { carriedOut(setQuoteState(connection(), m_shownDocumentId, state)); });
+    });
     m_saveButton = named(new QPushButton(QStringLiteral("Enregistrer"), m_editGroup), "Button8");
     edit->addRow(QString(), m_saveButton);
     modify->addWidget(m_editGroup);
@@ -246,6 +254,9 @@ void DocumentsTab::refresh(bool updateCombobox, qint64 id)
         m_kindLabel->setText(type);
         m_paidLabel->setVisible(!quote);
         m_paidEdit->setVisible(!quote);
+        m_quoteStateLabel->setVisible(quote);
+        m_quoteStateChooser->setVisible(quote);
+        m_quoteStateChooser->setCurrentIndex(row.etat_devis);
         emit documentKindShown(quote);
 
         const QString storedDate = row.date_;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -98,6 +99,9 @@ private:
     PickList *m_clientChooser;
     Memo *m_infoMemo;
     QPushButton *m_saveButton;
+    // Where the quote shown stands, set as soon as chosen.
+    QLabel *m_quoteStateLabel;
+    QComboBox *m_quoteStateChooser;
     // Due date, delivery date, nature and VAT on debits, after the fields of
     // each group.
     std::unique_ptr<DocumentMentions> m_addMentions, m_editMentions;

@@ -125,8 +125,7 @@ bool FollowUpModel::passes(const FollowUpRow &row) const
     if (m_filter.year != 0 && row.date.year() != m_filter.year)
         return false;
     if (!m_filter.text.isEmpty() && !row.nom.contains(m_filter.text, Qt::CaseInsensitive)
-        && !row.client.contains(m_filter.text, Qt::CaseInsensitive)
-        && QString::number(row.numero) != m_filter.text)
+        && !row.client.contains(m_filter.text, Qt::CaseInsensitive) && row.numberText != m_filter.text)
         return false;
     return true;
 }
@@ -279,9 +278,11 @@ QVariant FollowUpModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Type:
-        return r.isQuote ? QStringLiteral("Devis") : QStringLiteral("Facture");
+        return r.isQuote     ? QStringLiteral("Devis")
+            : r.isCreditNote ? QStringLiteral("Avoir")
+                             : QStringLiteral("Facture");
     case Number:
-        return r.numero;
+        return r.numberText;
     case Name:
         return r.nom;
     case Client:

@@ -63,8 +63,8 @@ FollowUpTab::FollowUpTab(Session &session, WorkspaceState &state, QWidget *paren
     addFilter(QStringLiteral("Type :"), m_typeFilter);
     m_statusFilter = named(new QComboBox(this), "ComboBoxSuiviStatut");
     m_statusFilter->addItem(QStringLiteral("Tous"), -1);
-    for (const PaymentStatus status :
-        { PaymentStatus::Overdue, PaymentStatus::NotDue, PaymentStatus::Paid, PaymentStatus::Quote })
+    for (const PaymentStatus status : { PaymentStatus::Overdue, PaymentStatus::NotDue, PaymentStatus::Paid,
+             PaymentStatus::Quote, PaymentStatus::Cancelled })
         m_statusFilter->addItem(paymentStatusText(status), int(status));
     addFilter(QStringLiteral("Statut :"), m_statusFilter);
     m_yearFilter = named(new QComboBox(this), "ComboBoxSuiviAnnee");

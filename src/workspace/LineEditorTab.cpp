@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/CatalogueLines.h"
+#include "domain/DocumentLifecycle.h"
 #include "domain/LineActions.h"
 #include "main/Platform.h"
 #include "main/Session.h"
@@ -13,6 +14,7 @@
 #include "storage/Text.h"
 #include "workspace/ArticleSuggestions.h"
 #include "workspace/CatalogueChooser.h"
+#include "workspace/LifecycleBar.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QAction>
@@ -529,6 +531,15 @@ LineEditorTab::LineEditorTab(
         = named(new QPushButton(QStringLiteral("Supprimer le document"), m_toolbar), "Button15");
     place(m_deleteDocumentButton, 664, 92, 177, 25);
     layout->addWidget(m_toolbar);
+    m_lifecycleBar = new LifecycleBar(session, state, this);
+    m_lifecycleBar->mayAct = [this] { return enregistreOuOublieLignes(); };
+    connect(m_lifecycleBar, &LifecycleBar::previewRequested, this, [this] { draftPreviewClick(); });
+    connect(m_lifecycleBar, &LifecycleBar::documentMade, this, [this](qint64 id) {
+        emit countersChanged();
+        emit documentsChanged(id);
+        emit showRequested();
+    });
+    layout->addWidget(m_lifecycleBar);
 
     m_scrollBox = named(new QScrollArea(this), "ScrollBox1");
     m_scrollBox->setWidgetResizable(false);
@@ -845,7 +856,8 @@ void LineEditorTab::Button15Click()
 {
     if (!platform().confirm(QStringLiteral("Voulez-vous vraiment supprimer cette facture/devis ?")))
         return;
-    deleteDocument(connection(), m_state.id_facture_devis);
+    if (!carriedOut(removeDocument(connection(), m_state.id_facture_devis)))
+        return;
     emit documentsChanged(0);
     if (m_documentChooser->count() > 0) {
         m_documentChooser->setCurrentIndex(0);

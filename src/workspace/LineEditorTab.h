@@ -10,6 +10,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class LifecycleBar;
 class PickList;
 class ArticleSuggestions;
 class WarmConverter;
@@ -70,6 +71,9 @@ private:
     // "Exporter la facture électronique": the current invoice's Factur-X PDF,
     // or its XML alone, saved where the user chooses.
     void exportEInvoiceClick();
+    // "Aperçu (brouillon)": a draft invoice's PDF marked BROUILLON, shown
+    // and never stored.
+    void draftPreviewClick();
     // Saves every row as "Enregistrer" does, with its messages; false when a
     // line could not be saved as shown.
     bool enregistreLignes();
@@ -81,6 +85,8 @@ private:
 
     WarmConverter &m_warmConverter;
     QFrame *m_toolbar;
+    // Issue, credit note, deposit invoice and duplicate of the document.
+    LifecycleBar *m_lifecycleBar;
     QLabel *m_kindLabel;
     PickList *m_documentChooser;
     QPushButton *m_addLineButton, *m_addFromCatalogueButton, *m_deleteDocumentButton, *m_saveButton,

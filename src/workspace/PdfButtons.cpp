@@ -1,5 +1,7 @@
 #include "workspace/LineEditorTab.h"
 
+#include "domain/DocumentLifecycle.h"
+
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "output/DocumentPdf.h"
@@ -10,6 +12,7 @@
 #include "output/PdfStore.h"
 #include "storage/Documents.h"
 #include "workspace/ExportFiles.h"
+#include "workspace/ShownOutcome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +114,10 @@ void LineEditorTab::Button18Click()
                         ? QString()
                         : QStringLiteral("\r\nCe PDF ne sera pas une facture électronique valide."))))
             return;
+        // The PDF handed out is the issued invoice's: a draft is issued
+        // first, or nothing is made.
+        if (!carriedOut(issueInvoice(connection(), record.document.id, askUser())))
+            return;
     }
     // The busy indicator stays up exactly as long as the converter runs.
     const QString pdf = generateDocumentPdf(
@@ -159,4 +166,18 @@ void LineEditorTab::exportEInvoiceClick()
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));
+}
+
+void LineEditorTab::draftPreviewClick()
+{
+    if (!enregistreOuOublieLignes())
+        return;
+    const InvoiceRecord record = readInvoiceRecord(connection(), m_state.id_facture_devis);
+    if (record.document.id == 0 || record.document.est_devis == 1 || record.document.emise == 1) {
+        platform().message(
+            QStringLiteral("L'aperçu « BROUILLON » est celui d'une facture qui n'est pas encore "
+                           "émise : le PDF d'un devis ou d'une facture émise se génère."));
+        return;
+    }
+    showPdf(previewDraftPdf(record, companyHeading(m_state), session().dir(), busy, &m_warmConverter));
 }

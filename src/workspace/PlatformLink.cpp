@@ -2,6 +2,7 @@
 
 #include "domain/InvoiceRecord.h"
 #include "domain/IssuedCheck.h"
+#include "domain/Numbering.h"
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Guard.h"
@@ -92,7 +93,7 @@ void PlatformLink::transmit(qint64 documentId)
     if (document.id != 0 && document.est_devis != 1 && !isIssuedInvoice(document)) {
         platform().message(
             QStringLiteral("La facture n° %1 est un brouillon : émettez-la avant de la transmettre.")
-                .arg(document.numero));
+                .arg(documentNumberText(db, document)));
         return;
     }
     if (const QString refusal = transmissionRefusal(db, documentId); !refusal.isEmpty()) {

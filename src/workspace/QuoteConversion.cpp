@@ -43,6 +43,8 @@ void LineEditorTab::Button14Click()
     const QString proposal = proposedInvoiceName(readDocument(db, id_devis).nom);
     QString shown = proposal;
     qint64 invoice = 0;
+    // "Déjà facturé" is asked once, not again after a name refused.
+    Confirm another = askUser();
     for (;;) {
         const std::optional<QString> answer = platform().askText(
             QStringLiteral("Nom de la facture"), QStringLiteral("Nom de la facture"), shown);
@@ -50,11 +52,14 @@ void LineEditorTab::Button14Click()
         if (!answer)
             return;
         const QString nom = trimmed(*answer);
-        const Outcome conversion = convertQuoteToInvoice(db, id_devis, nom);
+        const Outcome conversion = convertQuoteToInvoice(db, id_devis, nom, QDate::currentDate(), another);
         if (carriedOut(conversion)) {
             invoice = conversion.id();
             break;
         }
+        if (conversion.reason().isEmpty())
+            return;
+        another = [](const QString &) { return true; };
         // A name refused is shown again for the user to edit it.
         shown = nom.isEmpty() ? proposal : nom;
     }

@@ -138,7 +138,9 @@ int main(int argc, char *argv[])
         child<QPushButton>(f, "Button16")->click();
     } else if (action == QLatin1String("generate")) {
         // The data set's invoices lack mentions of a complete invoice and
-        // make no valid electronic invoice: the PDF is asked for all the same.
+        // make no valid electronic invoice: the PDF is asked for all the same,
+        // and the invoice is issued.
+        ui.confirmAnswers.enqueue(true);
         ui.confirmAnswers.enqueue(true);
         child<QPushButton>(f, "Button18")->click();
     } else if (action == QLatin1String("company")) {

@@ -1,5 +1,7 @@
 #include "CompleteInvoiceApp.h"
 
+#include "domain/DocumentLifecycle.h"
+
 #include "WidgetByName.h"
 #include "main/gui/Controls.h"
 
@@ -43,6 +45,11 @@ qint64 CompleteInvoiceApp::addDocument(const QString &nom, int est_devis, int nu
                                  "VALUES (:F, 'POSE', :D, 3, 3333, 1, 2500, 1000, 'HUR')"),
         { id, QStringLiteral("Pose d'évier & raccords <inox>") });
     return id;
+}
+
+void CompleteInvoiceApp::issue(qint64 id)
+{
+    QVERIFY(issueInvoice(app.db(), id, [](const QString &) { return true; }).isDone());
 }
 
 void CompleteInvoiceApp::openOn(const QString &nom)

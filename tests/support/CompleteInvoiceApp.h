@@ -12,6 +12,8 @@ public:
 
     // A document of that name, type and number, with one line.
     qint64 addDocument(const QString &nom, int est_devis, int numero);
+    // Issues the invoice, as the user's yes to the question does.
+    void issue(qint64 id);
     // Opens the company with that document chosen, forgetting what was shown.
     void openOn(const QString &nom);
 
