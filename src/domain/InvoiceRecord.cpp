@@ -1,19 +1,30 @@
 #include "domain/InvoiceRecord.h"
 
-namespace {
-// The totals of the lines, at their rates when VAT applies.
-DocumentTotals linesTotals(const QList<Line> &lines, bool vatApplies)
+#include "domain/VatCategories.h"
+
+QString displayNumber(const InvoiceRecord &record)
 {
-    std::vector<AmountLine> amounts;
-    amounts.reserve(size_t(lines.size()));
-    for (const Line &line : lines)
-        amounts.push_back(AmountLine { line.quantite_milliemes, line.prix_unitaire, line.taux_tva });
-    return documentTotals(amounts, vatApplies);
+    return QString::number(record.document.numero);
 }
 
+DocumentTotals linesTotals(const QList<Line> &lines, const Document &document)
+{
+    const bool vatApplies = document.tva == 1;
+    std::vector<AmountLine> amounts;
+    amounts.reserve(size_t(lines.size()));
+    for (const Line &line : lines) {
+        const VatCategory &category = lineVatCategory(line.categorie_tva, line.taux_tva, vatApplies);
+        amounts.push_back(AmountLine { line.quantite_milliemes, line.prix_unitaire,
+            chargedVatRate(category, line.taux_tva), QLatin1String(category.key), line.remise });
+    }
+    return documentTotals(
+        amounts, vatApplies, DocumentDiscount { document.remise_pourcent, document.remise_montant });
+}
+
+namespace {
 InvoiceRecord recordOf(InvoiceRows rows)
 {
-    const DocumentTotals totals = linesTotals(rows.lines, rows.document.tva == 1);
+    const DocumentTotals totals = linesTotals(rows.lines, rows.document);
     return InvoiceRecord { std::move(rows), totals };
 }
 } // namespace

@@ -13,6 +13,14 @@ struct InvoiceRecord : InvoiceRows {
     DocumentTotals totals;
 };
 
+// The document's number as printed and named: on its page, in its
+// e-invoice and in the names of the files that leave the program.
+QString displayNumber(const InvoiceRecord &record);
+
+// The totals of the document's lines, each line in its VAT situation at its
+// discount, less the document's discount: the figures every output prints.
+DocumentTotals linesTotals(const QList<Line> &lines, const Document &document);
+
 // The record of document id; an empty document row, without lines, when
 // there is none.
 InvoiceRecord readInvoiceRecord(Database &db, qint64 id);

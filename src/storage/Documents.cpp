@@ -19,7 +19,9 @@ const TableColumns<Document> &documents()
             { "infos_complementaires", &Document::infos_complementaires },
             { "entreprise", &Document::entreprise }, { "deja_paye", &Document::deja_paye },
             { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
-            { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits } });
+            { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits },
+            { "remise_pourcent", &Document::remise_pourcent },
+            { "remise_montant", &Document::remise_montant }, { "remise_motif", &Document::remise_motif } });
     return table;
 }
 
@@ -67,7 +69,8 @@ QList<Document> readCompanyDocumentHeads(Database &db, qint64 entreprise)
     QList<Document> heads;
     documents().each(db, QStringLiteral("WHERE entreprise = :E ORDER BY id"), { entreprise },
         { QStringLiteral("mode_tva"), QStringLiteral("infos_complementaires"),
-            QStringLiteral("date_livraison"), QStringLiteral("nature"), QStringLiteral("tva_debits") },
+            QStringLiteral("date_livraison"), QStringLiteral("nature"), QStringLiteral("tva_debits"),
+            QStringLiteral("remise_motif") },
         [&heads](Document &&head) { heads.append(std::move(head)); });
     return heads;
 }

@@ -25,6 +25,11 @@ struct Document {
     QString date_livraison; // "yyyy-mm-dd", empty when it is the document's date
     QString nature; // one of documentNatures, empty when not given
     int tva_debits = 0; // 1 when the company pays VAT on debits
+    // A discount on the whole document: a rate in hundredths of a percent or
+    // an amount in cents (one of them 0), and its reason as printed.
+    int remise_pourcent = 0;
+    qint64 remise_montant = 0;
+    QString remise_motif {};
 
     bool operator==(const Document &) const = default;
 };

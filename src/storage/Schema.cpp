@@ -9,6 +9,7 @@
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
 #include "storage/UniqueIds.h"
+#include "storage/VatColumns.h"
 
 #include <QSet>
 
@@ -143,8 +144,10 @@ const QList<SchemaStep> &schemaSteps()
     // sending server of each company and the messages sent. Version 8: the
     // account numbers of each company's journal for its accountant.
     // Version 9: the e-invoicing platform's settings, outbox and statuses.
-    static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
-        keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables };
+    // Version 10: VAT situations, client countries and discounts.
+    static const QList<SchemaStep> steps
+        = { addInvoiceMentions, createPaymentTable, cleanStoredTexts, keepIdsUnique, checkStoredNumbers,
+              createMailTables, createLedgerAccountTable, createPlatformTables, addVatColumns };
     return steps;
 }
 
