@@ -1,4 +1,5 @@
 #include "ScriptedPlatform.h"
+#include "output/DocumentFileName.h"
 #include "output/DocumentPage.h"
 #include "output/LogoFile.h"
 #include "storage/Database.h"
@@ -290,6 +291,8 @@ private slots:
     void filledInvoiceShowsEveryMention();
     void mentionsFollowTheClientAndTheTerms_data();
     void mentionsFollowTheClientAndTheTerms();
+    void readableFileNames_data();
+    void readableFileNames();
 };
 
 void RenderingTest::init()
@@ -764,6 +767,46 @@ void RenderingTest::mentionsFollowTheClientAndTheTerms()
         QVERIFY2(page.contains(text), qPrintable(text));
     for (const QString &text : absent)
         QVERIFY2(!page.contains(text), qPrintable(text));
+}
+
+void RenderingTest::readableFileNames_data()
+{
+    QTest::addColumn<int>("est_devis");
+    QTest::addColumn<QString>("client"); // empty: the client is gone
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("invoice") << 0 << "Dupont SA"
+                             << ".pdf"
+                             << "Facture 42 - Dupont SA.pdf";
+    QTest::newRow("quote, its XML") << 1 << "Dupont SA"
+                                    << ".xml"
+                                    << "Devis 42 - Dupont SA.xml";
+    QTest::newRow("characters no file system takes") << 0 << "A/B\\C: *D?\"E\" <F>|G\tH"
+                                                     << ".pdf"
+                                                     << "Facture 42 - A_B_C_ _D__E_ _F__G H.pdf";
+    QTest::newRow("a name on two lines, blanks around") << 0 << "  Dupont\r\net fils  "
+                                                        << ".pdf"
+                                                        << "Facture 42 - Dupont et fils.pdf";
+    QTest::newRow("dots and accents kept") << 0 << "Café S.A."
+                                           << ".pdf"
+                                           << "Facture 42 - Café S.A..pdf";
+    QTest::newRow("client gone") << 0 << ""
+                                 << ".pdf"
+                                 << "Facture 42.pdf";
+}
+
+void RenderingTest::readableFileNames()
+{
+    QFETCH(int, est_devis);
+    QFETCH(QString, client);
+    QFETCH(QString, ending);
+    QFETCH(QString, expected);
+    Fixture f;
+    Fixture::Document d;
+    d.est_devis = est_devis;
+    d.client = client.isEmpty() ? 999 : f.addClient(7, client, QStringLiteral("3 avenue Foch"));
+    const InvoiceRecord record = readInvoiceRecord(f.db, f.addDocument(d));
+    QCOMPARE(documentFileName(record, ending), expected);
 }
 
 QTEST_GUILESS_MAIN(RenderingTest)

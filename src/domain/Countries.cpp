@@ -32,8 +32,9 @@ QString clientVatNumberProblem(const QString &text, const QString &countryCode)
     if (number.isEmpty() || !inEuropeanUnion(countryCode))
         return {};
     const Country &country = *countryOf(countryCode);
+    // A French client may hold a number of another state, as it always could.
     if (countryCode == QLatin1String("FR"))
-        return vatNumberProblem(text);
+        return number.startsWith(QLatin1String("FR")) ? vatNumberProblem(text) : QString();
     const QRegularExpression form(
         QStringLiteral("^%1(?:%2)$")
             .arg(QLatin1String(country.vatPrefix), QLatin1String(country.vatNumberPattern)));

@@ -68,6 +68,7 @@ bool inEuropeanUnion(const QString &code);
 // What is wrong with a client's VAT number for its country, in French, or
 // the empty text: the number starts with the country's prefix and has the
 // form of that country's numbers. A French number is checked fully (key and
-// SIREN, Identifiers.h). Outside the Union no VAT number is expected; one
-// given there is not checked.
+// SIREN, Identifiers.h); a French client's number of another state is left
+// as typed. Outside the Union no VAT number is expected; one given there is
+// not checked.
 QString clientVatNumberProblem(const QString &text, const QString &countryCode);
