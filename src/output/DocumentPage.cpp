@@ -254,6 +254,17 @@ QString nl2br(const QString &text)
 }
 
 namespace {
+// A rate as the lines and the VAT summary print it: with the category's
+// code when VAT is not charged at that rate in the usual way, "0 % (AE)",
+// which the category's legal text under the totals explains.
+QString rateLabel(const VatCategory &category, int rate)
+{
+    const QString code = QLatin1String(category.code);
+    if (code == QLatin1String("S") || code == QLatin1String("Z"))
+        return percentText(rate);
+    return percentText(rate) + QStringLiteral(" (") + code + QLatin1Char(')');
+}
+
 // The blocks of the page, in their order. Each adds its own lines; the page's
 // stylesheet (html2pdf/page.css) places them.
 
@@ -365,7 +376,7 @@ void addLines(QStringList &page, const InvoiceRecord &record)
             + QStringLiteral("</td>");
         if (rateColumn)
             numbers += QStringLiteral("<td class=\"nombre\">")
-                + percentText(chargedVatRate(category, line.taux_tva)) + QStringLiteral("</td>");
+                + rateLabel(category, chargedVatRate(category, line.taux_tva)) + QStringLiteral("</td>");
         if (discountColumn)
             numbers += QStringLiteral("<td class=\"nombre\">")
                 + (line.remise == 0 ? QString() : percentText(line.remise)) + QStringLiteral("</td>");
@@ -384,11 +395,7 @@ void addVatSummary(QStringList &page, const InvoiceRecord &record)
         return;
     page << QStringLiteral("<table id=\"recap_tva\"><tr><th>Base HT</th><th>Taux</th><th>TVA</th></tr>");
     for (const RateTotal &rate : record.totals.rates) {
-        const VatCategory &category = vatCategoryOf(rate.category);
-        const QString code = QLatin1String(category.code);
-        const QString shown = code == QLatin1String("S") || code == QLatin1String("Z")
-            ? percentText(rate.vatRate)
-            : percentText(rate.vatRate) + QStringLiteral(" (") + code + QStringLiteral(")");
+        const QString shown = rateLabel(vatCategoryOf(rate.category), rate.vatRate);
         page << QStringLiteral("<tr><td>") + amountText(rate.baseCents) + QStringLiteral("</td><td>") + shown
                 + QStringLiteral("</td><td>") + amountText(rate.vatCents) + QStringLiteral("</td></tr>");
     }
