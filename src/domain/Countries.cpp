@@ -40,6 +40,6 @@ QString clientVatNumberProblem(const QString &text, const QString &countryCode)
             .arg(QLatin1String(country.vatPrefix), QLatin1String(country.vatNumberPattern)));
     if (form.match(number).hasMatch())
         return {};
-    return QStringLiteral("Le numéro de TVA d'un client de %1 commence par %2, suivi de son numéro national")
+    return QStringLiteral("Le numéro de TVA d'un client (%1) commence par %2, suivi de son numéro national")
         .arg(QString::fromUtf8(country.name), QLatin1String(country.vatPrefix));
 }

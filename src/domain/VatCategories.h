@@ -11,28 +11,25 @@ struct VatCategory {
     const char *exemptionCode; // VATEX code, empty when VAT is charged
     const char *legalText; // printed, and the exemption reason of the XML
     const char *caption; // as the line editor lists it
-    const char *article; // how a free VAT text citing the same rule names it
 };
 
 inline constexpr VatCategory vatCategories[] = {
-    { "S", "S", "", "", "Taux normal", "" },
-    { "Z", "Z", "", "", "Taux zéro", "" },
+    { "S", "S", "", "", "Taux normal" },
+    { "Z", "Z", "", "", "Taux zéro" },
     { "E-293B", "E", "VATEX-FR-FRANCHISE", "TVA non applicable, art. 293 B du CGI",
-        "Franchise en base (art. 293 B du CGI)", "293 B" },
+        "Franchise en base (art. 293 B du CGI)" },
     { "E-261-4", "E", "VATEX-FR-CGI261-4", "Exonération de TVA, article 261-4 du CGI",
-        "Exonération : santé, enseignement (art. 261-4 du CGI)", "261-4" },
+        "Exonération : santé, enseignement (art. 261-4 du CGI)" },
     { "E-261C", "E", "VATEX-FR-CGI261C-1", "Exonération de TVA, article 261 C du CGI",
-        "Exonération : opérations bancaires et financières (art. 261 C du CGI)", "261 C" },
+        "Exonération : opérations bancaires et financières (art. 261 C du CGI)" },
     { "E-261D", "E", "VATEX-FR-CGI261D-4", "Exonération de TVA, article 261 D du CGI",
-        "Exonération : locations meublées (art. 261 D du CGI)", "261 D" },
-    { "AE", "AE", "VATEX-EU-AE", "Autoliquidation", "Autoliquidation (le client déclare la TVA)",
-        "Autoliquidation" },
+        "Exonération : locations meublées (art. 261 D du CGI)" },
+    { "AE", "AE", "VATEX-EU-AE", "Autoliquidation", "Autoliquidation (le client déclare la TVA)" },
     { "K-B", "K", "VATEX-EU-IC", "Exonération de TVA, article 262 ter I du CGI",
-        "Livraison intracommunautaire de biens", "262 ter" },
+        "Livraison intracommunautaire de biens" },
     { "K-S", "K", "VATEX-EU-IC", "Autoliquidation — article 283-2 du CGI",
-        "Prestation de services intracommunautaire", "283-2" },
-    { "G", "G", "VATEX-EU-G", "Exonération de TVA, article 262 I du CGI", "Exportation hors de l'UE",
-        "262 I" },
+        "Prestation de services intracommunautaire" },
+    { "G", "G", "VATEX-EU-G", "Exonération de TVA, article 262 I du CGI", "Exportation hors de l'UE" },
 };
 
 // The situation of a line as stored, at its rate, in a document where VAT

@@ -12,15 +12,13 @@ QStringList vatMentions(const InvoiceRecord &record)
     QStringList mentions;
     if (!own.isEmpty())
         mentions << own;
-    QStringList stated;
+    if (document.tva != 1 && !trimmed(document.mode_tva).isEmpty())
+        return mentions;
+    QStringList legal;
     for (const RateTotal &total : record.totals.rates) {
-        const VatCategory &category = vatCategoryOf(total.category);
-        const QString text = QString::fromUtf8(category.legalText);
-        if (text.isEmpty() || stated.contains(text))
-            continue;
-        stated << text;
-        if (!own.contains(QString::fromUtf8(category.article), Qt::CaseInsensitive))
-            mentions << text;
+        const QString text = QString::fromUtf8(vatCategoryOf(total.category).legalText);
+        if (!text.isEmpty() && !legal.contains(text))
+            legal << text;
     }
-    return mentions;
+    return mentions + legal;
 }

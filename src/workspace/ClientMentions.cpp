@@ -45,10 +45,12 @@ ClientMentions::ClientMentions(QFormLayout *form, QWidget *parent, const QString
 
 void ClientMentions::show(const Client &client)
 {
-    // A code not listed (written by another program) is shown as it is.
-    if (pays->findData(client.pays) < 0)
-        pays->addItem(client.pays, client.pays);
-    pays->setCurrentIndex(pays->findData(client.pays));
+    // No code is France; a code not listed (written by another program) is
+    // shown as it is.
+    const QString code = trimmed(client.pays).isEmpty() ? QStringLiteral("FR") : client.pays;
+    if (pays->findData(code) < 0)
+        pays->addItem(code, code);
+    pays->setCurrentIndex(pays->findData(code));
     siren->setText(client.siren);
     tva->setText(client.tva_intracommunautaire);
     livraison->setText(client.adresse_livraison);
