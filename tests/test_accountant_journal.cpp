@@ -39,6 +39,25 @@ private slots:
         QCOMPARE(accountantJournal(sample()), expected);
     }
 
+    // Lines at 0 % in two VAT situations (zero-rated, reverse charged)
+    // share the 0 % column: the columns still add up to the total.
+    void situationsOfOneRateShareItsColumn()
+    {
+        const std::vector<JournalEntry> entries { { QDate(2026, 4, 1), 44, QStringLiteral("Weber GmbH"),
+            documentTotals({ { 1000, 1000, 0, QStringLiteral("Z") }, { 1000, 2500, 0, QStringLiteral("AE") },
+                               { 1000, 10000, 2000, QStringLiteral("S") } },
+                true),
+            0, {}, {} } };
+        QCOMPARE(accountantJournal(entries),
+            QByteArrayLiteral("\xEF\xBB\xBF")
+                + QStringLiteral("Date;Numéro;Client;Échéance;Total HT 20 %;Total HT 10 %;Total HT 5,5 %;"
+                                 "Total HT 2,1 %;Total HT 0 %;TVA 20 %;TVA 10 %;TVA 5,5 %;TVA 2,1 %;TVA 0 %;"
+                                 "Total TTC;Payé;Date de paiement\r\n"
+                                 "01/04/2026;44;Weber GmbH;;100,00;0,00;0,00;0,00;35,00;20,00;0,00;0,00;0,00;"
+                                 "0,00;155,00;0,00;\r\n")
+                      .toUtf8());
+    }
+
     // A spreadsheet's reader must find the same fields as were written,
     // whatever the names hold.
     void readBackByCsvReader()

@@ -4,6 +4,7 @@
 
 Q_DECLARE_METATYPE(std::vector<AmountLine>)
 Q_DECLARE_METATYPE(std::vector<RateTotal>)
+Q_DECLARE_METATYPE(DocumentDiscount)
 
 class TestAmounts : public QObject {
     Q_OBJECT
@@ -80,6 +81,90 @@ private slots:
         QCOMPARE(totals.netCents, net);
         QCOMPARE(totals.vatCents, vat);
         QCOMPARE(totals.grossCents, net + vat);
+    }
+
+    // Discounts: a line's rate lowers its amount, the document's rate or
+    // amount lowers each rate's base, shared so that the shares add up; lines
+    // of another VAT situation at the same rate are summed apart.
+    void discountedTotals_data()
+    {
+        QTest::addColumn<std::vector<AmountLine>>("lines");
+        QTest::addColumn<DocumentDiscount>("discount");
+        QTest::addColumn<std::vector<RateTotal>>("rates");
+        QTest::addColumn<qint64>("discountCents");
+        QTest::addColumn<qint64>("net");
+        QTest::addColumn<qint64>("vat");
+
+        QTest::newRow("12,5 % off a line: 100,00 gives 87,50")
+            << std::vector<AmountLine> { { 1000, 10000, 2000, {}, 1250 } } << DocumentDiscount {}
+            << std::vector<RateTotal> { { 2000, 8750, 1750 } } << qint64(0) << qint64(8750) << qint64(1750);
+        QTest::newRow("line discount rounded half away from zero")
+            << std::vector<AmountLine> { { 1000, 3333, 2000, {}, 1500 }, { -1000, 3333, 2000, {}, 1500 } }
+            << DocumentDiscount {} << std::vector<RateTotal> { { 2000, 0, 0 } } << qint64(0) << qint64(0)
+            << qint64(0);
+        QTest::newRow("5 % off the document, per rate")
+            << std::vector<AmountLine> { { 1000, 10000, 2000 }, { 1000, 3333, 550 } }
+            << DocumentDiscount { 500, 0 }
+            << std::vector<RateTotal> { { 2000, 9500, 1900, {}, 500 }, { 550, 3166, 174, {}, 167 } }
+            << qint64(667) << qint64(12666) << qint64(2074);
+        QTest::newRow("an amount off, shared in proportion, the last rate takes the rest")
+            << std::vector<AmountLine> { { 1000, 10000, 2000 }, { 1000, 5000, 1000 }, { 1000, 5000, 550 } }
+            << DocumentDiscount { 0, 1001 }
+            << std::vector<RateTotal> { { 2000, 9499, 1900, {}, 501 }, { 1000, 4750, 475, {}, 250 },
+                   { 550, 4750, 261, {}, 250 } }
+            << qint64(1001) << qint64(18999) << qint64(2636);
+        QTest::newRow("same rate, other situations apart")
+            << std::vector<AmountLine> { { 1000, 1000, 0, QStringLiteral("Z") },
+                   { 1000, 2000, 0, QStringLiteral("AE") }, { 1000, 3000, 0, QStringLiteral("Z") } }
+            << DocumentDiscount {}
+            << std::vector<RateTotal> { { 0, 4000, 0, QStringLiteral("Z") },
+                   { 0, 2000, 0, QStringLiteral("AE") } }
+            << qint64(0) << qint64(6000) << qint64(0);
+    }
+    void discountedTotals()
+    {
+        QFETCH(std::vector<AmountLine>, lines);
+        QFETCH(DocumentDiscount, discount);
+        QFETCH(std::vector<RateTotal>, rates);
+        QFETCH(qint64, discountCents);
+        QFETCH(qint64, net);
+        QFETCH(qint64, vat);
+        const DocumentTotals totals = documentTotals(lines, true, discount);
+        QCOMPARE(totals.rates.size(), rates.size());
+        for (size_t i = 0; i < rates.size(); ++i) {
+            QCOMPARE(totals.rates[i].vatRate, rates[i].vatRate);
+            QCOMPARE(totals.rates[i].category, rates[i].category);
+            QCOMPARE(totals.rates[i].baseCents, rates[i].baseCents);
+            QCOMPARE(totals.rates[i].discountCents, rates[i].discountCents);
+            QCOMPARE(totals.rates[i].vatCents, rates[i].vatCents);
+        }
+        QCOMPARE(totals.discountCents, discountCents);
+        QCOMPARE(totals.linesCents - totals.discountCents, net);
+        QCOMPARE(totals.netCents, net);
+        QCOMPARE(totals.vatCents, vat);
+        QCOMPARE(totals.grossCents, net + vat);
+    }
+
+    void groupedAmounts_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("expected");
+        // Written here with blanks, each standing for the narrow no-break space.
+        const auto gapped = [](const char *text) {
+            return QString::fromLatin1(text).replace(QLatin1Char(' '), QChar(0x202F));
+        };
+        QTest::newRow("under a thousand") << qint64(99999) << gapped("999,99");
+        QTest::newRow("a thousand") << qint64(100000) << gapped("1 000,00");
+        QTest::newRow("the issue's figure") << qint64(5589758) << gapped("55 897,58");
+        QTest::newRow("negative millions") << qint64(-123456789) << gapped("-1 234 567,89");
+        QTest::newRow("negative hundreds") << qint64(-99999) << gapped("-999,99");
+        QTest::newRow("largest amount") << maxAmountCents << gapped("999 999 999,99");
+    }
+    void groupedAmounts()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, expected);
+        QCOMPARE(groupedCentsText(cents), expected);
     }
 
     void quantityReading_data()

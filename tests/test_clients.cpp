@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +148,8 @@ class ClientsTest : public QObject {
 private slots:
     void mentionsAreCheckedThenSaved_data();
     void mentionsAreCheckedThenSaved();
+    void countryChecksTheVatNumberAndIsSaved_data();
+    void countryChecksTheVatNumberAndIsSaved();
     void firstClientShowsTheGroupsAndIdentifiantsAreTrimmedAndGloballyUnique();
     void addChecksInOrder_data();
     void addChecksInOrder();
@@ -750,6 +753,49 @@ void ClientsTest::mentionsAreCheckedThenSaved_data()
             << modify << "552100555"
             << "" << false << QStringList { sirenQuestion } << QString();
     }
+}
+
+void ClientsTest::countryChecksTheVatNumberAndIsSaved_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("tva");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("France, the default") << ""
+                                         << "FR96552100554" << added;
+    QTest::newRow("German number of its form") << "DE"
+                                               << "DE 123 456 789" << added;
+    QTest::newRow("German number too short")
+        << "DE"
+        << "DE12345"
+        << "Le numéro de TVA d'un client (Allemagne) commence par DE, suivi de son numéro national";
+    QTest::newRow("Greek number, EL prefix") << "GR"
+                                             << "EL123456789" << added;
+    QTest::newRow("outside the Union, not checked") << "CH"
+                                                    << "CHE-123.456.789 TVA" << added;
+}
+
+// The country chosen in the add group is stored, and a VAT number of a
+// member state is refused, with the form it should have, unless it has it.
+void ClientsTest::countryChecksTheVatNumberAndIsSaved()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, tva);
+    QFETCH(QString, message);
+    AppFixture app;
+    app.addCompany(QStringLiteral("Acme"));
+    TForm2 &w = openClients(app, QStringLiteral("Acme"));
+    QComboBox *pays = child<QComboBox>(w, "ComboPaysClientAjout");
+    QCOMPARE(pays->currentData().toString(), QStringLiteral("FR"));
+    if (!country.isEmpty())
+        pays->setCurrentIndex(pays->findData(country));
+    clientMentions(w, QStringLiteral("Ajout")).tva->setText(tva);
+    addClient(w, QStringLiteral("C2"), QStringLiteral("Weber GmbH"), QStringLiteral("1 Hauptstraße"), 2);
+    QCOMPARE(app.ui().messages, QStringList { message });
+    const Client client = readClient(
+        app.db(), app.db().scalarId(QStringLiteral("SELECT id FROM client WHERE identifiant = 'C2'")));
+    QCOMPARE(client.id != 0, message == added);
+    if (message == added)
+        QCOMPARE(client.pays, country.isEmpty() ? QStringLiteral("FR") : country);
 }
 
 void ClientsTest::mentionsAreCheckedThenSaved()

@@ -445,10 +445,10 @@ void DocumentLifecycleTest::aFinalInvoiceDeductsItsDeposits()
     QCOMPARE(xml.depositCents, 36000);
     QCOMPARE(xml.precedingInvoices.size(), size_t(1));
     const QString page = QString::fromUtf8(renderDocumentPage(record, {}));
-    QVERIFY(page.contains(QStringLiteral("<th>Acompte n&deg; %1 du %2</th><td>- 360,00 &euro;</td>")
+    QVERIFY(page.contains(QStringLiteral("<th>Acompte n&deg; %1 du %2</th><td>- 360,00&nbsp;&euro;</td>")
                               .arg(depositRecord.document.numero)
                               .arg(today.toString(QStringLiteral("dd/MM/yyyy")))));
-    QVERIFY(page.contains(QStringLiteral("<tr><th>&Agrave; payer</th><td>840,00 &euro;</td></tr>")));
+    QVERIFY(page.contains(QStringLiteral("<tr><th>&Agrave; payer</th><td>840,00&nbsp;&euro;</td></tr>")));
 }
 
 void DocumentLifecycleTest::depositsFollowTheSeriesChosen_data()

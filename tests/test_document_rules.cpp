@@ -384,18 +384,19 @@ void DocumentRulesTest::totalsAgreeAtTheBounds()
     QCOMPARE(rows.front().totals.grossCents, gross);
 
     const QString page = QString::fromUtf8(renderDocumentPage(record, CompanyHeading()));
-    const auto printed = [&page](const QString &caption, qint64 cents) {
-        return page.contains(
-            caption + QStringLiteral("</th><td>\r\n") + centsText(cents) + QStringLiteral(" &euro;"));
+    const auto euros = [](qint64 cents) { return groupedCentsText(cents) + QStringLiteral("&nbsp;&euro;"); };
+    const auto printed = [&](const QString &caption, qint64 cents) {
+        return page.contains(caption + QStringLiteral("</th><td>") + euros(cents));
     };
     QVERIFY(printed(QStringLiteral("Total HT"), net));
+    QVERIFY(printed(QStringLiteral("Total TVA"), vatTotal));
     QVERIFY(printed(QStringLiteral("Total TTC"), gross));
-    if (rates.size() == 1) {
-        QVERIFY(printed(QStringLiteral("TVA"), vatTotal));
-    } else {
-        for (const RateTotal &rate : record.totals.rates)
-            QVERIFY(printed(QStringLiteral("TVA ") + vatRateText(rate.vatRate), rate.vatCents));
-    }
+    // Each rate's row of the VAT summary: its base, its rate, its VAT.
+    for (const RateTotal &rate : record.totals.rates)
+        QVERIFY(!vat
+            || page.contains(QStringLiteral("<tr><td>") + euros(rate.baseCents) + QStringLiteral("</td><td>")
+                + vatRateText(rate.vatRate).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
+                + QStringLiteral("</td><td>") + euros(rate.vatCents)));
 
     const QByteArray xml = facturXml(eInvoiceOf(record));
     const auto stated = [&xml](const QByteArray &element, qint64 cents) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -203,6 +204,7 @@ private slots:
     void dueDateIsProposedFromTheCompanysDelay();
     void mentionsAreCheckedThenSaved_data();
     void mentionsAreCheckedThenSaved();
+    void discountIsSavedAsRateOrAmount();
     void invoiceNumberIsUsedOnce_data();
     void invoiceNumberIsUsedOnce();
 };
@@ -1104,6 +1106,43 @@ void DocumentsTest::mentionsAreCheckedThenSaved()
         QCOMPARE(shown.nature->currentText(), nature);
         QCOMPARE(shown.debits->isChecked(), debits);
     }
+}
+
+// A discount typed in the add group is stored as a rate or an amount, never
+// both, with its reason.
+void DocumentsTest::discountIsSavedAsRateOrAmount()
+{
+    Docs t;
+    t.addDocument(t.acme, { QStringLiteral("A"), 0, 0, 1, 0, t.acmeClient });
+    t.open();
+    auto *rate = child<QDoubleSpinBox>(t.f(), "SpinRemisePourcentAjout");
+    auto *amount = child<QDoubleSpinBox>(t.f(), "SpinRemiseMontantAjout");
+    amount->setValue(120.5);
+    rate->setValue(12.5);
+    QCOMPARE(amount->value(), 0.0);
+    child<QLineEdit>(t.f(), "EditRemiseMotifAjout")->setText(QStringLiteral(" Client fidèle "));
+    t.addDocumentThroughTheForm(QStringLiteral("B"), false, 2);
+    QCOMPARE(t.app.ui().messages, QStringList { facture });
+    const qint64 id = t.app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'B'"));
+    Document stored = readDocument(t.app.db(), id);
+    QCOMPARE(stored.remise_pourcent, 1250);
+    QCOMPARE(stored.remise_montant, 0);
+    QCOMPARE(stored.remise_motif, QStringLiteral("Client fidèle"));
+
+    // In the modify group, an amount typed over a rate takes its place.
+    auto *newRate = child<QDoubleSpinBox>(t.f(), "SpinRemisePourcentModif");
+    auto *newAmount = child<QDoubleSpinBox>(t.f(), "SpinRemiseMontantModif");
+    newRate->setValue(5);
+    newAmount->setValue(1234.56);
+    QCOMPARE(newRate->value(), 0.0);
+    t.app.ui().reset();
+    QTest::mouseClick(child<QPushButton>(t.f(), "Button8"), Qt::LeftButton);
+    QCOMPARE(t.app.ui().messages, QStringList { QStringLiteral("Facture modifiée !") });
+    const QString modified = child<QLineEdit>(t.f(), "Edit15")->text();
+    stored = readDocument(t.app.db(),
+        t.app.db().scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = :N"), { modified }));
+    QCOMPARE(stored.remise_pourcent, 0);
+    QCOMPARE(stored.remise_montant, 123456);
 }
 
 QTEST_MAIN(DocumentsTest)

@@ -78,6 +78,101 @@ qint64 gross(const EInvoice &invoice)
     return eInvoiceTotals(invoice).grossCents;
 }
 
+EInvoice withCategory(EInvoice invoice, const QString &category)
+{
+    for (EInvoiceLine &l : invoice.lines) {
+        l.category = category;
+        l.vatRate = 0;
+    }
+    return invoice;
+}
+
+// A business client of another country, without SIREN.
+void foreignBuyer(EInvoice &invoice, const QString &country, const QString &vatNumber, const QString &address)
+{
+    invoice.buyer.country = country;
+    invoice.buyer.siren.clear();
+    invoice.buyer.vatNumber = vatNumber;
+    invoice.buyer.address = address;
+}
+
+// Each VAT situation in an invoice the rules accept, with what its XML codes:
+// the category, exemption code and reason of its breakdown and the client's
+// country.
+struct Situation {
+    QString name;
+    EInvoice invoice;
+    QStringList categories;
+    QString exemptionCode;
+    QString exemptionReason;
+    QString buyerCountry;
+};
+
+std::vector<Situation> situationTable()
+{
+    std::vector<Situation> table;
+    const QString berlin = QStringLiteral("Friedrichstraße 10\r\n10117 Berlin");
+
+    EInvoice franchise = baseInvoice();
+    franchise.vatApplies = false;
+    franchise.seller.vatNumber.clear();
+    table.push_back({ QStringLiteral("franchise company without a VAT number"), franchise, { "E" },
+        "VATEX-FR-FRANCHISE", "TVA non applicable, art. 293 B du CGI", "FR" });
+
+    EInvoice zero = baseInvoice();
+    zero.lines.push_back(line(2, QStringLiteral("Fourniture à taux zéro"), 1000, 5000, 0));
+    zero.lines.back().category = QStringLiteral("Z");
+    table.push_back({ QStringLiteral("standard and zero rate"), zero, { "S", "Z" }, "", "", "FR" });
+
+    EInvoice exempt = baseInvoice();
+    exempt.lines.push_back(line(2, QStringLiteral("Formation professionnelle"), 7000, 4500, 0));
+    exempt.lines.back().category = QStringLiteral("E-261-4");
+    table.push_back({ QStringLiteral("standard and exempt (261-4)"), exempt, { "S", "E" },
+        "VATEX-FR-CGI261-4", "Exonération de TVA, article 261-4 du CGI", "FR" });
+
+    EInvoice reverse = withCategory(baseInvoice(), QStringLiteral("AE"));
+    foreignBuyer(reverse, QStringLiteral("DE"), QStringLiteral("DE123456789"), berlin);
+    table.push_back({ QStringLiteral("German business, reverse charge"), reverse, { "AE" }, "VATEX-EU-AE",
+        "Autoliquidation", "DE" });
+
+    EInvoice frenchReverse = withCategory(baseInvoice(), QStringLiteral("AE"));
+    table.push_back({ QStringLiteral("French subcontractor, reverse charge"), frenchReverse, { "AE" },
+        "VATEX-EU-AE", "Autoliquidation", "FR" });
+
+    EInvoice goods = withCategory(baseInvoice(), QStringLiteral("K-B"));
+    goods.nature = OperationNature::Goods;
+    foreignBuyer(goods, QStringLiteral("BE"), QStringLiteral("BE0123456749"),
+        QStringLiteral("Rue de la Loi 16\r\n1000 Bruxelles"));
+    table.push_back({ QStringLiteral("intra-EU goods to Belgium"), goods, { "K" }, "VATEX-EU-IC",
+        "Exonération de TVA, article 262 ter I du CGI", "BE" });
+
+    EInvoice services = withCategory(baseInvoice(), QStringLiteral("K-S"));
+    foreignBuyer(services, QStringLiteral("DE"), QStringLiteral("DE 123 456 789"), berlin);
+    table.push_back({ QStringLiteral("intra-EU services to Germany"), services, { "K" }, "VATEX-EU-IC",
+        "Autoliquidation — article 283-2 du CGI", "DE" });
+
+    EInvoice export_ = withCategory(baseInvoice(), QStringLiteral("G"));
+    export_.nature = OperationNature::Goods;
+    foreignBuyer(export_, QStringLiteral("CH"), QString(), QStringLiteral("Bahnhofstrasse 1\r\n8001 Zürich"));
+    table.push_back({ QStringLiteral("export to Switzerland"), export_, { "G" }, "VATEX-EU-G",
+        "Exonération de TVA, article 262 I du CGI", "CH" });
+
+    EInvoice discounts = baseInvoice();
+    discounts.lines.push_back(line(2, QStringLiteral("Plinthes"), 12000, 850, 1000, QStringLiteral("MTR")));
+    discounts.lines.back().discountRate = 1250;
+    discounts.discount = { 500, 0 };
+    discounts.discountReason = QStringLiteral("Client fidèle");
+    table.push_back({ QStringLiteral("discounts: a line's and the invoice's rate"), discounts, { "S", "S" },
+        "", "", "FR" });
+
+    EInvoice amountOff = baseInvoice();
+    amountOff.lines.push_back(line(2, QStringLiteral("Rénovation"), 1000, 10001, 550));
+    amountOff.discount = { 0, 1001 };
+    table.push_back(
+        { QStringLiteral("discount amount over two rates"), amountOff, { "S", "S" }, "", "", "FR" });
+    return table;
+}
+
 struct Case {
     QString name;
     EInvoice invoice;
@@ -164,6 +259,9 @@ std::vector<Case> invoiceTable()
     marked.penaltyText = QStringLiteral("Pénalités : 3 × taux légal\r\n(art. L441-10 < C. com.)");
     table.push_back({ QStringLiteral("accents, markup characters and line breaks"), marked });
 
+    for (const Situation &situation : situationTable())
+        table.push_back({ situation.name, situation.invoice });
+
     EInvoice many = baseInvoice();
     many.lines.clear();
     for (int k = 1; k <= 200; ++k)
@@ -233,12 +331,21 @@ std::vector<Fault> faultTable()
         "company VAT number", [](EInvoice &i) { i.seller.vatNumber.clear(); },
         "le numéro de TVA intracommunautaire de l'entreprise", "BR-S-02");
     add(
-        "company VAT number under the franchise",
+        "company VAT number, export",
         [](EInvoice &i) {
             i.seller.vatNumber.clear();
-            i.vatApplies = false;
+            i.lines[0].category = QStringLiteral("G");
+            i.lines[0].vatRate = 0;
         },
-        "le numéro de TVA intracommunautaire de l'entreprise", "BR-E-02");
+        "le numéro de TVA intracommunautaire de l'entreprise", "BR-G-02");
+    add(
+        "client VAT number, intra-EU supply",
+        [](EInvoice &i) {
+            i.lines[0].category = QStringLiteral("K-B");
+            i.lines[0].vatRate = 0;
+            i.buyer.vatNumber.clear();
+        },
+        "le numéro de TVA intracommunautaire du client", "BR-IC-02");
     add(
         "company e-mail", [](EInvoice &i) { i.seller.email.clear(); }, "l'adresse e-mail de l'entreprise",
         "BR-FR-13");
@@ -344,6 +451,10 @@ private slots:
     void completeInvoiceLacksNothing();
     void namesWhatIsMissing_data();
     void namesWhatIsMissing();
+    void codesEachVatSituation_data();
+    void codesEachVatSituation();
+    void statesTheDiscounts();
+    void mentionsNameTheNature();
 };
 
 void TestFacturXml::writeAndCheckSchema(const QString &fileName, const EInvoice &invoice)
@@ -718,6 +829,42 @@ void TestFacturXml::namesWhatIsMissing_data()
             i.lines[0].vatRate = 1900;
         },
         {});
+    row("foreign client without SIREN",
+        [](EInvoice &i) {
+            foreignBuyer(i, QStringLiteral("DE"), QStringLiteral("DE123456789"),
+                QStringLiteral("Friedrichstraße 10\r\n10117 Berlin"));
+        },
+        {});
+    row("foreign client, VAT number of another form",
+        [](EInvoice &i) {
+            foreignBuyer(i, QStringLiteral("DE"), QStringLiteral("DE12345"),
+                QStringLiteral("Friedrichstraße 10\r\n10117 Berlin"));
+        },
+        { "le numéro de TVA intracommunautaire du client" });
+    row("French VAT number for a German client",
+        [](EInvoice &i) {
+            foreignBuyer(i, QStringLiteral("DE"), QStringLiteral("FR96552100554"),
+                QStringLiteral("Friedrichstraße 10\r\n10117 Berlin"));
+        },
+        { "le numéro de TVA intracommunautaire du client" });
+    row("client outside the EU without number or postcode",
+        [](EInvoice &i) {
+            foreignBuyer(i, QStringLiteral("US"), QString(), QStringLiteral("1 Main Street\r\nSpringfield"));
+        },
+        {});
+    row("reverse charge to a foreign client without VAT number",
+        [](EInvoice &i) {
+            foreignBuyer(
+                i, QStringLiteral("DE"), QString(), QStringLiteral("Friedrichstraße 10\r\n10117 Berlin"));
+            i.lines[0].category = QStringLiteral("AE");
+        },
+        { "le numéro de TVA intracommunautaire du client" });
+    row("franchise company without VAT number",
+        [](EInvoice &i) {
+            i.vatApplies = false;
+            i.seller.vatNumber.clear();
+        },
+        {});
     row("everything at once", [](EInvoice &i) { i = EInvoice(); },
         { "le nom de l'entreprise", "le SIREN de l'entreprise (9 chiffres)",
             "le numéro de TVA intracommunautaire de l'entreprise",
@@ -735,6 +882,91 @@ void TestFacturXml::namesWhatIsMissing()
     EInvoice invoice = baseInvoice();
     change(invoice);
     QCOMPARE(missingForEInvoice(invoice), missing);
+}
+
+void TestFacturXml::codesEachVatSituation_data()
+{
+    QTest::addColumn<EInvoice>("invoice");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("exemptionCode");
+    QTest::addColumn<QString>("exemptionReason");
+    QTest::addColumn<QString>("buyerCountry");
+    for (const Situation &s : situationTable())
+        QTest::newRow(qPrintable(s.name))
+            << s.invoice << s.categories << s.exemptionCode << s.exemptionReason << s.buyerCountry;
+}
+
+void TestFacturXml::codesEachVatSituation()
+{
+    QFETCH(EInvoice, invoice);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, exemptionCode);
+    QFETCH(QString, exemptionReason);
+    QFETCH(QString, buyerCountry);
+    QCOMPARE(missingForEInvoice(invoice), QStringList {});
+    const QMultiHash<QString, QString> texts = xmlTextsByPath(facturXml(invoice));
+    QCOMPARE(values(texts, breakdown + QStringLiteral("CategoryCode")), categories);
+    const QStringList codes = values(texts, breakdown + QStringLiteral("ExemptionReasonCode"));
+    const QStringList reasons = values(texts, breakdown + QStringLiteral("ExemptionReason"));
+    QCOMPARE(codes.contains(exemptionCode), !exemptionCode.isEmpty());
+    QCOMPARE(reasons.contains(exemptionReason), !exemptionReason.isEmpty());
+    // Each line says its own category.
+    const QStringList lineCategories = values(texts,
+        QStringLiteral(
+            "SupplyChainTradeTransaction/IncludedSupplyChainTradeLineItem/SpecifiedLineTradeSettlement/"
+            "ApplicableTradeTax/CategoryCode"));
+    QCOMPARE(lineCategories.size(), qsizetype(invoice.lines.size()));
+    for (const QString &category : lineCategories)
+        QVERIFY(categories.contains(category));
+    const QString agreement = QStringLiteral("SupplyChainTradeTransaction/ApplicableHeaderTradeAgreement/");
+    QCOMPARE(values(texts, agreement + QStringLiteral("BuyerTradeParty/PostalTradeAddress/CountryID")),
+        QStringList { buyerCountry });
+    // A foreign client has no SIREN to state.
+    QCOMPARE(
+        values(texts, agreement + QStringLiteral("BuyerTradeParty/SpecifiedLegalOrganization/ID")).isEmpty(),
+        buyerCountry != QLatin1String("FR"));
+    // Without a VAT number the seller is registered for tax by its SIREN.
+    QCOMPARE(values(texts, agreement + QStringLiteral("SellerTradeParty/SpecifiedTaxRegistration/ID")),
+        QStringList { invoice.seller.vatNumber.isEmpty() ? QStringLiteral("732829320")
+                                                         : compactIdentifier(invoice.seller.vatNumber) });
+}
+
+void TestFacturXml::statesTheDiscounts()
+{
+    // 3 × 33,33 = 99,99 at 20 %; 12 m × 8,50 = 102,00 at 10 %, less 12,5 %
+    // = 89,25. Then 5 % off the invoice: 5,00 (4,9995) and 4,46 (4,4625).
+    EInvoice invoice = situationTable().at(8).invoice;
+    QCOMPARE(invoice.discountReason, QStringLiteral("Client fidèle"));
+    const QMultiHash<QString, QString> texts = xmlTextsByPath(facturXml(invoice));
+    QCOMPARE(values(texts, summation + QStringLiteral("LineTotalAmount")), QStringList { "189.24" });
+    QCOMPARE(values(texts, summation + QStringLiteral("AllowanceTotalAmount")), QStringList { "9.46" });
+    QCOMPARE(values(texts, summation + QStringLiteral("TaxBasisTotalAmount")), QStringList { "179.78" });
+    QCOMPARE(values(texts, breakdown + QStringLiteral("BasisAmount")), (QStringList { "94.99", "84.79" }));
+    const QString header = QStringLiteral(
+        "SupplyChainTradeTransaction/ApplicableHeaderTradeSettlement/SpecifiedTradeAllowanceCharge/");
+    QCOMPARE(values(texts, header + QStringLiteral("ActualAmount")), (QStringList { "5.00", "4.46" }));
+    QCOMPARE(values(texts, header + QStringLiteral("CalculationPercent")), (QStringList { "5.00", "5.00" }));
+    QCOMPARE(
+        values(texts, header + QStringLiteral("Reason")), (QStringList { "Client fidèle", "Client fidèle" }));
+    QCOMPARE(values(texts, header + QStringLiteral("CategoryTradeTax/RateApplicablePercent")),
+        (QStringList { "20.00", "10.00" }));
+    const QString lineAllowance
+        = QStringLiteral("SupplyChainTradeTransaction/IncludedSupplyChainTradeLineItem/"
+                         "SpecifiedLineTradeSettlement/SpecifiedTradeAllowanceCharge/");
+    QCOMPARE(values(texts, lineAllowance + QStringLiteral("BasisAmount")), QStringList { "102.00" });
+    QCOMPARE(values(texts, lineAllowance + QStringLiteral("ActualAmount")), QStringList { "12.75" });
+}
+
+void TestFacturXml::mentionsNameTheNature()
+{
+    EInvoice invoice = baseInvoice();
+    QVERIFY(!missingMentions(invoice).contains(
+        QStringLiteral("la nature de l'opération (biens, services ou les deux)")));
+    invoice.nature = OperationNature::Unstated;
+    QVERIFY(missingMentions(invoice).contains(
+        QStringLiteral("la nature de l'opération (biens, services ou les deux)")));
+    // The e-invoice codes it as services, which its rules accept.
+    QCOMPARE(missingForEInvoice(invoice), QStringList {});
 }
 
 QTEST_GUILESS_MAIN(TestFacturXml)

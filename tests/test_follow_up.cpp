@@ -497,7 +497,7 @@ void FollowUpTest::accountantExportWritesTheJournalAndThePdfs()
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
         QStringLiteral("[\"Caf\\u00e9 \\\"Le Zinc\\\"\\r\\nsalle du fond\", \"Dupont; fils\"]\n"
-                       "[\"Facture-1-Dupont; fils.pdf\"]\n"));
+                       "[\"Facture 1 - Dupont; fils.pdf\"]\n"));
 }
 
 // Names that would be the same, case aside, or too long for a file system:
@@ -566,11 +566,11 @@ void FollowUpTest::accountantArchiveKeepsEveryPdf()
         expected.insert("%PDF-1.4 " + QByteArray::number(id));
     QCOMPARE(contents, expected);
     QCOMPARE(folded.size(), ids.size());
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X.pdf")));
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X-%1.pdf").arg(ids.at(1))));
-    QVERIFY(
-        QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-X-%1-%2.pdf").arg(ids.at(1)).arg(ids.at(2))));
-    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture-3-x-%1.pdf").arg(ids.at(3))));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture 3 - X.pdf")));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture 3 - X-%1.pdf").arg(ids.at(1))));
+    QVERIFY(QFileInfo::exists(
+        unpacked + QStringLiteral("/Facture 3 - X-%1-%2.pdf").arg(ids.at(1)).arg(ids.at(2))));
+    QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Facture 3 - x-%1.pdf").arg(ids.at(3))));
 }
 
 QTEST_MAIN(FollowUpTest)

@@ -766,17 +766,17 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
         totals);
     const QString page = QString::fromUtf8(
         renderDocumentPage(readInvoiceRecord(e.app.db(), doc), companyHeading(e.f().state)))
-                             .replace(QStringLiteral(" &euro;"), QStringLiteral(" €"));
+                             .replace(QStringLiteral("&nbsp;&euro;"), QStringLiteral(" €"));
     // The line amounts close each row of the lines' table.
     QStringList printedAmounts;
-    auto rows = QRegularExpression(QStringLiteral("<td>([-0-9,]+ €)</td></tr>")).globalMatch(page);
+    auto rows
+        = QRegularExpression(QStringLiteral("<td class=\"nombre\">([-0-9,]+ €)</td></tr>")).globalMatch(page);
     while (rows.hasNext() && printedAmounts.size() < 3)
         printedAmounts << QStringLiteral("Montant HT : ") + rows.next().captured(1);
     QCOMPARE(printedAmounts, amounts);
     // Each total of the page, its caption then its figure on the next line.
     int printed = 0;
-    auto figures
-        = QRegularExpression(QStringLiteral("<th>([^<]+)</th><td>\r\n([-0-9,]+ €)")).globalMatch(page);
+    auto figures = QRegularExpression(QStringLiteral("<th>([^<]+)</th><td>([-0-9,]+ €)")).globalMatch(page);
     while (figures.hasNext()) {
         const QRegularExpressionMatch figure = figures.next();
         const QString caption = figure.captured(1);
@@ -784,17 +784,23 @@ void LineEditorTest::liveTotalsAreThoseOfThePage()
         ++printed;
         if (caption == QStringLiteral("Total HT"))
             QCOMPARE(totals.at(0), caption + QStringLiteral(" : ") + amount);
-        else if (caption == QStringLiteral("TVA"))
-            QCOMPARE(totals.at(1), caption + QStringLiteral(" : ") + amount);
-        else if (caption.startsWith(QStringLiteral("TVA ")))
-            QVERIFY2(
-                totals.at(1).contains(caption.mid(4) + QStringLiteral(" : ") + amount), qPrintable(caption));
+        else if (caption == QStringLiteral("Total TVA"))
+            QVERIFY2(totals.at(1).startsWith(QStringLiteral("TVA : ") + amount), qPrintable(totals.at(1)));
         else if (caption == QStringLiteral("Total TTC"))
             QCOMPARE(totals.at(2), caption + QStringLiteral(" : ") + amount);
         else
             --printed;
     }
-    QCOMPARE(printed, tva == 1 ? 4 : 3);
+    QCOMPARE(printed, 3);
+    // Each rate's VAT that the screen lists is a row of the page's VAT
+    // summary, its rate then its VAT.
+    auto perRate = QRegularExpression(QStringLiteral("([0-9,]+) % : ([0-9,]+ €)")).globalMatch(totals.at(1));
+    while (perRate.hasNext()) {
+        const QRegularExpressionMatch rate = perRate.next();
+        QVERIFY2(page.contains(
+                     QStringLiteral("<td>%1&nbsp;%</td><td>%2</td>").arg(rate.captured(1), rate.captured(2))),
+            qPrintable(rate.captured(0)));
+    }
 }
 
 void LineEditorTest::anUnreadableLineShowsNoFigure_data()

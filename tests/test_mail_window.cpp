@@ -233,7 +233,7 @@ void MailWindowTest::documentSentFromTheFollowUp()
         draft.to = QStringLiteral("compta@martin.example");
         draft.subject = subject;
         draft.body = QStringLiteral("Bonjour,\nla facture est jointe.");
-        draft.attachmentName = QStringLiteral("Facture 12 - Atelier Dupont.pdf");
+        draft.attachmentName = QStringLiteral("Facture 12 - Martin & Fils _SAS_.pdf");
         ui.mailAnswers.enqueue(draft);
     }
     QTest::mouseClick(child<QPushButton>(p.w(), "ButtonEnvoyerMail"), Qt::LeftButton);
@@ -247,7 +247,7 @@ void MailWindowTest::documentSentFromTheFollowUp()
     for (const QString &part : { QStringLiteral("facture n° 12"), euroText(record.totals.grossCents),
              QStringLiteral("31/12/2026"), QStringLiteral("Atelier Dupont") })
         QVERIFY2(proposal.body.contains(part), qPrintable(proposal.body));
-    QCOMPARE(proposal.attachmentName, QStringLiteral("Facture 12 - Atelier Dupont.pdf"));
+    QCOMPARE(proposal.attachmentName, QStringLiteral("Facture 12 - Martin & Fils _SAS_.pdf"));
 
     if (expected.isEmpty()) {
         QCOMPARE(ui.passwordPrompts.size(), 0);
@@ -275,8 +275,8 @@ void MailWindowTest::documentSentFromTheFollowUp()
     const QString attachment = spool + QStringLiteral("/attachment.out");
     const QJsonObject read = readMessage(server.messages().first(), attachment);
     QCOMPARE(read.value(QStringLiteral("subject")).toString(), subject);
-    QCOMPARE(
-        read.value(QStringLiteral("filename")).toString(), QStringLiteral("Facture 12 - Atelier Dupont.pdf"));
+    QCOMPARE(read.value(QStringLiteral("filename")).toString(),
+        QStringLiteral("Facture 12 - Martin & Fils _SAS_.pdf"));
     QCOMPARE(readFile(attachment), readFile(p.pdf(id)));
     QVERIFY(readFile(attachment).startsWith("%PDF-"));
 }

@@ -98,9 +98,10 @@ public:
     int addInvoice(const QString &nom, const QList<Line> &lines, int deja_paye = 0)
     {
         app.db().exec(
-            QStringLiteral("INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
-                           "infos_complementaires, entreprise, deja_paye, date_echeance) "
-                           "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P, '2024-04-14')"),
+            QStringLiteral(
+                "INSERT INTO facture_devis (nom, est_devis, mode_tva, tva, numero, date_, client, "
+                "infos_complementaires, entreprise, deja_paye, date_echeance, nature) "
+                "VALUES (:N, 0, :M, 1, 31, :D, :C, :X, :E, :P, '2024-04-14', 'Prestation de services')"),
             { nom, QStringLiteral("TVA 20 % incluse"), QStringLiteral("2024-03-15"), client,
                 QStringLiteral("Chantier rue Pasteur"), m_company, deja_paye });
         const int id
@@ -216,14 +217,13 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
     QVERIFY(readFile(p.pdf(id)).startsWith("%PDF-"));
     QVERIFY(readFile(p.pdf(id)) != "%PDF-1.4 earlier");
 
-    const QString text = pdfText(p.pdf(id));
+    QString text = pdfText(p.pdf(id));
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     QCOMPARE(text.count(QLatin1Char('\f')) > 1, severalPages);
     for (const QString &expected : { QStringLiteral("Acme Plomberie"), QStringLiteral("75011 Paris"),
              QStringLiteral("contact@acme.example"), QStringLiteral("Jérôme Dupont"),
              QStringLiteral("3 place Bellecour"), QStringLiteral("Chantier rue Pasteur"),
-             QStringLiteral("Facture"), date_fr(QStringLiteral("2024-03-15")),
-             QStringLiteral("SIREN : 123456789") })
+             QStringLiteral("Facture"), QStringLiteral("15/03/2024"), QStringLiteral("SIREN : 123456789") })
         QVERIFY2(text.contains(expected), qPrintable(expected));
 
     double total = 0;
@@ -232,8 +232,13 @@ void PdfTest::converterTurnsTheDocumentIntoItsPdf()
         QVERIFY2(text.contains(line.description), qPrintable(line.description));
         total += line.quantite * (line.prix_unitaire / 100.0);
     }
-    // The amounts are printed through the page's "&euro;" entity.
-    const auto amount = [](double euros) { return euroText(std::llround(euros * 100)); };
+    // The amounts are printed through the page's "&euro;" entity, their
+    // thousands parted by a narrow no-break space, read here as a blank.
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    const auto amount = [](double euros) {
+        return groupedCentsText(std::llround(euros * 100)).replace(QChar(0x202F), QLatin1Char(' '))
+            + QStringLiteral(" €");
+    };
     for (const QString &expected :
         { amount(total), amount(total * 0.2), amount(total * 1.2), amount(50.0), amount(total * 1.2 - 50.0) })
         QVERIFY2(text.contains(expected), qPrintable(expected));
@@ -594,6 +599,8 @@ void PdfTest::incompleteInvoiceAsksFirst_data()
         { QStringLiteral("le SIREN du client (9 chiffres)") });
     row("due date", "UPDATE facture_devis SET date_echeance = '' WHERE id = :D",
         { QStringLiteral("la date d'échéance") });
+    row("nature of the operation", "UPDATE facture_devis SET nature = '' WHERE id = :D",
+        { QStringLiteral("la nature de l'opération (biens, services ou les deux)") });
     row("lines", "DELETE FROM ligne_facture_devis WHERE facture_devis = :D",
         { QStringLiteral("au moins une ligne") });
     row("several at once, in order", "UPDATE client SET nom = '', adresse = '', siren = NULL WHERE id = :L",

@@ -81,6 +81,9 @@ Printout readPdf(const QString &pdf)
         = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
               .split(QLatin1Char('\f'));
     printout.pageTexts.removeLast(); // after the last page's form feed
+    // Thousands are parted by a narrow no-break space, read here as a blank.
+    for (QString &text : printout.pageTexts)
+        text.replace(QChar(0x202F), QLatin1Char(' '));
     printout.info = run(QStringLiteral("pdfinfo"), { pdf });
     return printout;
 }
@@ -205,6 +208,91 @@ QString description(int ordre)
         .arg(ordre);
 }
 
+// What every printed sheet keeps to, whatever it holds: nothing in the
+// margins, no text over another, the legal band and the page's number on
+// every page, euro signs never cut from their amounts, a continuation
+// header on every page but the first.
+void checkSheet(const Printout &printout)
+{
+    QVERIFY(printout.pages > 0);
+    QCOMPARE(printout.pageTexts.size(), printout.pages);
+    const QSizeF page = printout.pageSize;
+
+    // Nothing is printed in the 15 mm margins, but the footer's band and the
+    // page number in the bottom one.
+    const double tolerance = 0.5;
+    for (const Word &word : printout.words) {
+        const QString where = QStringLiteral("'%1' on page %2 at %3,%4-%5,%6")
+                                  .arg(word.text)
+                                  .arg(word.page)
+                                  .arg(word.box.left())
+                                  .arg(word.box.top())
+                                  .arg(word.box.right())
+                                  .arg(word.box.bottom());
+        QVERIFY2(word.box.left() >= margin - tolerance, qPrintable(where));
+        QVERIFY2(word.box.right() <= page.width() - margin + tolerance, qPrintable(where));
+        QVERIFY2(word.box.top() >= margin - tolerance, qPrintable(where));
+        QVERIFY2(word.box.bottom() <= page.height() - margin + tolerance, qPrintable(where));
+    }
+
+    // No text is printed over another.
+    for (qsizetype i = 0; i < printout.words.size(); ++i)
+        for (qsizetype j = i + 1; j < printout.words.size(); ++j) {
+            const Word &a = printout.words.at(i);
+            const Word &b = printout.words.at(j);
+            if (a.page != b.page)
+                continue;
+            const QRectF common = a.box.intersected(b.box);
+            QVERIFY2(common.width() <= tolerance || common.height() <= tolerance,
+                qPrintable(
+                    QStringLiteral("'%1' and '%2' overlap on page %3").arg(a.text, b.text).arg(a.page)));
+        }
+
+    // Every page has the legal mentions in the band above its bottom margin,
+    // and its number.
+    for (int n = 1; n <= printout.pages; ++n) {
+        const QString text = printout.pageTexts.at(n - 1);
+        QVERIFY2(text.contains(QStringLiteral("SARL - SIREN : 123456789")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Page %1 / %2").arg(n).arg(printout.pages)), qPrintable(text));
+    }
+    // The company's SIREN, on the line of its legal form (a client's SIREN
+    // is printed in its box).
+    const auto onFormLine = [&printout](const Word &siren) {
+        return std::any_of(printout.words.cbegin(), printout.words.cend(), [&siren](const Word &w) {
+            return w.page == siren.page && w.text == QLatin1String("SARL")
+                && qAbs(w.box.top() - siren.box.top()) < 1;
+        });
+    };
+    for (const Word &word : printout.words)
+        if (word.text == QLatin1String("SIREN") && onFormLine(word))
+            QVERIFY(word.box.top() > page.height() - margin - 20 / 25.4 * 72);
+    QCOMPARE(std::count_if(printout.words.cbegin(), printout.words.cend(),
+                 [&](const Word &w) { return w.text == QLatin1String("SIREN") && onFormLine(w); }),
+        printout.pages);
+    QCOMPARE(pagesOf(printout, QStringLiteral("SIREN")).size(), printout.pages);
+
+    // Amounts are never cut: each euro sign follows its number on its line.
+    for (const Word &euro : printout.words) {
+        if (euro.text != QStringLiteral("€"))
+            continue;
+        const bool followsNumber
+            = std::any_of(printout.words.cbegin(), printout.words.cend(), [&](const Word &w) {
+                  return w.page == euro.page && qAbs(w.box.top() - euro.box.top()) < 1
+                      && euro.box.left() - w.box.right() >= 0 && euro.box.left() - w.box.right() < 6
+                      && !w.text.isEmpty() && w.text.back().isDigit();
+              });
+        QVERIFY2(followsNumber, qPrintable(QStringLiteral("a euro sign alone on page %1").arg(euro.page)));
+    }
+
+    // Pages after the first carry the type, number and client at their top.
+    for (int n = 1; n <= printout.pages; ++n) {
+        const QString text = printout.pageTexts.at(n - 1);
+        const bool header = text.contains(QStringLiteral("Facture n° 42 – "))
+            || text.contains(QStringLiteral("Devis n° 42 – "));
+        QVERIFY2(header == (n > 1), qPrintable(text));
+    }
+}
+
 } // namespace
 
 class PrintLayoutTest : public QObject {
@@ -212,6 +300,8 @@ class PrintLayoutTest : public QObject {
 private slots:
     void printedPages_data();
     void printedPages();
+    void printedSituations_data();
+    void printedSituations();
 };
 
 void PrintLayoutTest::printedPages_data()
@@ -283,62 +373,9 @@ void PrintLayoutTest::printedPages()
     if (filled)
         sheet.fillMentions(id);
     const Printout printout = sheet.print(id);
-    QVERIFY(printout.pages > 0);
-    QCOMPARE(printout.pageTexts.size(), printout.pages);
-    const QSizeF page = printout.pageSize;
-
-    // Nothing is printed in the 15 mm margins, but the footer's band and the
-    // page number in the bottom one.
-    const double tolerance = 0.5;
-    for (const Word &word : printout.words) {
-        const QString where = QStringLiteral("'%1' on page %2 at %3,%4-%5,%6")
-                                  .arg(word.text)
-                                  .arg(word.page)
-                                  .arg(word.box.left())
-                                  .arg(word.box.top())
-                                  .arg(word.box.right())
-                                  .arg(word.box.bottom());
-        QVERIFY2(word.box.left() >= margin - tolerance, qPrintable(where));
-        QVERIFY2(word.box.right() <= page.width() - margin + tolerance, qPrintable(where));
-        QVERIFY2(word.box.top() >= margin - tolerance, qPrintable(where));
-        QVERIFY2(word.box.bottom() <= page.height() - margin + tolerance, qPrintable(where));
-    }
-
-    // No text is printed over another.
-    for (qsizetype i = 0; i < printout.words.size(); ++i)
-        for (qsizetype j = i + 1; j < printout.words.size(); ++j) {
-            const Word &a = printout.words.at(i);
-            const Word &b = printout.words.at(j);
-            if (a.page != b.page)
-                continue;
-            const QRectF common = a.box.intersected(b.box);
-            QVERIFY2(common.width() <= tolerance || common.height() <= tolerance,
-                qPrintable(
-                    QStringLiteral("'%1' and '%2' overlap on page %3").arg(a.text, b.text).arg(a.page)));
-        }
-
-    // Every page has the legal mentions in the band above its bottom margin,
-    // and its number.
-    for (int n = 1; n <= printout.pages; ++n) {
-        const QString text = printout.pageTexts.at(n - 1);
-        QVERIFY2(text.contains(QStringLiteral("SARL - SIREN : 123456789")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Page %1 / %2").arg(n).arg(printout.pages)), qPrintable(text));
-    }
-    // The company's SIREN, on the line of its legal form (a client's SIREN
-    // is printed in its box).
-    const auto onFormLine = [&printout](const Word &siren) {
-        return std::any_of(printout.words.cbegin(), printout.words.cend(), [&siren](const Word &w) {
-            return w.page == siren.page && w.text == QLatin1String("SARL")
-                && qAbs(w.box.top() - siren.box.top()) < 1;
-        });
-    };
-    for (const Word &word : printout.words)
-        if (word.text == QLatin1String("SIREN") && onFormLine(word))
-            QVERIFY(word.box.top() > page.height() - margin - 20 / 25.4 * 72);
-    QCOMPARE(std::count_if(printout.words.cbegin(), printout.words.cend(),
-                 [&](const Word &w) { return w.text == QLatin1String("SIREN") && onFormLine(w); }),
-        printout.pages);
-    QCOMPARE(pagesOf(printout, QStringLiteral("SIREN")).size(), printout.pages);
+    checkSheet(printout);
+    if (QTest::currentTestFailed())
+        return;
 
     // Each line stays whole on one page, under the header row of its page.
     for (int ordre = 1; ordre <= lineCount; ++ordre) {
@@ -355,19 +392,6 @@ void PrintLayoutTest::printedPages()
     QCOMPARE(pagesOf(printout, QStringLiteral("HT")), lastPage);
     QCOMPARE(pagesOf(printout, est_devis == 1 ? QStringLiteral("TTC") : QStringLiteral("payer")), lastPage);
 
-    // Amounts are never cut: each euro sign follows its number on its line.
-    for (const Word &euro : printout.words) {
-        if (euro.text != QStringLiteral("€"))
-            continue;
-        const bool followsNumber
-            = std::any_of(printout.words.cbegin(), printout.words.cend(), [&](const Word &w) {
-                  return w.page == euro.page && qAbs(w.box.top() - euro.box.top()) < 1
-                      && euro.box.left() - w.box.right() >= 0 && euro.box.left() - w.box.right() < 6
-                      && !w.text.isEmpty() && w.text.back().isDigit();
-              });
-        QVERIFY2(followsNumber, qPrintable(QStringLiteral("a euro sign alone on page %1").arg(euro.page)));
-    }
-
     if (filled) {
         // Each mention is printed; those of the heading on the first page,
         // the bank account with the legal ones on every page, the payment
@@ -381,8 +405,14 @@ void PrintLayoutTest::printedPages()
             QVERIFY2(
                 text.contains(QStringLiteral("IBAN : FR76 3000 6000 0112 3456 7890 189")), qPrintable(text));
         const QString last = printout.pageTexts.last();
-        for (const char *mention : { "TVA 20 %", "TVA 10 %", "TVA 5,5 %", "TVA 2,1 %", "TVA 0 %",
-                 "Échéance : 14/04/2024", "trois fois le taux d'intérêt légal",
+        // The VAT summary: a row of base, rate and VAT for each rate.
+        for (const char *rate : { "20", "10", "5,5", "2,1", "0" })
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("€ +%1 ?% +[0-9 ]+,[0-9]{2} €").arg(QLatin1String(rate)))
+                    .match(last)
+                    .hasMatch(),
+                rate);
+        for (const char *mention : { "Échéance : 14/04/2024", "trois fois le taux d'intérêt légal",
                  "Indemnité forfaitaire pour frais de recouvrement : 40 €",
                  "Pas d'escompte pour paiement anticipé", "Nature de l'opération : Mixte",
                  "Option pour le paiement de la taxe d'après les débits" })
@@ -396,6 +426,117 @@ void PrintLayoutTest::printedPages()
     QCOMPARE(infoField(printout, QStringLiteral("Title")), type + QStringLiteral(" 42 – Atelier Dupont"));
     QCOMPARE(infoField(printout, QStringLiteral("Author")), QStringLiteral("Atelier Dupont"));
     QCOMPARE(infoField(printout, QStringLiteral("Creator")), QStringLiteral("Korvane"));
+}
+
+void PrintLayoutTest::printedSituations_data()
+{
+    QTest::addColumn<int>("tva");
+    QTest::addColumn<QString>("mode_tva");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<bool>("filled"); // every mention filled, lines at every rate
+    QTest::addColumn<QStringList>("changes"); // statements run once the lines are in; :F is the document
+    QTest::addColumn<int>("pages"); // 0 when any count will do
+    QTest::addColumn<QStringList>("printed"); // on the last page; a blank stands for any blanks
+    QTest::addColumn<QStringList>("onceLines"); // lines printed exactly once in the whole printout
+    QTest::addColumn<QStringList>("absent");
+
+    const QString vat = QStringLiteral("TVA 20 %");
+    const QString shortLines
+        = QStringLiteral("UPDATE ligne_facture_devis SET description = 'Pose de carrelage, lot ' || ordre");
+    const QString categories = QStringLiteral(
+        "UPDATE ligne_facture_devis SET taux_tva = 0, categorie_tva = CASE ordre % 6 WHEN 0 THEN 'AE' "
+        "WHEN 1 THEN 'K-B' WHEN 2 THEN 'K-S' WHEN 3 THEN 'G' WHEN 4 THEN 'E-261-4' ELSE 'Z' END");
+    const QString german = QStringLiteral(
+        "UPDATE client SET pays = 'DE', siren = '', tva_intracommunautaire = 'DE123456789', adresse = "
+        "'Friedrichstraße 10' || char(13, 10) || '10117 Berlin'");
+
+    QTest::newRow("fifteen ordinary lines, every mention: one page")
+        << 1 << QStringLiteral("TVA acquittée sur les débits") << 15 << true << QStringList { shortLines }
+        << 1 << QStringList { "Échéance : 14/04/2024", "Nature de l'opération : Mixte" } << QStringList()
+        << QStringList();
+    QTest::newRow("every VAT situation, each text once")
+        << 1 << QString() << 12 << false << QStringList { categories } << 0
+        << QStringList { "0 % (AE)", "0 % (K)", "0 % (G)", "0 % (E)" }
+        << QStringList { "Autoliquidation", "Exonération de TVA, article 262 ter I du CGI",
+               "Autoliquidation — article 283-2 du CGI", "Exonération de TVA, article 262 I du CGI",
+               "Exonération de TVA, article 261-4 du CGI" }
+        << QStringList();
+    QTest::newRow("franchise, no text of its own")
+        << 0 << QString() << 3 << false << QStringList() << 1 << QStringList { "Total TTC 837,40 €" }
+        << QStringList { "TVA non applicable, art. 293 B du CGI" } << QStringList { "Base HT" };
+    QTest::newRow("franchise citing its article")
+        << 0 << QStringLiteral("TVA non applicable, article 293 B du CGI") << 3 << false << QStringList() << 1
+        << QStringList() << QStringList { "TVA non applicable, article 293 B du CGI" }
+        << QStringList { "art. 293 B" };
+    QTest::newRow("discounts on a line and on the document")
+        << 1 << vat << 3 << false
+        << QStringList { QStringLiteral("UPDATE ligne_facture_devis SET remise = 1000 WHERE ordre = 1"),
+               QStringLiteral(
+                   "UPDATE facture_devis SET remise_pourcent = 500, remise_motif = 'Client fidèle'") }
+        << 1
+        << QStringList { "Remise", "10 % 85,27 €", "Total des lignes HT 827,93 €",
+               "Remise 5 % (Client fidèle) -41,40 €", "786,53 € 20 % 157,31 €", "Total HT 786,53 €",
+               "Total TTC 943,84 €", "À payer 893,84 €" }
+        << QStringList() << QStringList();
+    QTest::newRow("German business, reverse charge")
+        << 1 << QString() << 2 << false
+        << QStringList { german, QStringLiteral("UPDATE ligne_facture_devis SET categorie_tva = 'AE'") } << 1
+        << QStringList { "Total TVA 0,00 €" }
+        << QStringList { "Allemagne", "N° TVA : DE123456789", "Autoliquidation" }
+        << QStringList { "SIREN : 5" };
+    QTest::newRow("VAT on debits and a receipts text")
+        << 1 << QStringLiteral("TVA acquittée sur les encaissements") << 2 << false
+        << QStringList { QStringLiteral("UPDATE facture_devis SET tva_debits = 1") } << 1
+        << QStringList { "Option pour le paiement de la taxe d'après les débits" } << QStringList()
+        << QStringList { "encaissements" };
+    QTest::newRow("thousands")
+        << 1 << vat << 1 << false
+        << QStringList { QStringLiteral("UPDATE ligne_facture_devis SET prix_unitaire = 1234567890") } << 1
+        << QStringList { "12 345 678,90 € 24 691 357,80 €", "Total TTC 29 629 629,36 €" } << QStringList()
+        << QStringList();
+}
+
+void PrintLayoutTest::printedSituations()
+{
+    QFETCH(int, tva);
+    QFETCH(QString, mode_tva);
+    QFETCH(int, lineCount);
+    QFETCH(bool, filled);
+    QFETCH(QStringList, changes);
+    QFETCH(int, pages);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, onceLines);
+    QFETCH(QStringList, absent);
+
+    Sheet sheet;
+    const int id = sheet.addDocument(0, tva, mode_tva, QStringLiteral("Dupont SA"), QString());
+    for (int ordre = 1; ordre <= lineCount; ++ordre)
+        sheet.addLine(id, ordre, Sheet::reference(ordre), description(ordre));
+    if (filled)
+        sheet.fillMentions(id);
+    for (const QString &change : changes)
+        sheet.db.exec(change, change.contains(QLatin1String(":F")) ? QVariantList { id } : QVariantList {});
+    const Printout printout = sheet.print(id);
+    checkSheet(printout);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (pages != 0)
+        QCOMPARE(printout.pages, pages);
+    const QString last = printout.pageTexts.last();
+    for (const QString &text : printed) {
+        const QRegularExpression spaced(
+            QRegularExpression::escape(text).replace(QStringLiteral("\\ "), QStringLiteral(" +")));
+        QVERIFY2(spaced.match(last).hasMatch(), qPrintable(text + QStringLiteral("\n") + last));
+    }
+    const QStringList lines = printout.pageTexts.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (const QString &text : onceLines)
+        QVERIFY2(
+            std::count_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.trimmed() == text; })
+                == 1,
+            qPrintable(text));
+    for (const QString &text : absent)
+        QVERIFY2(!printout.pageTexts.join(QString()).contains(text), qPrintable(text));
 }
 
 QTEST_MAIN(PrintLayoutTest)

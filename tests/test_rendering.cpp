@@ -1,4 +1,5 @@
 #include "ScriptedPlatform.h"
+#include "output/DocumentFileName.h"
 #include "output/DocumentPage.h"
 #include "output/LogoFile.h"
 #include "storage/Database.h"
@@ -220,73 +221,43 @@ const char expectedInvoice[] = R"page(<!DOCTYPE html>
 1 rue de la Paix<br>
 01 23 45 67 89<br>
 contact@acme.fr<br>
-SIRET : 12345678900011<br></div>
-<table id="table_droit"><tr><th colspan="3" style="text-align : center">
-Facture
-</th>
-</tr>
-        <tr>
-            <td>N&deg; de Facture</td>
-            <td>Date</td>
-            <td>Code client</td>
-        </tr>
-        <tr>
-<td>42</td>
-<td>5/4/2023</td>
-<td>7</td>
-</tr></table>
+SIRET : 12345678900011<br>
+</div>
+<table id="table_droit"><tr><th colspan="3">Facture</th></tr>
+<tr><td>N&deg; de Facture</td><td>Date</td><td>Code client</td></tr>
+<tr><td>42</td><td>05/04/2023</td><td>7</td></tr></table>
+<div id="suite">Facture n&deg;&nbsp;42 &ndash; Dupont SA</div>
 <div id="client">
 <b>Dupont SA</b><br>
 3 avenue Foch
 <span id="infos_complementaires"><br><br>Paiement à 30 jours</span>
 </div>
 <div id="content">
-        <table id="grd_table">
-            <thead><tr>
-                <th style="width: 100px;">
-                    Référence
-                </th>
-                <th style="width: 100px;">
-                    Description
-                </th>
-                <th style="width: 25px;">
-                    Quantité
-                </th>
-                <th style="width: 60px;">
-                    Prix unitaire
-                </th>
-                <th style="width: 40px;">
-                    Total
-                </th>
-            </tr></thead>
-<tr><td class="pre-wrap">
-REF-2
-</td><td class="pre-wrap">
-Déplacement
-</td><td>1
-</td><td>45,50 &euro;
-</td><td>45,50 &euro;</td></tr>
-<tr><td class="pre-wrap">
-REF-1
-</td><td class="pre-wrap">
-Conseil
-</td><td>2
-</td><td>150,00 &euro;
-</td><td>300,00 &euro;</td></tr>
+<table id="grd_table"><thead><tr><th class="reference">Référence</th><th>Description</th><th class="quantite">Quantité</th><th class="unite">Unité</th><th class="prix">Prix unitaire</th><th class="prix">Total</th></tr></thead>
+<tr><td>REF-2</td><td>Déplacement</td>
+<td class="nombre">1</td><td>pièce</td><td class="nombre">45,50&nbsp;&euro;</td><td class="nombre">45,50&nbsp;&euro;</td></tr>
+<tr><td>REF-1</td><td>Conseil</td>
+<td class="nombre">2</td><td>pièce</td><td class="nombre">150,00&nbsp;&euro;</td><td class="nombre">300,00&nbsp;&euro;</td></tr>
 </table>
-<div id="tva">TVA 20 %</div>
-<table id="petit_tab"><tr><th>Total HT</th><td>
-345,50 &euro;
-</td></tr><tr><th>TVA</th><td>
-69,10 &euro;
-</td></tr><tr><th>Total TTC</th><td>
-414,60 &euro;
-</td></tr>
-<tr><th>Déjà payé</th><td>10,00 &euro;</td></tr>
-<tr><th>&Agrave; payer</th><td>404,60 &euro;</td></tr>
-</table></div><div id="bas">
-SARL - SIREN : 123456789
-</div></body></html>
+<table id="totaux"><tr><td>
+<table id="recap_tva"><tr><th>Base HT</th><th>Taux</th><th>TVA</th></tr>
+<tr><td>345,50&nbsp;&euro;</td><td>20&nbsp;%</td><td>69,10&nbsp;&euro;</td></tr>
+</table>
+</td><td>
+<table id="petit_tab">
+<tr><th>Total HT</th><td>345,50&nbsp;&euro;</td></tr>
+<tr><th>Total TVA</th><td>69,10&nbsp;&euro;</td></tr>
+<tr><th>Total TTC</th><td>414,60&nbsp;&euro;</td></tr>
+<tr><th>Déjà payé</th><td>10,00&nbsp;&euro;</td></tr>
+<tr><th>&Agrave; payer</th><td>404,60&nbsp;&euro;</td></tr>
+</table>
+</td></tr></table>
+<div id="mentions">
+<p>TVA 20 %</p>
+</div>
+</div>
+<div id="bas"><span style="white-space: nowrap">SARL</span> - <span style="white-space: nowrap">SIREN : 123456789</span></div>
+</body></html>
 )page";
 
 QByteArray withCrLf(const char *text)
@@ -320,6 +291,8 @@ private slots:
     void filledInvoiceShowsEveryMention();
     void mentionsFollowTheClientAndTheTerms_data();
     void mentionsFollowTheClientAndTheTerms();
+    void readableFileNames_data();
+    void readableFileNames();
 };
 
 void RenderingTest::init()
@@ -342,7 +315,7 @@ void RenderingTest::wholeInvoicePage()
 
     const QByteArray page = f.render(id);
     const QByteArray expected = withCrLf(expectedInvoice);
-    QCOMPARE(page.count("\r\n"), 179);
+    QCOMPARE(page.count("\r\n"), 149);
     QCOMPARE(page, expected);
 }
 
@@ -401,29 +374,32 @@ void RenderingTest::amounts()
         f.addLine(id, QStringLiteral("R"), QStringLiteral("D"), quantite, prix_unitaire, 1);
     const QByteArray page = f.render(id);
 
-    QVERIFY(page.contains("style=\"text-align : center\">\r\n" + utf8(title) + "\r\n</th>\r\n"));
+    QVERIFY(page.contains("<th colspan=\"3\">" + utf8(title) + "</th></tr>\r\n"));
     QVERIFY(page.contains(utf8("<title>" + title + " 42 – Acme</title>")));
     const QByteArray numberHeading
         = title == QLatin1String("Devis") ? "N&deg; de devis" : "N&deg; de Facture";
     QVERIFY(page.contains("<td>" + numberHeading + "</td>"));
 
     if (quantite != 0)
-        QVERIFY(page.contains("</td><td>3\r\n</td><td>33,33 &euro;\r\n</td><td>99,99 &euro;</td></tr>\r\n"
-                              "</table>\r\n"));
+        QVERIFY(
+            page.contains(utf8(QStringLiteral("<td class=\"nombre\">3</td><td>pièce</td><td class=\"nombre\">"
+                                              "33,33&nbsp;&euro;</td><td class=\"nombre\">99,99&nbsp;&euro;"
+                                              "</td></tr>\r\n</table>\r\n"))));
     else
-        QVERIFY(page.contains("                </th>\r\n            </tr></thead>\r\n</table>\r\n"));
+        QVERIFY(page.contains("</tr></thead>\r\n</table>\r\n"));
 
-    QByteArray block = "<table id=\"petit_tab\"><tr><th>Total HT</th><td>\r\n" + utf8(totals[0])
-        + " &euro;\r\n</td></tr><tr><th>TVA</th><td>\r\n" + utf8(totals[1])
-        + " &euro;\r\n</td></tr><tr><th>Total TTC</th><td>\r\n" + utf8(totals[2])
-        + " &euro;\r\n</td></tr>\r\n";
+    QByteArray block = "<table id=\"petit_tab\">\r\n<tr><th>Total HT</th><td>" + utf8(totals[0])
+        + "&nbsp;&euro;</td></tr>\r\n<tr><th>Total TVA</th><td>" + utf8(totals[1])
+        + "&nbsp;&euro;</td></tr>\r\n<tr><th>Total TTC</th><td>" + utf8(totals[2])
+        + "&nbsp;&euro;</td></tr>\r\n";
     if (!paidAndDue.isEmpty())
         block += utf8(QStringLiteral("<tr><th>Déjà payé</th><td>")) + utf8(paidAndDue[0])
-            + " &euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1])
-            + " &euro;</td></tr>\r\n";
-    // A quote ends with the block its client signs.
-    block += title == QLatin1String("Devis") ? "</table>\r\n<div id=\"bon_pour_accord\""
-                                             : "</table></div><div id=\"bas\">\r\n";
+            + "&nbsp;&euro;</td></tr>\r\n<tr><th>&Agrave; payer</th><td>" + utf8(paidAndDue[1])
+            + "&nbsp;&euro;</td></tr>\r\n";
+    block += "</table>\r\n</td></tr></table>\r\n";
+    // A quote ends with the block its client signs, after its totals.
+    if (title == QLatin1String("Devis"))
+        QVERIFY(page.indexOf("<div id=\"bon_pour_accord\"") > page.indexOf(block));
     QVERIFY2(page.contains(block), page.mid(page.indexOf("<table id=\"petit_tab\">")).constData());
     QCOMPARE(page.contains(utf8(QStringLiteral("Déjà payé"))), !paidAndDue.isEmpty());
     QCOMPARE(page.contains("&Agrave; payer"), !paidAndDue.isEmpty());
@@ -466,8 +442,7 @@ void RenderingTest::multiLineTexts()
     QVERIFY(page.contains("\r\na<br>\nb<br>\r\n01 23 45 67 89<br>\r\n"));
     QVERIFY(page.contains("<b>Client</b><br>\r\nc<br>\nd\r\n<span"));
     QVERIFY(page.contains("<span id=\"infos_complementaires\"><br><br>e<br>\nf</span>\r\n"));
-    QVERIFY(page.contains(
-        "<tr><td class=\"pre-wrap\">\r\ng<br>\nh\r\n</td><td class=\"pre-wrap\">\r\ni<br>\nj\r\n"));
+    QVERIFY(page.contains("<tr><td>g<br>\nh</td><td>i<br>\nj</td>\r\n"));
 }
 
 void RenderingTest::dataIsEscaped()
@@ -530,12 +505,14 @@ void RenderingTest::equalOrderKeepsDatabaseOrder()
     f.addLine(id, QStringLiteral("A"), QString(), 1, 100, 5);
     f.addLine(id, QStringLiteral("first"), QString(), 1, 100, 1);
     f.addLine(id, QStringLiteral("last"), QString(), 1, 100, 9);
-    const QByteArray page = f.render(id);
+    const QByteArray whole = f.render(id);
+    const qsizetype table = whole.indexOf("<table id=\"grd_table\">");
+    const QByteArray page = whole.mid(table, whole.indexOf("</table>", table) - table);
     QStringList references;
-    const QByteArray cell = "<tr><td class=\"pre-wrap\">\r\n";
+    const QByteArray cell = "<tr><td>";
     for (qsizetype at = page.indexOf(cell); at >= 0; at = page.indexOf(cell, at + 1)) {
         const qsizetype start = at + cell.size();
-        references << QString::fromUtf8(page.mid(start, page.indexOf("\r\n", start) - start));
+        references << QString::fromUtf8(page.mid(start, page.indexOf("</td>", start) - start));
     }
     QCOMPARE(references, (QStringList { "first", "B", "C", "A", "last" }));
 }
@@ -546,8 +523,8 @@ void RenderingTest::missingClient()
     Fixture::Document d;
     d.client = 999;
     const QByteArray page = f.render(f.addDocument(d));
-    QVERIFY(page.contains("<td>5/4/2023</td>\r\n<td>0</td>\r\n</tr></table>\r\n"
-                          "<div id=\"client\">\r\n<b></b><br>\r\n\r\n<span"));
+    QVERIFY(page.contains("<td>05/04/2023</td><td>0</td></tr></table>\r\n"));
+    QVERIFY(page.contains("<div id=\"client\">\r\n<b></b><br>\r\n\r\n</div>"));
 }
 
 void RenderingTest::badStoredDateStops()
@@ -608,34 +585,40 @@ void RenderingTest::vatPerRate_data()
 {
     QTest::addColumn<QStringList>("lines"); // "thousandths price rate"
     QTest::addColumn<QStringList>("lineAmounts");
-    QTest::addColumn<QStringList>("vatRows"); // "caption=amount"
+    QTest::addColumn<QStringList>("vatRows"); // "base=rate=VAT" of the VAT summary
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("gross");
 
-    QTest::newRow("one rate: single VAT row, no rate column")
-        << QStringList { "3000 3333 2000" } << QStringList { "99,99" } << QStringList { "TVA=20,00" }
+    QTest::newRow("one rate: its rate printed, no rate column")
+        << QStringList { "3000 3333 2000" } << QStringList { "99,99" } << QStringList { "99,99=20=20,00" }
         << "99,99"
         << "119,99";
     QTest::newRow("2,5 x 33,33: line rounded half away from zero")
-        << QStringList { "2500 3333 2000" } << QStringList { "83,33" } << QStringList { "TVA=16,67" }
+        << QStringList { "2500 3333 2000" } << QStringList { "83,33" } << QStringList { "83,33=20=16,67" }
         << "83,33"
         << "100,00";
     QTest::newRow("5,5 % on 0,99") << QStringList { "1000 99 550" } << QStringList { "0,99" }
-                                   << QStringList { "TVA=0,05" } << "0,99"
+                                   << QStringList { "0,99=5,5=0,05" } << "0,99"
                                    << "1,04";
     QTest::newRow("mixed rates: one row per rate, highest first")
         << QStringList { "1000 10000 550", "2000 2550 2000", "1500 999 1000" }
         << QStringList { "100,00", "51,00", "14,99" }
-        << QStringList { "TVA 20 %=10,20", "TVA 10 %=1,50", "TVA 5,5 %=5,50" } << "165,99"
+        << QStringList { "51,00=20=10,20", "14,99=10=1,50", "100,00=5,5=5,50" } << "165,99"
         << "183,19";
     QTest::newRow("a negative line lowers its rate's base")
         << QStringList { "1000 5000 2000", "-1000 1250 2000", "1000 1000 0" }
-        << QStringList { "50,00", "-12,50", "10,00" } << QStringList { "TVA 20 %=7,50", "TVA 0 %=0,00" }
+        << QStringList { "50,00", "-12,50", "10,00" } << QStringList { "37,50=20=7,50", "10,00=0=0,00" }
         << "47,50"
         << "55,00";
     QTest::newRow("a thousandth of a unit")
-        << QStringList { "1 100 2000" } << QStringList { "0,00" } << QStringList { "TVA=0,00" } << "0,00"
+        << QStringList { "1 100 2000" } << QStringList { "0,00" } << QStringList { "0,00=20=0,00" } << "0,00"
         << "0,00";
+    QTest::newRow("thousands apart") << QStringList { "1000 5589758 2000", "-1000 100000000 1000" }
+                                     << QStringList { "55\u202F897,58", "-1\u202F000\u202F000,00" }
+                                     << QStringList { "55\u202F897,58=20=11\u202F179,52",
+                                            "-1\u202F000\u202F000,00=10=-100\u202F000,00" }
+                                     << "-944\u202F102,42"
+                                     << "-1\u202F032\u202F922,90";
 }
 
 void RenderingTest::vatPerRate()
@@ -656,27 +639,30 @@ void RenderingTest::vatPerRate()
     const QString page = QString::fromUtf8(f.render(id));
 
     const bool rateColumn = vatRows.size() > 1;
-    QCOMPARE(page.contains(QStringLiteral("<th>TVA</th>\r\n                <th style=\"width: 40px;\">")),
-        rateColumn);
+    QCOMPARE(page.contains(QStringLiteral("<th class=\"taux\">TVA</th>")), rateColumn);
+    const auto cell = [](const QString &text) { return QStringLiteral("<td class=\"nombre\">") + text; };
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString rate = QString::number(lines[k].split(QLatin1Char(' '))[2].toInt() / 100.0);
         const QString rateCell = rateColumn
-            ? QStringLiteral("</td><td>%1 %\r\n")
-                  .arg(QString(rate).replace(QLatin1Char('.'), QLatin1Char(',')))
+            ? cell(QString(rate).replace(QLatin1Char('.'), QLatin1Char(','))) + QStringLiteral("&nbsp;%</td>")
             : QString();
-        QVERIFY2(page.contains(rateCell + QStringLiteral("</td><td>") + lineAmounts[k]
-                     + QStringLiteral(" &euro;</td></tr>")),
+        QVERIFY2(page.contains(rateCell + cell(lineAmounts[k]) + QStringLiteral("&nbsp;&euro;</td></tr>")),
             qPrintable(lineAmounts[k]));
     }
-    QString totals = QStringLiteral("<tr><th>Total HT</th><td>\r\n") + net + QStringLiteral(" &euro;\r\n");
+    // The VAT summary: base, rate and VAT of each rate, highest first.
+    QString summary = QStringLiteral("<tr><th>Base HT</th><th>Taux</th><th>TVA</th></tr>\r\n");
     for (const QString &row : vatRows) {
         const QStringList parts = row.split(QLatin1Char('='));
-        totals += QStringLiteral("</td></tr><tr><th>") + parts[0] + QStringLiteral("</th><td>\r\n") + parts[1]
-            + QStringLiteral(" &euro;\r\n");
+        summary
+            += QStringLiteral("<tr><td>%1&nbsp;&euro;</td><td>%2&nbsp;%</td><td>%3&nbsp;&euro;</td></tr>\r\n")
+                   .arg(parts[0], parts[1], parts[2]);
     }
-    totals
-        += QStringLiteral("</td></tr><tr><th>Total TTC</th><td>\r\n") + gross + QStringLiteral(" &euro;\r\n");
-    QVERIFY2(page.contains(totals), qPrintable(page.mid(page.indexOf(QStringLiteral("petit_tab")))));
+    summary += QStringLiteral("</table>");
+    QVERIFY2(page.contains(summary), qPrintable(page.mid(page.indexOf(QStringLiteral("recap_tva")))));
+    QVERIFY(
+        page.contains(QStringLiteral("<tr><th>Total HT</th><td>") + net + QStringLiteral("&nbsp;&euro;")));
+    QVERIFY(
+        page.contains(QStringLiteral("<tr><th>Total TTC</th><td>") + gross + QStringLiteral("&nbsp;&euro;")));
 }
 
 namespace {
@@ -723,16 +709,18 @@ void RenderingTest::filledInvoiceShowsEveryMention()
         QStringLiteral("<br>SIREN : 552100554"),
         QStringLiteral("<br>N&deg; TVA : FR03552100554"),
         QStringLiteral("Adresse de livraison :<br>Chantier &quot;Nord&quot;<br>\n67000 Strasbourg"),
-        QStringLiteral("<th>TVA 20 %</th>"),
-        QStringLiteral("<th>TVA 5,5 %</th>"),
+        QStringLiteral("<td>83,33&nbsp;&euro;</td><td>20&nbsp;%</td><td>16,67&nbsp;&euro;</td>"),
+        QStringLiteral("<td>0,99&nbsp;&euro;</td><td>5,5&nbsp;%</td><td>0,05&nbsp;&euro;</td>"),
+        QStringLiteral("<td>pièce</td>"),
         QStringLiteral("<p>Échéance : 05/05/2023</p>"),
         QStringLiteral("<p>Pénalités : 3 × taux légal</p>"),
         QStringLiteral("<p>Indemnité forfaitaire pour frais de recouvrement : 40 &euro;</p>"),
         QStringLiteral("<p>Pas d'escompte &amp; rien</p>"),
         QStringLiteral("<p>Nature de l'opération : Prestation de services</p>"),
         QStringLiteral("<p>Option pour le paiement de la taxe d'après les débits</p>"),
-        QStringLiteral("SARL - SIREN : 123456789\r\n - <span style=\"white-space: nowrap\">IBAN : "
-                       "FR7630006000011234567890189</span>\r\n - <span style=\"white-space: nowrap\">BIC : "
+        QStringLiteral("<span style=\"white-space: nowrap\">SARL</span> - <span style=\"white-space: "
+                       "nowrap\">SIREN : 123456789</span> - <span style=\"white-space: nowrap\">IBAN : "
+                       "FR7630006000011234567890189</span> - <span style=\"white-space: nowrap\">BIC : "
                        "BNPAFRPP</span>"),
     };
     for (const QString &mention : expected)
@@ -763,7 +751,8 @@ void RenderingTest::mentionsFollowTheClientAndTheTerms_data()
         << 1 << "2023-05-05" << 1
         << QStringList { QStringLiteral("Devis valable jusqu'au 05/05/2023"),
                QStringLiteral("Bon pour accord") }
-        << QStringList { indemnity, discount, QStringLiteral("mentions"), QStringLiteral("ch&eacute;ance") };
+        << QStringList { indemnity, discount, QStringLiteral("Nature de l'op"),
+               QStringLiteral("ch&eacute;ance") };
 }
 
 void RenderingTest::mentionsFollowTheClientAndTheTerms()
@@ -784,6 +773,46 @@ void RenderingTest::mentionsFollowTheClientAndTheTerms()
         QVERIFY2(page.contains(text), qPrintable(text));
     for (const QString &text : absent)
         QVERIFY2(!page.contains(text), qPrintable(text));
+}
+
+void RenderingTest::readableFileNames_data()
+{
+    QTest::addColumn<int>("est_devis");
+    QTest::addColumn<QString>("client"); // empty: the client is gone
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("invoice") << 0 << "Dupont SA"
+                             << ".pdf"
+                             << "Facture 42 - Dupont SA.pdf";
+    QTest::newRow("quote, its XML") << 1 << "Dupont SA"
+                                    << ".xml"
+                                    << "Devis 42 - Dupont SA.xml";
+    QTest::newRow("characters no file system takes") << 0 << "A/B\\C: *D?\"E\" <F>|G\tH"
+                                                     << ".pdf"
+                                                     << "Facture 42 - A_B_C_ _D__E_ _F__G H.pdf";
+    QTest::newRow("a name on two lines, blanks around") << 0 << "  Dupont\r\net fils  "
+                                                        << ".pdf"
+                                                        << "Facture 42 - Dupont et fils.pdf";
+    QTest::newRow("dots and accents kept") << 0 << "Café S.A."
+                                           << ".pdf"
+                                           << "Facture 42 - Café S.A..pdf";
+    QTest::newRow("client gone") << 0 << ""
+                                 << ".pdf"
+                                 << "Facture 42.pdf";
+}
+
+void RenderingTest::readableFileNames()
+{
+    QFETCH(int, est_devis);
+    QFETCH(QString, client);
+    QFETCH(QString, ending);
+    QFETCH(QString, expected);
+    Fixture f;
+    Fixture::Document d;
+    d.est_devis = est_devis;
+    d.client = client.isEmpty() ? 999 : f.addClient(7, client, QStringLiteral("3 avenue Foch"));
+    const InvoiceRecord record = readInvoiceRecord(f.db, f.addDocument(d));
+    QCOMPARE(documentFileName(record, ending), expected);
 }
 
 QTEST_GUILESS_MAIN(RenderingTest)

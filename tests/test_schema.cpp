@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include "WidgetByName.h"
+#include "output/DocumentPage.h"
 #include "output/FolderUtils.h"
 #include "storage/Clients.h"
 #include "storage/Companies.h"
@@ -183,6 +184,7 @@ private slots:
     void stepKeepsEveryValue();
     void failingStepLeavesTheVersionBefore();
     void firstVersionGainsTheInvoiceMentions();
+    void firstVersionPrintsTheSameAmounts();
     void wholeQuantityWrittenAloneGivesTheDecimalOne();
     void previousVersionArchiveIsImportedAndMigrated();
     void newerFileIsRefusedAtStartUpUntouched_data();
@@ -291,6 +293,36 @@ void SchemaTest::firstVersionGainsTheInvoiceMentions()
         created.penalites_retard, QStringLiteral("Pénalités de retard : trois fois le taux d'intérêt légal"));
     QCOMPARE(created.escompte, QStringLiteral("Pas d'escompte pour paiement anticipé"));
     QCOMPARE(created.delai_paiement, 30);
+}
+
+void SchemaTest::firstVersionPrintsTheSameAmounts()
+{
+    FilledFirstVersion file;
+    Database &db = file.db;
+    prepareSchema(db);
+
+    // No VAT situation, discount or country was ever chosen: standard lines,
+    // French clients, nothing off.
+    const qint64 id = db.scalarId(QStringLiteral("SELECT id FROM facture_devis WHERE nom = 'Facture 12'"));
+    const InvoiceRecord record = readInvoiceRecord(db, id);
+    QCOMPARE(record.client.pays, QStringLiteral("FR"));
+    QCOMPARE(record.document.remise_pourcent, 0);
+    QCOMPARE(record.document.remise_montant, 0);
+    for (const Line &line : record.lines) {
+        QCOMPARE(line.categorie_tva, QString());
+        QCOMPARE(line.remise, 0);
+    }
+    // 3 × 1 234,56 at 20 %, 1,50 paid back: the figures the page printed.
+    QCOMPARE(record.totals.netCents, 370368);
+    QCOMPARE(record.totals.vatCents, 74074);
+    QCOMPARE(record.totals.grossCents, 444442);
+    const QString page = QString::fromUtf8(renderDocumentPage(record, CompanyHeading {}));
+    // "~" stands for the narrow no-break space between the thousands.
+    for (const QString &amount : { QStringLiteral("<tr><th>Total HT</th><td>3~703,68"),
+             QStringLiteral("<tr><th>Total TVA</th><td>740,74"),
+             QStringLiteral("<tr><th>Total TTC</th><td>4~444,42"),
+             QStringLiteral("<tr><th>&Agrave; payer</th><td>4~445,92") })
+        QVERIFY2(page.contains(QString(amount).replace(QLatin1Char('~'), QChar(0x202F))), qPrintable(amount));
 }
 
 void SchemaTest::wholeQuantityWrittenAloneGivesTheDecimalOne()

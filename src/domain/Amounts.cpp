@@ -27,21 +27,66 @@ qint64 vatAmount(qint64 baseCents, int vatRate)
     return scaledRounded(baseCents, vatRate, 10000);
 }
 
-DocumentTotals documentTotals(const std::vector<AmountLine> &lines, bool vatApplies)
+qint64 discountedAmount(qint64 amountCents, int discountRate)
+{
+    return amountCents - scaledRounded(amountCents, discountRate, 10000);
+}
+
+qint64 lineNetAmount(const AmountLine &line)
+{
+    return discountedAmount(lineAmount(line.quantityMilli, line.unitPriceCents), line.discountRate);
+}
+
+namespace {
+__extension__ typedef __int128 Wide;
+
+// base × part / whole rounded to the nearest whole, halves away from zero,
+// whole > 0: two amounts multiplied may pass 64 bits.
+qint64 proportion(qint64 base, qint64 part, qint64 whole)
+{
+    const Wide product = Wide(base) * part;
+    const Wide magnitude = ((product < 0 ? -product : product) + whole / 2) / whole;
+    return qint64(product < 0 ? -magnitude : magnitude);
+}
+
+// The document's discount taken from each rate's base: a rate applies to
+// each base; an amount is shared in proportion to the bases.
+void shareDiscount(DocumentTotals &totals, const DocumentDiscount &discount)
+{
+    qint64 left = discount.cents;
+    for (size_t k = 0; k < totals.rates.size(); ++k) {
+        RateTotal &entry = totals.rates[k];
+        if (discount.rate != 0)
+            entry.discountCents = entry.baseCents - discountedAmount(entry.baseCents, discount.rate);
+        else if (k + 1 == totals.rates.size())
+            entry.discountCents = left;
+        else if (totals.linesCents > 0)
+            entry.discountCents = proportion(entry.baseCents, discount.cents, totals.linesCents);
+        left -= entry.discountCents;
+        entry.baseCents -= entry.discountCents;
+        totals.discountCents += entry.discountCents;
+    }
+}
+} // namespace
+
+DocumentTotals documentTotals(
+    const std::vector<AmountLine> &lines, bool vatApplies, const DocumentDiscount &discount)
 {
     DocumentTotals totals;
     for (const AmountLine &line : lines) {
         const int rate = vatApplies ? line.vatRate : 0;
-        const qint64 amount = lineAmount(line.quantityMilli, line.unitPriceCents);
+        const qint64 amount = lineNetAmount(line);
         auto entry = std::find_if(totals.rates.begin(), totals.rates.end(),
-            [rate](const RateTotal &t) { return t.vatRate == rate; });
+            [&](const RateTotal &t) { return t.vatRate == rate && t.category == line.category; });
         if (entry == totals.rates.end())
-            entry = totals.rates.insert(totals.rates.end(), RateTotal { rate, 0, 0 });
+            entry = totals.rates.insert(totals.rates.end(), RateTotal { rate, 0, 0, line.category, 0 });
         entry->baseCents += amount;
-        totals.netCents += amount;
+        totals.linesCents += amount;
     }
-    std::sort(totals.rates.begin(), totals.rates.end(),
+    std::stable_sort(totals.rates.begin(), totals.rates.end(),
         [](const RateTotal &a, const RateTotal &b) { return a.vatRate > b.vatRate; });
+    shareDiscount(totals, discount);
+    totals.netCents = totals.linesCents - totals.discountCents;
     for (RateTotal &entry : totals.rates) {
         entry.vatCents = vatAmount(entry.baseCents, entry.vatRate);
         totals.vatCents += entry.vatCents;
@@ -110,6 +155,15 @@ QString centsText(qint64 cents)
 QString euroText(qint64 cents)
 {
     return centsText(cents) + QStringLiteral(" €");
+}
+
+QString groupedCentsText(qint64 cents)
+{
+    QString text = centsText(cents);
+    const qsizetype digitsStart = cents < 0 ? 1 : 0;
+    for (qsizetype at = text.indexOf(QLatin1Char(',')) - 3; at > digitsStart; at -= 3)
+        text.insert(at, QChar(0x202F));
+    return text;
 }
 
 QString entryCentsText(qint64 cents)

@@ -1,5 +1,6 @@
 #include "domain/ClientActions.h"
 
+#include "domain/Countries.h"
 #include "domain/Identifiers.h"
 #include "domain/Numbering.h"
 #include "domain/TextLengths.h"
@@ -11,6 +12,9 @@ Outcome identifiersAccepted(const Client &client, const Confirm &confirm)
     if (number.startsWith(QLatin1String("FR"))) {
         if (const QString problem = vatNumberProblem(number); !problem.isEmpty())
             return Outcome::refused(problem);
+    } else if (const QString problem = clientVatNumberProblem(number, client.pays); !problem.isEmpty()) {
+        // A client of another member state gives a number of its country's form.
+        return Outcome::refused(problem);
     }
     const QString sirenFault = sirenProblem(client.siren);
     if (!sirenFault.isEmpty() && !confirm(sirenFault + QStringLiteral("\r\nEnregistrer quand même ?")))

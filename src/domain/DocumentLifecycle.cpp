@@ -46,6 +46,17 @@ qint64 depositNet(Database &db, qint64 quoteId)
 }
 } // namespace
 
+QString documentTitle(const Document &document)
+{
+    if (document.est_devis == 1)
+        return QStringLiteral("Devis");
+    if (document.type_document == CreditNote)
+        return QStringLiteral("Avoir");
+    if (document.type_document == DepositInvoice)
+        return QStringLiteral("Facture d'acompte");
+    return QStringLiteral("Facture");
+}
+
 QString documentKindText(const Document &document)
 {
     if (document.type_document == CreditNote)

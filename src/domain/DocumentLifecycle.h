@@ -23,6 +23,10 @@ QString lockedRefusal(const Document &document, LockedAction action);
 // message names the document.
 QString documentKindText(const Document &document);
 
+// What the document is, as its page's title and the names of its files say:
+// "Devis", "Facture", "Avoir", "Facture d'acompte".
+QString documentTitle(const Document &document);
+
 // Issues the invoice id after the user says yes to "Émettre la facture n° N ?"
 // (N as its series prints it). Done at once, without the question, for an
 // invoice already issued; given up on no. Refused for a quote or a document

@@ -1,21 +1,26 @@
 #include "domain/InvoiceRecord.h"
 
 #include "domain/Numbering.h"
+#include "domain/VatCategories.h"
 
-namespace {
-// The totals of the lines, at their rates when VAT applies.
-DocumentTotals linesTotals(const QList<Line> &lines, bool vatApplies)
+DocumentTotals linesTotals(const QList<Line> &lines, const Document &document)
 {
+    const bool vatApplies = document.tva == 1;
     std::vector<AmountLine> amounts;
     amounts.reserve(size_t(lines.size()));
-    for (const Line &line : lines)
-        amounts.push_back(AmountLine { line.quantite_milliemes, line.prix_unitaire, line.taux_tva });
-    return documentTotals(amounts, vatApplies);
+    for (const Line &line : lines) {
+        const VatCategory &category = lineVatCategory(line.categorie_tva, line.taux_tva, vatApplies);
+        amounts.push_back(AmountLine { line.quantite_milliemes, line.prix_unitaire,
+            chargedVatRate(category, line.taux_tva), QLatin1String(category.key), line.remise });
+    }
+    return documentTotals(
+        amounts, vatApplies, DocumentDiscount { document.remise_pourcent, document.remise_montant });
 }
 
+namespace {
 InvoiceRecord recordOf(InvoiceRows rows, const Counters &counters)
 {
-    const DocumentTotals totals = linesTotals(rows.lines, rows.document.tva == 1);
+    const DocumentTotals totals = linesTotals(rows.lines, rows.document);
     const QString numberText = documentNumberText(rows.document, counters);
     return InvoiceRecord { std::move(rows), totals, numberText, {}, {} };
 }
@@ -23,7 +28,7 @@ InvoiceRecord recordOf(InvoiceRows rows, const Counters &counters)
 InvoiceRecord::Reference referenceTo(Database &db, const Document &document, const Counters &counters)
 {
     return { documentNumberText(document, counters), document.date_,
-        linesTotals(readLines(db, document.id), document.tva == 1).grossCents };
+        linesTotals(readLines(db, document.id), document).grossCents };
 }
 } // namespace
 

@@ -13,6 +13,8 @@ struct InvoiceRecord : InvoiceRows {
     DocumentTotals totals;
     // The document's number as its series prints it (Numbering.h); empty in
     // a record put together by hand, which printedNumber then prints plain.
+    // The printed number is the one of the page, the e-invoice, the
+    // follow-up and the names of the files that leave the program.
     QString numberText;
     QString printedNumber() const
     {
@@ -38,6 +40,10 @@ struct InvoiceRecord : InvoiceRows {
         return sum;
     }
 };
+
+// The totals of the document's lines, each line in its VAT situation at its
+// discount, less the document's discount: the figures every output prints.
+DocumentTotals linesTotals(const QList<Line> &lines, const Document &document);
 
 // The record of document id; an empty document row, without lines, when
 // there is none.

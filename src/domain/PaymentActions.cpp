@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/DocumentActions.h"
+#include "domain/InvoiceRecord.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Lines.h"
@@ -14,10 +15,7 @@ namespace {
 // What remains due on the document, its total as its printed page computes it.
 qint64 remainingCents(Database &db, const Document &document)
 {
-    std::vector<AmountLine> amounts;
-    for (const Line &line : readLines(db, document.id))
-        amounts.push_back(AmountLine { line.quantite_milliemes, line.prix_unitaire, line.taux_tva });
-    return documentTotals(amounts, document.tva == 1).grossCents - document.deja_paye;
+    return linesTotals(readLines(db, document.id), document).grossCents - document.deja_paye;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "output/AccountantExport.h"
 
 #include "output/AccountantJournal.h"
+#include "output/DocumentFileName.h"
 #include "output/DurableCopy.h"
 #include "output/FolderUtils.h"
 #include "output/PdfStore.h"
@@ -45,13 +46,7 @@ std::vector<const InvoiceRecord *> ofPeriod(
 
 QString accountantPdfName(const InvoiceRecord &document)
 {
-    QString name = (document.document.est_devis == 1 ? QStringLiteral("Devis-") : QStringLiteral("Facture-"))
-        + QString::number(document.document.numero) + QLatin1Char('-') + document.client.nom.trimmed();
-    for (QChar &c : name) {
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    }
-    return withinNameLimit(name, QStringLiteral(".pdf"));
+    return documentFileName(document, QStringLiteral(".pdf"));
 }
 
 QString withinNameLimit(const QString &stem, const QString &ending)

@@ -26,9 +26,8 @@ void writeAccountantJournal(
 int writeAccountantPdfs(const std::vector<InvoiceRecord> &documents, const QDate &from, const QDate &to,
     const QString &dir, const QString &zipFile);
 
-// "Facture-12-Dupont SARL.pdf": the type, the number and the client, with
-// every character that a file name cannot hold on some system made "_", the
-// client's name cut to keep the whole within maxEntryNameBytes.
+// "Facture 12 - Dupont SARL.pdf": the document's readable file name
+// (DocumentFileName.h).
 QString accountantPdfName(const InvoiceRecord &document);
 
 // The most bytes of UTF-8 a file name may have on the usual file systems,

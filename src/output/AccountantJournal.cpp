@@ -29,13 +29,18 @@ QString field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-const RateTotal *rateOf(const DocumentTotals &totals, int rate)
+// The base and VAT of every line at that rate, whatever their VAT
+// situation: lines reverse charged and lines zero-rated both count at 0 %.
+RateTotal rateSum(const DocumentTotals &totals, int rate)
 {
+    RateTotal sum { rate, 0, 0 };
     for (const RateTotal &entry : totals.rates) {
-        if (entry.vatRate == rate)
-            return &entry;
+        if (entry.vatRate == rate) {
+            sum.baseCents += entry.baseCents;
+            sum.vatCents += entry.vatCents;
+        }
     }
-    return nullptr;
+    return sum;
 }
 } // namespace
 
@@ -68,14 +73,10 @@ QByteArray accountantJournal(const std::vector<JournalEntry> &entries)
     for (const JournalEntry &entry : entries) {
         QStringList row { dateText(entry.date), QString::number(entry.number), field(entry.client),
             dateText(entry.dueDate) };
-        for (const int rate : rates) {
-            const RateTotal *total = rateOf(entry.totals, rate);
-            row << centsText(total ? total->baseCents : 0);
-        }
-        for (const int rate : rates) {
-            const RateTotal *total = rateOf(entry.totals, rate);
-            row << centsText(total ? total->vatCents : 0);
-        }
+        for (const int rate : rates)
+            row << centsText(rateSum(entry.totals, rate).baseCents);
+        for (const int rate : rates)
+            row << centsText(rateSum(entry.totals, rate).vatCents);
         row << centsText(entry.totals.grossCents) << centsText(entry.paidCents) << dateText(entry.paidOn);
         text += row.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }

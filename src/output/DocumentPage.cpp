@@ -1,7 +1,11 @@
 #include "output/DocumentPage.h"
 
+#include "domain/Countries.h"
+#include "domain/DocumentLifecycle.h"
+#include "domain/VatCategories.h"
 #include "output/DataSetLayout.h"
 #include "output/LogoFile.h"
+#include "output/VatMentions.h"
 #include "storage/Conversions.h"
 #include "storage/Errors.h"
 #include "storage/Text.h"
@@ -10,10 +14,13 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 // Each template ends with a line feed after its last line; the line feeds
 // only separate template lines, the page gets CR LF when it is written out.
-// The head of the page, up to the opening of the top-left block, in two
+// The head of the page, up to the opening of its body, in two
 // parts: the document's title and metadata come between them.
 const char memo6[] = R"page(<!DOCTYPE html>
 <html lang="en">
@@ -120,43 +127,6 @@ const char memo6Style[] = R"page(    <style>
     </style>
 </head>
 <body>
-<div id="haut_gauche">
-)page";
-
-// Closes the title row of the top-right table and gives its header row, whose
-// first cell names the number of a quote or of an invoice, and opens the
-// value row.
-const char memo7[] = R"page(</tr>
-        <tr>
-)page";
-const char memo7Dates[] = R"page(            <td>Date</td>
-            <td>Code client</td>
-        </tr>
-        <tr>
-)page";
-
-// Opens the block of the lines and the table of lines with its header row.
-// The header row is a group of its own, which a paged printout repeats at
-// the top of every page the table runs onto.
-const char memo8[] = R"page(<div id="content">
-        <table id="grd_table">
-            <thead><tr>
-                <th style="width: 100px;">
-                    Référence
-                </th>
-                <th style="width: 100px;">
-                    Description
-                </th>
-                <th style="width: 25px;">
-                    Quantité
-                </th>
-                <th style="width: 60px;">
-                    Prix unitaire
-                </th>
-                <th style="width: 40px;">
-                    Total
-                </th>
-            </tr></thead>
 )page";
 
 void appendTemplate(QStringList &page, const char *text)
@@ -173,9 +143,29 @@ QString multiline(const QString &text)
     return nl2br(htmlEscape(text));
 }
 
+// Thousands apart, and the euro sign kept on the line of its number.
 QString amountText(qint64 cents)
 {
-    return centsText(cents) + QStringLiteral(" &euro;");
+    return groupedCentsText(cents) + QStringLiteral("&nbsp;&euro;");
+}
+
+// The French label of a line's unit, as its column prints it; an unknown
+// code as it is.
+QString unitLabel(const QString &code)
+{
+    static const std::pair<const char *, const char *> labels[]
+        = { { "C62", "pièce" }, { "HUR", "h" }, { "DAY", "jour" }, { "LS", "forfait" }, { "MTR", "m" },
+              { "MTK", "m²" }, { "MTQ", "m³" }, { "KGM", "kg" }, { "LTR", "l" } };
+    for (const auto &[unit, label] : labels)
+        if (code == QLatin1String(unit))
+            return QString::fromUtf8(label);
+    return htmlEscape(code);
+}
+
+// A rate or a discount as printed, "20 %", "5,5 %", with a no-break space.
+QString percentText(int hundredths)
+{
+    return vatRateText(hundredths).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
 }
 
 // A stored date as the mentions print it, "14/01/2027"; an empty text when
@@ -223,23 +213,12 @@ QStringList invoiceMentions(const Document &document, const Company &company, co
 // the PDF's XMP metadata as they are: a control character there, from a name
 // that another program wrote into the database, would make that XML
 // unreadable.
-QStringList headMetadata(const QString &type, const QString &numero, const QString &nom_entreprise)
+QStringList headMetadata(const QString &type, const QString &number, const QString &nom_entreprise)
 {
     const QString company = htmlEscape(cleanText(nom_entreprise, TextLines::Single));
-    return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, htmlEscape(numero), company),
+    return { QStringLiteral("    <title>%1 %2 – %3</title>").arg(type, htmlEscape(number), company),
         QStringLiteral("    <meta name=\"author\" content=\"%1\">").arg(company),
         QStringLiteral("    <meta name=\"generator\" content=\"Korvane\">") };
-}
-// What the document is, as its title names it.
-QString documentTitle(const Document &document)
-{
-    if (document.est_devis == 1)
-        return QStringLiteral("Devis");
-    if (document.type_document == CreditNote)
-        return QStringLiteral("Avoir");
-    if (document.type_document == DepositInvoice)
-        return QStringLiteral("Facture d'acompte");
-    return QStringLiteral("Facture");
 }
 
 // The caption of the number's cell.
@@ -263,18 +242,6 @@ QStringList creditedInvoice(const InvoiceRecord &record)
     return lines;
 }
 
-// The rows of the totals that deduct each deposit invoice of a final
-// invoice.
-QStringList depositRows(const InvoiceRecord &record)
-{
-    QStringList rows;
-    for (const InvoiceRecord::Reference &deposit : record.deposits)
-        rows << QStringLiteral("<tr><th>Acompte n&deg; %1 du %2</th><td>- %3</td></tr>")
-                    .arg(htmlEscape(deposit.numberText), date_fr(deposit.date),
-                        amountText(deposit.grossCents));
-    return rows;
-}
-
 // Under a quote's totals: until when it holds, and the block its client
 // fills in and signs to accept it.
 QStringList quoteAcceptance(const Document &quote)
@@ -290,20 +257,6 @@ QStringList quoteAcceptance(const Document &quote)
     return block;
 }
 } // namespace
-
-QByteArray draftMarkedPage(const QByteArray &page)
-{
-    // Fixed, the mark is printed on every page of the draft.
-    static const QByteArray mark = QByteArrayLiteral(
-        "<div id=\"brouillon\" style=\"position: fixed; top: 420px; left: 60px; font-size: 110px; "
-        "font-weight: bold; color: rgba(200, 0, 0, 0.25); transform: rotate(-30deg); z-index: 10;\">"
-        "BROUILLON</div>\r\n");
-    QByteArray marked = page;
-    const qsizetype body = marked.indexOf("<body>");
-    if (body >= 0)
-        marked.insert(body + qsizetype(sizeof("<body>") - 1) + 2, mark);
-    return marked;
-}
 
 QString htmlEscape(const QString &text)
 {
@@ -337,162 +290,274 @@ QString nl2br(const QString &text)
     return result;
 }
 
-QByteArray renderDocumentPage(
-    const InvoiceRecord &record, const CompanyHeading &company, const QString &logoSource)
+namespace {
+// A rate as the lines and the VAT summary print it: with the category's
+// code when VAT is not charged at that rate in the usual way, "0 % (AE)",
+// which the category's legal text under the totals explains.
+QString rateLabel(const VatCategory &category, int rate)
 {
-    const Document &document = record.document;
-    const QString &mode_tva = document.mode_tva;
-    const QString &date_ = document.date_;
-    const QString numero = record.printedNumber();
-    const QString &infos_complementaires = document.infos_complementaires;
-    const int est_devis = document.est_devis;
-    const qint64 deja_paye_centimes = document.deja_paye;
-    const int tva = document.tva;
+    const QString code = QLatin1String(category.code);
+    if (code == QLatin1String("S") || code == QLatin1String("Z"))
+        return percentText(rate);
+    return percentText(rate) + QStringLiteral(" (") + code + QLatin1Char(')');
+}
 
-    // A client deleted since reads as code 0 with an empty name and address.
-    const Client &client = record.client;
-    // What the workspace does not hold of the company: its registrations,
-    // bank account and payment texts.
-    const Company &registered = record.company;
-    const QString dueDate = est_devis == 0 ? mentionDate(document.date_echeance) : QString();
-    const QString deliveryDate
-        = document.date_livraison == document.date_ ? QString() : mentionDate(document.date_livraison);
-    QStringList extraHeaders;
-    QStringList extraValues;
-    if (!dueDate.isEmpty()) {
-        extraHeaders << QStringLiteral("            <td>&Eacute;ch&eacute;ance</td>");
-        extraValues << QStringLiteral("<td>") + dueDate + QStringLiteral("</td>");
-    }
-    if (!deliveryDate.isEmpty()) {
-        extraHeaders << QStringLiteral("            <td>Livraison</td>");
-        extraValues << QStringLiteral("<td>") + deliveryDate + QStringLiteral("</td>");
-    }
-    const int numero_client = client.numero;
-    const QString &nom_client = client.nom;
-    const QString &adresse_client = client.adresse;
+// The blocks of the page, in their order. Each adds its own lines; the page's
+// stylesheet (html2pdf/page.css) places them.
 
-    QStringList page;
-    appendTemplate(page, memo6);
-    page += headMetadata(documentTitle(document), numero, company.nom_entreprise);
-    appendTemplate(page, memo6Style);
+// The company: logo, name, address, contacts and registrations.
+void addCompanyBlock(
+    QStringList &page, const CompanyHeading &company, const Company &registered, const QString &logoSource)
+{
+    page << QStringLiteral("<div id=\"haut_gauche\">");
     if (!logoSource.isEmpty())
         page << QStringLiteral("<img src=\"") + htmlEscape(logoSource)
                 + QStringLiteral("\" id=\"logo\"><br>");
     page << QStringLiteral("<b>") + htmlEscape(company.nom_entreprise) + QStringLiteral("</b><br>");
     page << multiline(company.adresse_entreprise) + QStringLiteral("<br>");
-    page << htmlEscape(company.telephone_entreprise) + QStringLiteral("<br>");
-    page << htmlEscape(company.email_entreprise) + QStringLiteral("<br>");
-    page << QStringLiteral("SIRET : ") + htmlEscape(company.SIRET) + QStringLiteral("<br>");
+    addMention(page, QString(), company.telephone_entreprise, QStringLiteral("<br>"));
+    addMention(page, QString(), company.email_entreprise, QStringLiteral("<br>"));
+    addMention(page, QStringLiteral("SIRET : "), company.SIRET, QStringLiteral("<br>"));
     addMention(page, QStringLiteral("N&deg; TVA intracommunautaire : "), registered.tva_intracommunautaire,
         QStringLiteral("<br>"));
     addMention(page, QString(), registered.immatriculation, QStringLiteral("<br>"));
-    page.last() += QStringLiteral("</div>");
-    page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"%1\" style=\"text-align : center\">")
-                .arg(3 + extraHeaders.size());
-    page << documentTitle(document);
-    page << QStringLiteral("</th>");
-    appendTemplate(page, memo7);
-    page << QStringLiteral("            <td>") + numberCaption(document) + QStringLiteral("</td>");
-    appendTemplate(page, memo7Dates);
-    if (!extraHeaders.isEmpty()) {
-        // The dates come after the client code, in cells of the header row
-        // that the template has closed.
-        page.removeLast();
-        page.removeLast();
-        page << extraHeaders << QStringLiteral("        </tr>") << QStringLiteral("        <tr>");
+    page << QStringLiteral("</div>");
+}
+
+// The document's box: its type, number, date and client code, then its due
+// and delivery dates when it has them.
+void addDocumentBox(QStringList &page, const InvoiceRecord &record, const QString &type)
+{
+    const Document &document = record.document;
+    const bool quote = document.est_devis == 1;
+    QStringList headers { numberCaption(document), QStringLiteral("Date"), QStringLiteral("Code client") };
+    QStringList values { htmlEscape(record.printedNumber()), mentionDate(document.date_),
+        QString::number(record.client.numero) };
+    const QString dueDate = quote ? QString() : mentionDate(document.date_echeance);
+    if (!dueDate.isEmpty()) {
+        headers << QStringLiteral("&Eacute;ch&eacute;ance");
+        values << dueDate;
     }
-    page << QStringLiteral("<td>") + htmlEscape(numero) + QStringLiteral("</td>");
-    page << QStringLiteral("<td>") + date_fr(date_) + QStringLiteral("</td>");
-    page << QStringLiteral("<td>") + QString::number(numero_client) + QStringLiteral("</td>");
-    page << extraValues;
-    page << QStringLiteral("</tr></table>");
+    const QString deliveryDate
+        = document.date_livraison == document.date_ ? QString() : mentionDate(document.date_livraison);
+    if (!deliveryDate.isEmpty()) {
+        headers << QStringLiteral("Livraison");
+        values << deliveryDate;
+    }
+    page << QStringLiteral("<table id=\"table_droit\"><tr><th colspan=\"%1\">%2</th></tr>")
+                .arg(headers.size())
+                .arg(type);
+    page << QStringLiteral("<tr><td>") + headers.join(QStringLiteral("</td><td>"))
+            + QStringLiteral("</td></tr>");
+    page << QStringLiteral("<tr><td>") + values.join(QStringLiteral("</td><td>"))
+            + QStringLiteral("</td></tr></table>");
+}
+
+// What the top of every page after the first repeats: the type, number and
+// client. The stylesheet moves it to the top margin of those pages, with
+// the page's number.
+void addContinuationHeader(QStringList &page, const InvoiceRecord &record, const QString &type)
+{
+    page << QStringLiteral("<div id=\"suite\">%1 n&deg;&nbsp;%2 &ndash; %3</div>")
+                .arg(type, htmlEscape(record.printedNumber()),
+                    htmlEscape(cleanText(record.client.nom, TextLines::Single)));
+}
+
+// The client's address block, where a window envelope shows it, then its
+// identifiers, its delivery address, the invoice a credit note cancels and
+// the document's notes.
+void addClientBlock(QStringList &page, const InvoiceRecord &record)
+{
+    const Client &client = record.client;
+    const QString &notes = record.document.infos_complementaires;
     page << QStringLiteral("<div id=\"client\">");
-    page << QStringLiteral("<b>") + htmlEscape(nom_client) + QStringLiteral("</b><br>");
-    page << multiline(adresse_client);
+    page << QStringLiteral("<b>") + htmlEscape(client.nom) + QStringLiteral("</b><br>");
+    page << multiline(client.adresse);
+    if (trimmed(client.pays) != QLatin1String("FR") && !trimmed(client.pays).isEmpty())
+        page << QStringLiteral("<br>") + htmlEscape(countryName(trimmed(client.pays)));
     addMention(page, QStringLiteral("<br>SIREN : "), client.siren, QString());
     addMention(page, QStringLiteral("<br>N&deg; TVA : "), client.tva_intracommunautaire, QString());
     if (!trimmed(client.adresse_livraison).isEmpty())
         page << QStringLiteral("<br><br>Adresse de livraison :<br>")
                 + multiline(trimmed(client.adresse_livraison));
     page << creditedInvoice(record);
-    page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(infos_complementaires)
-            + QStringLiteral("</span>");
+    if (!trimmed(notes).isEmpty())
+        page << QStringLiteral("<span id=\"infos_complementaires\"><br><br>") + multiline(notes)
+                + QStringLiteral("</span>");
     page << QStringLiteral("</div>");
-    const QList<Line> &lines = record.lines;
-    const DocumentTotals &totals = record.totals;
-    // The rate of each line is printed only when it tells lines apart.
-    const bool rateColumn = tva == 1 && totals.rates.size() > 1;
+}
 
-    appendTemplate(page, memo8);
-    // Before the header of the line total, the template's last four lines.
+// The table of lines. The rate column is printed only when it tells lines
+// apart, the discount column only when a line has one. The header row is a
+// group of its own, which a paged printout repeats at the top of every page
+// the table runs onto.
+void addLines(QStringList &page, const InvoiceRecord &record)
+{
+    const bool vatApplies = record.document.tva == 1;
+    const bool rateColumn = vatApplies && record.totals.rates.size() > 1;
+    const bool discountColumn = std::any_of(
+        record.lines.cbegin(), record.lines.cend(), [](const Line &line) { return line.remise != 0; });
+    QString header
+        = QStringLiteral("<table id=\"grd_table\"><thead><tr><th class=\"reference\">Référence</th>"
+                         "<th>Description</th><th class=\"quantite\">Quantité</th>"
+                         "<th class=\"unite\">Unité</th><th class=\"prix\">Prix unitaire</th>");
     if (rateColumn)
-        page.insert(page.size() - 4, QStringLiteral("                <th>TVA</th>"));
-
-    // Each line's amount is rounded to the cent once; the totals add those.
-    for (const Line &line : lines) {
-        page << QStringLiteral("<tr><td class=\"pre-wrap\">");
-        page << multiline(line.reference);
-        page << QStringLiteral("</td><td class=\"pre-wrap\">");
-        page << multiline(line.description);
-        page << QStringLiteral("</td><td>") + quantityText(line.quantite_milliemes);
-        page << QStringLiteral("</td><td>") + amountText(line.prix_unitaire);
+        header += QStringLiteral("<th class=\"taux\">TVA</th>");
+    if (discountColumn)
+        header += QStringLiteral("<th class=\"taux\">Remise</th>");
+    page << header + QStringLiteral("<th class=\"prix\">Total</th></tr></thead>");
+    for (const Line &line : record.lines) {
+        const VatCategory &category = lineVatCategory(line.categorie_tva, line.taux_tva, vatApplies);
+        page << QStringLiteral("<tr><td>") + multiline(line.reference) + QStringLiteral("</td><td>")
+                + multiline(line.description) + QStringLiteral("</td>");
+        QString numbers = QStringLiteral("<td class=\"nombre\">") + quantityText(line.quantite_milliemes)
+            + QStringLiteral("</td><td>") + unitLabel(line.unite)
+            + QStringLiteral("</td><td class=\"nombre\">") + amountText(line.prix_unitaire)
+            + QStringLiteral("</td>");
         if (rateColumn)
-            page << QStringLiteral("</td><td>") + vatRateText(line.taux_tva);
-        page << QStringLiteral("</td><td>")
-                + amountText(lineAmount(line.quantite_milliemes, line.prix_unitaire))
+            numbers += QStringLiteral("<td class=\"nombre\">")
+                + rateLabel(category, chargedVatRate(category, line.taux_tva)) + QStringLiteral("</td>");
+        if (discountColumn)
+            numbers += QStringLiteral("<td class=\"nombre\">")
+                + (line.remise == 0 ? QString() : percentText(line.remise)) + QStringLiteral("</td>");
+        const AmountLine amount { line.quantite_milliemes, line.prix_unitaire, 0, {}, line.remise };
+        page << numbers + QStringLiteral("<td class=\"nombre\">") + amountText(lineNetAmount(amount))
                 + QStringLiteral("</td></tr>");
     }
-
     page << QStringLiteral("</table>");
-    page << QStringLiteral("<div id=\"tva\">") + htmlEscape(mode_tva) + QStringLiteral("</div>");
-    page << QStringLiteral("<table id=\"petit_tab\"><tr><th>Total HT</th><td>");
-    page << amountText(totals.netCents);
-    if (rateColumn) {
-        for (const RateTotal &rate : totals.rates) {
-            page << QStringLiteral("</td></tr><tr><th>TVA ") + vatRateText(rate.vatRate)
-                    + QStringLiteral("</th><td>");
-            page << amountText(rate.vatCents);
-        }
-    } else {
-        page << QStringLiteral("</td></tr><tr><th>TVA</th><td>");
-        page << amountText(totals.vatCents);
+}
+
+// For each rate (and VAT situation), its base, rate and VAT: printed
+// whenever VAT applies, even at a single rate.
+void addVatSummary(QStringList &page, const InvoiceRecord &record)
+{
+    if (record.document.tva != 1)
+        return;
+    page << QStringLiteral("<table id=\"recap_tva\"><tr><th>Base HT</th><th>Taux</th><th>TVA</th></tr>");
+    for (const RateTotal &rate : record.totals.rates) {
+        const QString shown = rateLabel(vatCategoryOf(rate.category), rate.vatRate);
+        page << QStringLiteral("<tr><td>") + amountText(rate.baseCents) + QStringLiteral("</td><td>") + shown
+                + QStringLiteral("</td><td>") + amountText(rate.vatCents) + QStringLiteral("</td></tr>");
     }
-    page << QStringLiteral("</td></tr><tr><th>Total TTC</th><td>");
-    page << amountText(totals.grossCents);
-    page << QStringLiteral("</td></tr>");
-    if (est_devis == 0 && document.type_document != CreditNote) {
-        page << depositRows(record);
-        page << QStringLiteral("<tr><th>Déjà payé</th><td>") + amountText(deja_paye_centimes)
+    page << QStringLiteral("</table>");
+}
+
+// The totals, the discount of the document first when it has one; on an
+// invoice, what was paid and what is left to pay, last.
+void addTotals(QStringList &page, const InvoiceRecord &record)
+{
+    const Document &document = record.document;
+    const DocumentTotals &totals = record.totals;
+    const auto row = [&page](const QString &caption, qint64 cents) {
+        page << QStringLiteral("<tr><th>") + caption + QStringLiteral("</th><td>") + amountText(cents)
                 + QStringLiteral("</td></tr>");
-        page << QStringLiteral("<tr><th>&Agrave; payer</th><td>")
-                + amountText(totals.grossCents - deja_paye_centimes - record.depositsCents())
-                + QStringLiteral("</td></tr>");
+    };
+    page << QStringLiteral("<table id=\"petit_tab\">");
+    if (totals.discountCents != 0) {
+        row(QStringLiteral("Total des lignes HT"), totals.linesCents);
+        QString caption = QStringLiteral("Remise");
+        if (document.remise_pourcent != 0)
+            caption += QStringLiteral(" ") + percentText(document.remise_pourcent);
+        if (!trimmed(document.remise_motif).isEmpty())
+            caption
+                += QStringLiteral(" (") + htmlEscape(trimmed(document.remise_motif)) + QStringLiteral(")");
+        row(caption, -totals.discountCents);
     }
-    const QStringList mentions
-        = est_devis == 0 ? invoiceMentions(document, registered, client) : QStringList();
-    if (est_devis == 1) {
-        page << QStringLiteral("</table>") << quoteAcceptance(document)
-             << QStringLiteral("</div><div id=\"bas\">");
-    } else if (mentions.isEmpty()) {
-        page << QStringLiteral("</table></div><div id=\"bas\">");
-    } else {
-        page << QStringLiteral("</table>") << QStringLiteral("<div id=\"mentions\">");
-        for (const QString &mention : mentions)
-            page << QStringLiteral("<p>") + mention + QStringLiteral("</p>");
-        page << QStringLiteral("</div></div><div id=\"bas\">");
+    row(QStringLiteral("Total HT"), totals.netCents);
+    row(QStringLiteral("Total TVA"), totals.vatCents);
+    row(QStringLiteral("Total TTC"), totals.grossCents);
+    // A credit note is paid back or set against its invoice, never paid.
+    if (document.est_devis == 0 && document.type_document != CreditNote) {
+        for (const InvoiceRecord::Reference &deposit : record.deposits)
+            page << QStringLiteral("<tr><th>Acompte n&deg; %1 du %2</th><td>- %3</td></tr>")
+                        .arg(htmlEscape(deposit.numberText), mentionDate(deposit.date),
+                            amountText(deposit.grossCents));
+        row(QStringLiteral("Déjà payé"), document.deja_paye);
+        row(QStringLiteral("&Agrave; payer"),
+            totals.grossCents - document.deja_paye - record.depositsCents());
     }
-    page << htmlEscape(company.forme_entreprise) + QStringLiteral(" - SIREN : ") + htmlEscape(company.SIREN);
-    // The band may wrap between two mentions, never inside one: an IBAN cut
-    // in two, or a line starting with ": BNPAFRPP", would be misread.
-    const QString whole = QStringLiteral("<span style=\"white-space: nowrap\">");
-    addMention(page, QStringLiteral(" - ") + whole + QStringLiteral("IBAN : "), registered.iban,
-        QStringLiteral("</span>"));
-    addMention(page, QStringLiteral(" - ") + whole + QStringLiteral("BIC : "), registered.bic,
-        QStringLiteral("</span>"));
-    page << QStringLiteral("</div></body></html>");
+    page << QStringLiteral("</table>");
+}
+
+// The VAT texts, then the payment and sale mentions of an invoice.
+void addMentions(QStringList &page, const InvoiceRecord &record)
+{
+    QStringList mentions;
+    for (const QString &text : vatMentions(record))
+        mentions << htmlEscape(text);
+    if (record.document.est_devis == 0)
+        mentions << invoiceMentions(record.document, record.company, record.client);
+    if (mentions.isEmpty())
+        return;
+    page << QStringLiteral("<div id=\"mentions\">");
+    for (const QString &mention : mentions)
+        page << QStringLiteral("<p>") + mention + QStringLiteral("</p>");
+    page << QStringLiteral("</div>");
+}
+
+// The legal band at the foot of every page: the legal form, the SIREN and
+// the bank account, parted by dashes, none left hanging. The band may wrap
+// between two mentions, never inside one: an IBAN cut in two, or a line
+// starting with ": BNPAFRPP", would be misread.
+void addFooter(QStringList &page, const CompanyHeading &company, const Company &registered)
+{
+    QStringList parts;
+    const auto add = [&parts](const QString &caption, const QString &value) {
+        if (!trimmed(value).isEmpty())
+            parts << QStringLiteral("<span style=\"white-space: nowrap\">") + caption
+                    + htmlEscape(trimmed(value)) + QStringLiteral("</span>");
+    };
+    add(QString(), company.forme_entreprise);
+    add(QStringLiteral("SIREN : "), company.SIREN);
+    add(QStringLiteral("IBAN : "), registered.iban);
+    add(QStringLiteral("BIC : "), registered.bic);
+    page << QStringLiteral("<div id=\"bas\">") + parts.join(QStringLiteral(" - ")) + QStringLiteral("</div>");
+}
+} // namespace
+
+QByteArray renderDocumentPage(
+    const InvoiceRecord &record, const CompanyHeading &company, const QString &logoSource)
+{
+    const QString type = documentTitle(record.document);
+    QStringList page;
+    appendTemplate(page, memo6);
+    page += headMetadata(type, record.printedNumber(), company.nom_entreprise);
+    appendTemplate(page, memo6Style);
+    addCompanyBlock(page, company, record.company, logoSource);
+    addDocumentBox(page, record, type);
+    addContinuationHeader(page, record, type);
+    addClientBlock(page, record);
+    page << QStringLiteral("<div id=\"content\">");
+    addLines(page, record);
+    // The VAT summary and the totals side by side, in the two cells of a row.
+    page << QStringLiteral("<table id=\"totaux\"><tr><td>");
+    addVatSummary(page, record);
+    page << QStringLiteral("</td><td>");
+    addTotals(page, record);
+    page << QStringLiteral("</td></tr></table>");
+    if (record.document.est_devis == 1)
+        page << quoteAcceptance(record.document);
+    addMentions(page, record);
+    page << QStringLiteral("</div>");
+    addFooter(page, company, record.company);
+    page << QStringLiteral("</body></html>");
 
     const QString crlf = QStringLiteral("\r\n");
     return (page.join(crlf) + crlf).toUtf8();
+}
+
+QByteArray draftMarkedPage(const QByteArray &page)
+{
+    // Fixed, the mark is printed on every page of the draft.
+    static const QByteArray mark = QByteArrayLiteral(
+        "<div id=\"brouillon\" style=\"position: fixed; top: 420px; left: 60px; font-size: 110px; "
+        "font-weight: bold; color: rgba(200, 0, 0, 0.25); transform: rotate(-30deg); z-index: 10;\">"
+        "BROUILLON</div>\r\n");
+    QByteArray marked = page;
+    const qsizetype body = marked.indexOf("<body>");
+    if (body >= 0)
+        marked.insert(body + qsizetype(sizeof("<body>") - 1) + 2, mark);
+    return marked;
 }
 
 void writeDocumentPage(const InvoiceRecord &record, const CompanyHeading &company, const QString &dir,

@@ -24,7 +24,9 @@ OperationNature natureOf(const QString &stored)
         return OperationNature::Goods;
     if (stored == QLatin1String(documentNatures[2]))
         return OperationNature::Mixed;
-    return OperationNature::Services;
+    if (stored == QLatin1String(documentNatures[1]))
+        return OperationNature::Services;
+    return OperationNature::Unstated;
 }
 } // namespace
 
@@ -45,7 +47,7 @@ EInvoice eInvoiceOf(const InvoiceRecord &record)
     invoice.sellerLegalInformation = legal.join(QStringLiteral(" - "));
     invoice.sellerLegalForm = company.forme;
     invoice.buyer = { client.nom, client.siren, QString(), client.tva_intracommunautaire, client.adresse,
-        client.email };
+        client.email, trimmed(client.pays).isEmpty() ? QStringLiteral("FR") : trimmed(client.pays) };
     invoice.buyerIsProfessional = client.professionnel == 1;
 
     invoice.number = record.printedNumber();
@@ -73,19 +75,29 @@ EInvoice eInvoiceOf(const InvoiceRecord &record)
     invoice.vatApplies = document.tva == 1;
     invoice.vatOnDebits = document.tva_debits == 1;
     invoice.paidCents = document.deja_paye;
+    invoice.discount = { document.remise_pourcent, document.remise_montant };
+    invoice.discountReason = document.remise_motif;
 
     for (const Line &line : record.lines) {
         invoice.lines.push_back({ line.ordre, line.reference, line.description, line.quantite_milliemes,
-            line.unite, line.prix_unitaire, line.taux_tva });
+            line.unite, line.prix_unitaire, line.taux_tva, line.categorie_tva, line.remise });
     }
     return invoice;
+}
+
+const VatCategory &eInvoiceLineCategory(const EInvoice &invoice, const EInvoiceLine &line)
+{
+    return lineVatCategory(line.category, line.vatRate, invoice.vatApplies);
 }
 
 DocumentTotals eInvoiceTotals(const EInvoice &invoice)
 {
     std::vector<AmountLine> amounts;
     amounts.reserve(invoice.lines.size());
-    for (const EInvoiceLine &line : invoice.lines)
-        amounts.push_back(AmountLine { line.quantityMilli, line.unitPriceCents, line.vatRate });
-    return documentTotals(amounts, invoice.vatApplies);
+    for (const EInvoiceLine &line : invoice.lines) {
+        const VatCategory &category = eInvoiceLineCategory(invoice, line);
+        amounts.push_back(AmountLine { line.quantityMilli, line.unitPriceCents,
+            chargedVatRate(category, line.vatRate), QLatin1String(category.key), line.discountRate });
+    }
+    return documentTotals(amounts, invoice.vatApplies, invoice.discount);
 }

@@ -3,6 +3,7 @@
 #include "domain/Amounts.h"
 #include "domain/Identifiers.h"
 #include "domain/InvoiceRecord.h"
+#include "domain/VatCategories.h"
 
 #include <QDate>
 #include <QString>
@@ -28,10 +29,13 @@ struct EInvoiceParty {
     // "France") the postcode and the city: "1 rue du Dôme\r\n67000 Strasbourg".
     QString address;
     QString email;
+    // ISO 3166-1 alpha-2 code of the country the address is in.
+    QString country = QStringLiteral("FR");
 };
 
 // What is sold, which decides the French billing framework of the invoice.
-enum class OperationNature { Goods, Services, Mixed };
+// Unstated is coded as services, and is a missing mention of the invoice.
+enum class OperationNature { Goods, Services, Mixed, Unstated };
 
 // A UN/ECE Recommendation 20 unit: C62 (pièce), HUR, DAY, LS, MTR, MTK, MTQ,
 // KGM, LTR.
@@ -49,6 +53,10 @@ struct EInvoiceLine {
     QString unitCode = QStringLiteral("C62");
     qint64 unitPriceCents = 0;
     int vatRate = defaultVatRate;
+    // The line's VAT situation (VatCategories.h), as stored; empty reads as
+    // standard, or zero-rated at 0 %.
+    QString category {};
+    int discountRate = 0; // hundredths of a percent
 };
 
 struct EInvoice {
@@ -102,9 +110,15 @@ struct EInvoice {
     // VAT due on the invoice date rather than on payment.
     bool vatOnDebits = false;
     qint64 paidCents = 0;
+    // A discount on the whole invoice, and its reason.
+    DocumentDiscount discount;
+    QString discountReason;
 
     std::vector<EInvoiceLine> lines;
 };
+
+// The VAT situation of the line in the invoice.
+const VatCategory &eInvoiceLineCategory(const EInvoice &invoice, const EInvoiceLine &line);
 
 // The invoice's totals, computed as the printed page computes them.
 DocumentTotals eInvoiceTotals(const EInvoice &invoice);

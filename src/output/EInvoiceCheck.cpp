@@ -1,5 +1,6 @@
 #include "output/EInvoiceCheck.h"
 
+#include "domain/Countries.h"
 #include "output/FacturXml.h"
 #include "output/PostalAddress.h"
 #include "storage/Text.h"
@@ -40,12 +41,33 @@ bool validVatNumber(const QString &vatNumber)
     return matches(QStringLiteral("[A-Z]{2}[0-9A-Z]{2,13}"), compactIdentifier(vatNumber));
 }
 
-bool hasTown(const QString &address)
+// A French address ends with its postcode and city; a foreign one with a
+// line naming its town, whatever the form of its postcode.
+bool hasTown(const QString &address, const QString &country = QStringLiteral("FR"))
 {
     const PostalAddress split = splitPostalAddress(xmlAllowedText(address));
-    return !split.postcode.isEmpty() && !split.city.isEmpty();
+    return (!split.postcode.isEmpty() || country != QLatin1String("FR")) && !split.city.isEmpty();
 }
 
+// Whether a line of the invoice is in a situation of that UNCL 5305 code.
+bool anyLineCoded(const EInvoice &invoice, const char *code)
+{
+    return std::any_of(invoice.lines.cbegin(), invoice.lines.cend(), [&](const EInvoiceLine &line) {
+        return qstrcmp(eInvoiceLineCategory(invoice, line).code, code) == 0;
+    });
+}
+
+// Whether every line is exempt (under the franchise or another exemption):
+// such a company may have no VAT number, and is identified by its SIREN.
+bool exemptOnly(const EInvoice &invoice)
+{
+    if (!invoice.vatApplies)
+        return true;
+    return !invoice.lines.empty()
+        && std::all_of(invoice.lines.cbegin(), invoice.lines.cend(), [&](const EInvoiceLine &line) {
+               return qstrcmp(eInvoiceLineCategory(invoice, line).code, "E") == 0;
+           });
+}
 // The rules refuse an electronic address longer than this.
 constexpr qsizetype maxEmailLength = 125;
 
@@ -93,8 +115,9 @@ QStringList missingItems(const EInvoice &invoice, Check check)
         missing << QStringLiteral("le SIREN de l'entreprise (9 chiffres)");
     if (eInvoice && !compactIdentifier(seller.siret).isEmpty() && !validSiret(seller.siret, seller.siren))
         missing << QStringLiteral("le SIRET de l'entreprise (14 chiffres commençant par le SIREN)");
-    // The printed invoice needs the number only of a company that charges VAT.
-    if ((eInvoice || invoice.vatApplies) && !validVatNumber(seller.vatNumber))
+    // A company whose lines are all exempt may have no VAT number; the
+    // others need it, printed or sent.
+    if (!exemptOnly(invoice) && !validVatNumber(seller.vatNumber))
         missing << QStringLiteral("le numéro de TVA intracommunautaire de l'entreprise");
     if (!hasTown(seller.address))
         missing << QStringLiteral("l'adresse de l'entreprise (code postal et ville)");
@@ -106,18 +129,30 @@ QStringList missingItems(const EInvoice &invoice, Check check)
     const EInvoiceParty &buyer = invoice.buyer;
     if (blank(buyer.name))
         missing << QStringLiteral("le nom du client");
-    if ((invoice.buyerIsProfessional || (eInvoice && !compactIdentifier(buyer.siren).isEmpty()))
+    // A SIREN is French: a foreign client has none to give.
+    const bool frenchBuyer = buyer.country == QLatin1String("FR");
+    if (frenchBuyer
+        && (invoice.buyerIsProfessional || (eInvoice && !compactIdentifier(buyer.siren).isEmpty()))
         && !validSiren(buyer.siren))
         missing << QStringLiteral("le SIREN du client (9 chiffres)");
     if (eInvoice && !compactIdentifier(buyer.siret).isEmpty() && !validSiret(buyer.siret, buyer.siren))
         missing << QStringLiteral("le SIRET du client (14 chiffres commençant par le SIREN)");
-    if (eInvoice && !compactIdentifier(buyer.vatNumber).isEmpty() && !validVatNumber(buyer.vatNumber))
+    // Reverse charge and intra-community supplies name the client who owes
+    // the VAT by its number.
+    const bool buyerVatNeeded = anyLineCoded(invoice, "K")
+        || (anyLineCoded(invoice, "AE") && (!frenchBuyer || compactIdentifier(buyer.siren).isEmpty()));
+    const bool buyerVatGiven = !compactIdentifier(buyer.vatNumber).isEmpty();
+    if ((buyerVatNeeded && !buyerVatGiven)
+        || (buyerVatGiven
+            && (!validVatNumber(buyer.vatNumber)
+                || (eInvoice && !clientVatNumberProblem(buyer.vatNumber, buyer.country).isEmpty()))))
         missing << QStringLiteral("le numéro de TVA intracommunautaire du client");
-    if (!hasTown(buyer.address))
+    if (!hasTown(buyer.address, buyer.country))
         missing << QStringLiteral("l'adresse du client (code postal et ville)");
     if (eInvoice && !validEmail(buyer.email))
         missing << QStringLiteral("l'adresse e-mail du client");
-    if (eInvoice && !invoice.deliveryAddress.trimmed().isEmpty() && !hasTown(invoice.deliveryAddress))
+    if (eInvoice && !invoice.deliveryAddress.trimmed().isEmpty()
+        && !hasTown(invoice.deliveryAddress, buyer.country))
         missing << QStringLiteral("l'adresse de livraison (code postal et ville)");
 
     if (eInvoice && !matches(QStringLiteral("[A-Za-z0-9+_/-]{1,35}"), invoice.number.trimmed()))
@@ -131,6 +166,8 @@ QStringList missingItems(const EInvoice &invoice, Check check)
         missing << QStringLiteral("la date de livraison");
     if (eInvoice && !invoice.dueDate.isValid() && blank(invoice.paymentTerms) && duePayable(invoice) > 0)
         missing << QStringLiteral("la date d'échéance ou les conditions de paiement");
+    if (mentions && invoice.nature == OperationNature::Unstated)
+        missing << QStringLiteral("la nature de l'opération (biens, services ou les deux)");
     // Printed, the due date is a mention of its own, whatever is left to pay.
     if (mentions && !invoice.dueDate.isValid())
         missing << QStringLiteral("la date d'échéance");
@@ -148,7 +185,8 @@ QStringList missingItems(const EInvoice &invoice, Check check)
             missing << QStringLiteral("la désignation de la ligne %1").arg(position);
         if (!knownUnit(line.unitCode))
             missing << QStringLiteral("l'unité de la ligne %1").arg(position);
-        if (invoice.vatApplies && !knownRate(line.vatRate))
+        const VatCategory &category = eInvoiceLineCategory(invoice, line);
+        if (qstrcmp(category.code, "S") == 0 && !knownRate(line.vatRate))
             missing << QStringLiteral("le taux de TVA de la ligne %1").arg(position);
     }
     return missing;

@@ -16,7 +16,9 @@ QStringList missingForEInvoice(const EInvoice &invoice);
 
 // What a printed invoice lacks of the mentions French law requires on every
 // invoice, in the same wording: the company's name, SIREN, address and legal
-// form, its VAT number when it charges VAT, the client's name and address,
-// the SIREN of a professional client, the due date and at least one line.
-// Empty when nothing is missing.
+// form, its VAT number unless every line is exempt (franchise or other), the
+// client's name and address, the SIREN of a French professional client, the
+// client's VAT number when a line is intra-community (or reverse charged to
+// a client without SIREN), the nature of the operation, the due date and at
+// least one line. Empty when nothing is missing.
 QStringList missingMentions(const EInvoice &invoice);

@@ -4,6 +4,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 const QString rsm = QStringLiteral("urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100");
 const QString ram
@@ -34,13 +36,6 @@ QString amountText(qint64 cents)
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString categoryCode(bool vatApplies, int vatRate)
-{
-    if (!vatApplies)
-        return QStringLiteral("E");
-    return vatRate == 0 ? QStringLiteral("Z") : QStringLiteral("S");
 }
 
 class CiiWriter {
@@ -104,7 +99,7 @@ public:
         end();
     }
 
-    void address(const QString &freeText)
+    void address(const QString &freeText, const QString &country)
     {
         const PostalAddress split = splitPostalAddress(freeText);
         start(QStringLiteral("PostalTradeAddress"));
@@ -120,11 +115,14 @@ public:
             text(QStringLiteral("LineThree"), lines.mid(2).join(QStringLiteral(", ")));
         if (!split.city.isEmpty())
             text(QStringLiteral("CityName"), split.city);
-        text(QStringLiteral("CountryID"), split.country);
+        text(QStringLiteral("CountryID"), country);
         end();
     }
 
-    void party(const QString &role, const EInvoiceParty &party, const QString &legalInformation)
+    // A seller without a VAT number (under the franchise) is identified for
+    // tax by its SIREN, which the rules of exempt invoices ask for.
+    void party(const QString &role, const EInvoiceParty &party, const QString &legalInformation,
+        bool taxRegistrationBySiren = false)
     {
         start(role);
         const QString siret = compactIdentifier(party.siret);
@@ -134,14 +132,16 @@ public:
         text(QStringLiteral("Name"), party.name);
         if (!legalInformation.isEmpty())
             text(QStringLiteral("Description"), legalInformation);
-        const QString siren = compactIdentifier(party.siren);
+        // Only a French party has a SIREN.
+        const QString siren
+            = party.country == QLatin1String("FR") ? compactIdentifier(party.siren) : QString();
         if (!siren.isEmpty()) {
             start(QStringLiteral("SpecifiedLegalOrganization"));
             textWithAttribute(
                 QStringLiteral("ID"), QStringLiteral("schemeID"), QStringLiteral("0002"), siren);
             end();
         }
-        address(party.address);
+        address(party.address, party.country);
         const QString email = party.email.trimmed();
         if (!email.isEmpty()) {
             start(QStringLiteral("URIUniversalCommunication"));
@@ -155,6 +155,10 @@ public:
             textWithAttribute(
                 QStringLiteral("ID"), QStringLiteral("schemeID"), QStringLiteral("VA"), vatNumber);
             end();
+        } else if (taxRegistrationBySiren && !siren.isEmpty()) {
+            start(QStringLiteral("SpecifiedTaxRegistration"));
+            textWithAttribute(QStringLiteral("ID"), QStringLiteral("schemeID"), QStringLiteral("FC"), siren);
+            end();
         }
         end();
     }
@@ -166,7 +170,10 @@ public:
         const bool flip = line.unitPriceCents < 0;
         const qint64 quantity = flip ? -line.quantityMilli : line.quantityMilli;
         const qint64 price = flip ? -line.unitPriceCents : line.unitPriceCents;
-        const int rate = invoice.vatApplies ? line.vatRate : 0;
+        const VatCategory &category = eInvoiceLineCategory(invoice, line);
+        const int rate = chargedVatRate(category, line.vatRate);
+        const qint64 gross = lineAmount(quantity, price);
+        const qint64 net = discountedAmount(gross, line.discountRate);
 
         start(QStringLiteral("IncludedSupplyChainTradeLineItem"));
         start(QStringLiteral("AssociatedDocumentLineDocument"));
@@ -189,27 +196,64 @@ public:
         start(QStringLiteral("SpecifiedLineTradeSettlement"));
         start(QStringLiteral("ApplicableTradeTax"));
         text(QStringLiteral("TypeCode"), QStringLiteral("VAT"));
-        text(QStringLiteral("CategoryCode"), categoryCode(invoice.vatApplies, rate));
+        text(QStringLiteral("CategoryCode"), QLatin1String(category.code));
         text(QStringLiteral("RateApplicablePercent"), decimalText(rate, 2));
         end();
+        if (line.discountRate != 0) {
+            startAllowance(line.discountRate, gross, gross - net, QStringLiteral("Remise"));
+            end();
+        }
         start(QStringLiteral("SpecifiedTradeSettlementLineMonetarySummation"));
-        text(QStringLiteral("LineTotalAmount"), amountText(lineAmount(quantity, price)));
+        text(QStringLiteral("LineTotalAmount"), amountText(net));
         end();
+        end();
+        end();
+    }
+
+    // Opens an allowance: its rate of the basis (none for an amount), the
+    // amount taken and its reason, within the line or the invoice it lowers.
+    void startAllowance(int rate, qint64 basisCents, qint64 cents, const QString &reason)
+    {
+        start(QStringLiteral("SpecifiedTradeAllowanceCharge"));
+        start(QStringLiteral("ChargeIndicator"));
+        xml.writeTextElement(udt, QStringLiteral("Indicator"), QStringLiteral("false"));
+        end();
+        if (rate != 0) {
+            text(QStringLiteral("CalculationPercent"), decimalText(rate, 2));
+            text(QStringLiteral("BasisAmount"), amountText(basisCents));
+        }
+        text(QStringLiteral("ActualAmount"), amountText(cents));
+        text(QStringLiteral("Reason"), reason);
+    }
+
+    // The invoice's discount taken from one rate's lines, with that rate.
+    void headerAllowance(const EInvoice &invoice, const RateTotal &total)
+    {
+        const QString reason = invoice.discountReason.trimmed();
+        startAllowance(invoice.discount.rate, total.baseCents + total.discountCents, total.discountCents,
+            reason.isEmpty() ? QStringLiteral("Remise") : reason);
+        const VatCategory &category = vatCategoryOf(total.category);
+        start(QStringLiteral("CategoryTradeTax"));
+        text(QStringLiteral("TypeCode"), QStringLiteral("VAT"));
+        text(QStringLiteral("CategoryCode"), QLatin1String(category.code));
+        text(QStringLiteral("RateApplicablePercent"), decimalText(total.vatRate, 2));
         end();
         end();
     }
 
     void vatBreakdown(const EInvoice &invoice, const RateTotal &total)
     {
+        const VatCategory &category = vatCategoryOf(total.category);
+        const bool exempt = category.exemptionCode[0] != '\0';
         start(QStringLiteral("ApplicableTradeTax"));
         text(QStringLiteral("CalculatedAmount"), amountText(total.vatCents));
         text(QStringLiteral("TypeCode"), QStringLiteral("VAT"));
-        if (!invoice.vatApplies)
-            text(QStringLiteral("ExemptionReason"), QStringLiteral("TVA non applicable, art. 293 B du CGI"));
+        if (exempt)
+            text(QStringLiteral("ExemptionReason"), QString::fromUtf8(category.legalText));
         text(QStringLiteral("BasisAmount"), amountText(total.baseCents));
-        text(QStringLiteral("CategoryCode"), categoryCode(invoice.vatApplies, total.vatRate));
-        if (!invoice.vatApplies)
-            text(QStringLiteral("ExemptionReasonCode"), QStringLiteral("VATEX-FR-FRANCHISE"));
+        text(QStringLiteral("CategoryCode"), QLatin1String(category.code));
+        if (exempt)
+            text(QStringLiteral("ExemptionReasonCode"), QLatin1String(category.exemptionCode));
         if (invoice.vatApplies && invoice.vatOnDebits)
             text(QStringLiteral("DueDateTypeCode"), QStringLiteral("5"));
         text(QStringLiteral("RateApplicablePercent"), decimalText(total.vatRate, 2));
@@ -223,6 +267,7 @@ QString frameworkCode(OperationNature nature)
     case OperationNature::Goods:
         return QStringLiteral("B1");
     case OperationNature::Services:
+    case OperationNature::Unstated:
         return QStringLiteral("S1");
     case OperationNature::Mixed:
         break;
@@ -323,14 +368,24 @@ QByteArray facturXml(const EInvoice &invoice)
         w.lineItem(invoice, line);
 
     w.start(QStringLiteral("ApplicableHeaderTradeAgreement"));
-    w.party(QStringLiteral("SellerTradeParty"), invoice.seller, invoice.sellerLegalInformation);
+    w.party(QStringLiteral("SellerTradeParty"), invoice.seller, invoice.sellerLegalInformation,
+        std::any_of(totals.rates.cbegin(), totals.rates.cend(),
+            [](const RateTotal &t) { return vatCategoryOf(t.category).exemptionCode[0] != '\0'; }));
     w.party(QStringLiteral("BuyerTradeParty"), invoice.buyer, QString());
     w.end();
 
     w.start(QStringLiteral("ApplicableHeaderTradeDelivery"));
+    // Goods sent to another member state name the country they go to: the
+    // client's, unless delivered elsewhere.
+    const bool intraCommunity = std::any_of(totals.rates.cbegin(), totals.rates.cend(),
+        [](const RateTotal &t) { return vatCategoryOf(t.category).code == QLatin1String("K"); });
     if (!invoice.deliveryAddress.trimmed().isEmpty()) {
         w.start(QStringLiteral("ShipToTradeParty"));
-        w.address(invoice.deliveryAddress);
+        w.address(invoice.deliveryAddress, invoice.buyer.country);
+        w.end();
+    } else if (intraCommunity) {
+        w.start(QStringLiteral("ShipToTradeParty"));
+        w.address(invoice.buyer.address, invoice.buyer.country);
         w.end();
     }
     // Goods are delivered, or services rendered, on the day of the invoice
@@ -363,6 +418,9 @@ QByteArray facturXml(const EInvoice &invoice)
     }
     for (const RateTotal &total : totals.rates)
         w.vatBreakdown(invoice, total);
+    for (const RateTotal &total : totals.rates)
+        if (total.discountCents != 0)
+            w.headerAllowance(invoice, total);
     const QString terms = invoice.paymentTerms.trimmed();
     if (!terms.isEmpty() || invoice.dueDate.isValid()) {
         w.start(QStringLiteral("SpecifiedTradePaymentTerms"));
@@ -373,7 +431,9 @@ QByteArray facturXml(const EInvoice &invoice)
         w.end();
     }
     w.start(QStringLiteral("SpecifiedTradeSettlementHeaderMonetarySummation"));
-    w.text(QStringLiteral("LineTotalAmount"), amountText(totals.netCents));
+    w.text(QStringLiteral("LineTotalAmount"), amountText(totals.linesCents));
+    if (totals.discountCents != 0)
+        w.text(QStringLiteral("AllowanceTotalAmount"), amountText(totals.discountCents));
     w.text(QStringLiteral("TaxBasisTotalAmount"), amountText(totals.netCents));
     w.textWithAttribute(QStringLiteral("TaxTotalAmount"), QStringLiteral("currencyID"), QStringLiteral("EUR"),
         amountText(totals.vatCents));

@@ -18,6 +18,8 @@ inline constexpr qint64 maxAmountCents = 99'999'999'999;
 
 // The largest VAT rate a line may carry: 100 %.
 inline constexpr int maxVatRate = 10000;
+// A discount, in the same unit: all of it.
+inline constexpr int maxDiscountRate = 10000;
 
 // The largest id a row may have or name: fifteen digits, which a
 // spreadsheet opening the accountant's files still shows exactly, and far

@@ -12,7 +12,7 @@ const TableColumns<Client> &clients()
             { "numero", &Client::numero }, { "entreprise", &Client::entreprise }, { "siren", &Client::siren },
             { "tva_intracommunautaire", &Client::tva_intracommunautaire },
             { "adresse_livraison", &Client::adresse_livraison }, { "professionnel", &Client::professionnel },
-            { "email", &Client::email } });
+            { "email", &Client::email }, { "pays", &Client::pays } });
     return table;
 }
 

@@ -22,6 +22,7 @@ struct Client {
     QString adresse_livraison {}; // empty when goods go to the address above
     int professionnel = 0; // 1 for a business, which owes the recovery indemnity
     QString email {}; // where electronic invoices go
+    QString pays {}; // ISO 3166-1 alpha-2 code; empty reads as France
 
     bool operator==(const Client &) const = default;
 };

@@ -22,7 +22,9 @@ const TableColumns<Document> &documents()
             { "date_echeance", &Document::date_echeance }, { "date_livraison", &Document::date_livraison },
             { "nature", &Document::nature }, { "tva_debits", &Document::tva_debits },
             { "emise", &Document::emise }, { "type_document", &Document::type_document },
-            { "origine", &Document::origine }, { "etat_devis", &Document::etat_devis } });
+            { "origine", &Document::origine }, { "etat_devis", &Document::etat_devis },
+            { "remise_pourcent", &Document::remise_pourcent },
+            { "remise_montant", &Document::remise_montant }, { "remise_motif", &Document::remise_motif } });
     return table;
 }
 
@@ -70,7 +72,8 @@ QList<Document> readCompanyDocumentHeads(Database &db, qint64 entreprise)
     QList<Document> heads;
     documents().each(db, QStringLiteral("WHERE entreprise = :E ORDER BY id"), { entreprise },
         { QStringLiteral("mode_tva"), QStringLiteral("infos_complementaires"),
-            QStringLiteral("date_livraison"), QStringLiteral("nature"), QStringLiteral("tva_debits") },
+            QStringLiteral("date_livraison"), QStringLiteral("nature"), QStringLiteral("tva_debits"),
+            QStringLiteral("remise_motif") },
         [&heads](Document &&head) { heads.append(std::move(head)); });
     return heads;
 }

@@ -33,6 +33,11 @@ struct Document {
     // invoice was made from; 0 for none.
     qint64 origine = 0;
     int etat_devis = 0; // one of QuoteState, for a quote
+    // A discount on the whole document: a rate in hundredths of a percent or
+    // an amount in cents (one of them 0), and its reason as printed.
+    int remise_pourcent = 0;
+    qint64 remise_montant = 0;
+    QString remise_motif {};
 
     bool operator==(const Document &) const = default;
 };

@@ -15,7 +15,8 @@ const TableColumns<Line> &lines()
             { "description", &Line::description }, { "quantite", &Line::quantite },
             { "prix_unitaire", &Line::prix_unitaire, Within32Bits {} }, { "ordre", &Line::ordre },
             { "quantite_milliemes", &Line::quantite_milliemes }, { "taux_tva", &Line::taux_tva },
-            { "unite", &Line::unite } });
+            { "unite", &Line::unite }, { "categorie_tva", &Line::categorie_tva },
+            { "remise", &Line::remise } });
     return table;
 }
 } // namespace

@@ -21,6 +21,8 @@ struct Line {
     qint64 quantite_milliemes = 0;
     int taux_tva = 0; // hundredths of a percent
     QString unite {}; // UN/ECE Recommendation 20 code
+    QString categorie_tva {}; // the VAT situation's key (VatCategories.h), empty before any choice
+    int remise = 0; // the line's discount, hundredths of a percent
 
     bool operator==(const Line &) const = default;
 };

@@ -47,6 +47,10 @@ std::optional<Bounds> boundsOf(const QString &table, const QString &column, cons
         return Bounds { -maxAmountCents, maxAmountCents };
     if (is("ligne_facture_devis", "taux_tva") || is("article", "taux_tva"))
         return Bounds { 0, maxVatRate };
+    if (is("ligne_facture_devis", "remise") || is("facture_devis", "remise_pourcent"))
+        return Bounds { 0, maxDiscountRate };
+    if (is("facture_devis", "remise_montant"))
+        return Bounds { 0, maxAmountCents };
     if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
         return Bounds { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() };
     return std::nullopt;

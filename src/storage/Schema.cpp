@@ -12,6 +12,7 @@
 #include "storage/StoredText.h"
 #include "storage/Transaction.h"
 #include "storage/UniqueIds.h"
+#include "storage/VatColumns.h"
 
 #include <QSet>
 
@@ -149,10 +150,10 @@ const QList<SchemaStep> &schemaSteps()
     // Version 10: the subject and body of each company's messages.
     // Version 11: each company's catalogue of articles. Version 12: issued
     // invoices, credit notes, deposit invoices, quote states and number
-    // formats.
+    // formats. Version 13: VAT situations, client countries and discounts.
     static const QList<SchemaStep> steps = { addInvoiceMentions, createPaymentTable, cleanStoredTexts,
         keepIdsUnique, checkStoredNumbers, createMailTables, createLedgerAccountTable, createPlatformTables,
-        createMailTemplateTable, createArticleTable, addDocumentLifecycle };
+        createMailTemplateTable, createArticleTable, addDocumentLifecycle, addVatColumns };
     return steps;
 }
 

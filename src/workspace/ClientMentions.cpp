@@ -1,5 +1,6 @@
 #include "workspace/ClientMentions.h"
 
+#include "domain/Countries.h"
 #include "domain/Identifiers.h"
 #include "main/Platform.h"
 #include "main/gui/Controls.h"
@@ -7,6 +8,7 @@
 #include "storage/Text.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,16 +22,20 @@ template <typename W> W *withName(W *widget, const char *name, const QString &su
 } // namespace
 
 ClientMentions::ClientMentions(QFormLayout *form, QWidget *parent, const QString &suffix)
-    : siren(withName(new QLineEdit(parent), "EditSirenClient", suffix))
+    : pays(withName(new QComboBox(parent), "ComboPaysClient", suffix))
+    , siren(withName(new QLineEdit(parent), "EditSirenClient", suffix))
     , tva(withName(new QLineEdit(parent), "EditTvaClient", suffix))
     , livraison(withName(new Memo(parent), "MemoLivraison", suffix))
     , email(withName(new QLineEdit(parent), "EditEmailClient", suffix))
     , professionnel(withName(
           new QCheckBox(QStringLiteral("Client professionnel"), parent), "CheckBoxProfessionnel", suffix))
 {
+    for (const Country &country : countries)
+        pays->addItem(QString::fromUtf8(country.name), QLatin1String(country.code));
     livraison->setMaximumHeight(70);
     livraison->setPlaceholderText(QStringLiteral("Si elle diffère de l'adresse du client"));
     clear();
+    form->addRow(QStringLiteral("Pays du client :"), pays);
     form->addRow(QStringLiteral("SIREN du client :"), siren);
     form->addRow(QStringLiteral("N° de TVA du client :"), tva);
     form->addRow(QStringLiteral("Adresse de livraison :"), livraison);
@@ -39,6 +45,12 @@ ClientMentions::ClientMentions(QFormLayout *form, QWidget *parent, const QString
 
 void ClientMentions::show(const Client &client)
 {
+    // No code is France; a code not listed (written by another program) is
+    // shown as it is.
+    const QString code = trimmed(client.pays).isEmpty() ? QStringLiteral("FR") : client.pays;
+    if (pays->findData(code) < 0)
+        pays->addItem(code, code);
+    pays->setCurrentIndex(pays->findData(code));
     siren->setText(client.siren);
     tva->setText(client.tva_intracommunautaire);
     livraison->setText(client.adresse_livraison);
@@ -48,6 +60,7 @@ void ClientMentions::show(const Client &client)
 
 void ClientMentions::clear()
 {
+    pays->setCurrentIndex(0);
     siren->clear();
     tva->clear();
     livraison->setText(QString());
@@ -57,6 +70,7 @@ void ClientMentions::clear()
 
 void ClientMentions::readInto(Client &client) const
 {
+    client.pays = pays->currentData().toString();
     client.siren = trimmed(siren->text());
     client.tva_intracommunautaire = trimmed(tva->text());
     client.adresse_livraison = trimmed(livraison->text());

@@ -4,6 +4,7 @@
 
 class Memo;
 class QCheckBox;
+class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QWidget;
@@ -11,7 +12,8 @@ struct Client;
 
 // The fields of a client that invoices must state, as a group of rows that
 // the add and the modify groups of the clients tab each append to their form:
-// SIREN, VAT number, delivery address and whether the client is a business.
+// country, SIREN, VAT number, delivery address and whether the client is a
+// business.
 // Control names end with `suffix` ("EditSirenClientAjout").
 class ClientMentions {
 public:
@@ -23,6 +25,7 @@ public:
     // Copies the fields, trimmed, into the client's row.
     void readInto(Client &client) const;
 
+    QComboBox *pays;
     QLineEdit *siren;
     QLineEdit *tva;
     Memo *livraison;

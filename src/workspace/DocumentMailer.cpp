@@ -7,6 +7,7 @@
 #include "main/Platform.h"
 #include "main/Session.h"
 #include "main/gui/Guard.h"
+#include "output/DocumentFileName.h"
 #include "output/DocumentMailing.h"
 #include "output/DocumentPdf.h"
 #include "output/EInvoice.h"
@@ -21,13 +22,6 @@
 
 namespace {
 // The attached file's name as the client will save it.
-QString attachmentName(const InvoiceRecord &record)
-{
-    return QStringLiteral("%1 %2 - %3.pdf")
-        .arg(record.document.est_devis == 1 ? QStringLiteral("Devis") : QStringLiteral("Facture"),
-            QString::number(record.document.numero), record.company.nom);
-}
-
 void busy(bool running)
 {
     if (running)
@@ -71,7 +65,7 @@ void DocumentMailer::send(qint64 documentId)
     const MailTemplate texts = readMailTemplate(db, m_state.id_entreprise);
     const std::optional<MailDraft> draft = platform().askMail(QStringLiteral("Envoyer par e-mail"),
         MailDraft { record.client.email, fillMailTemplate(texts.sujet, record),
-            fillMailTemplate(texts.corps, record), attachmentName(record) });
+            fillMailTemplate(texts.corps, record), documentFileName(record, QStringLiteral(".pdf")) });
     if (!draft)
         return;
     if (!isMailAddress(draft->to)) {

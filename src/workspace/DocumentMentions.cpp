@@ -1,16 +1,21 @@
 #include "workspace/DocumentMentions.h"
 
 #include "main/Platform.h"
+#include "storage/Bounds.h"
 #include "storage/Conversions.h"
 #include "storage/Documents.h"
 #include "storage/Errors.h"
+#include "storage/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -72,6 +77,9 @@ DocumentMentions::DocumentMentions(QFormLayout *form, QWidget *parent, const QSt
     , nature(withName(new QComboBox(parent), "ComboBoxNature", suffix))
     , debits(withName(
           new QCheckBox(QStringLiteral("TVA acquittée sur les débits"), parent), "CheckBoxDebits", suffix))
+    , remisePourcent(withName(new QDoubleSpinBox(parent), "SpinRemisePourcent", suffix))
+    , remiseMontant(withName(new QDoubleSpinBox(parent), "SpinRemiseMontant", suffix))
+    , remiseMotif(withName(new QLineEdit(parent), "EditRemiseMotif", suffix))
 {
     addDateRow(form, parent, echeance, dateEcheance);
     addDateRow(form, parent, livraison, dateLivraison);
@@ -80,6 +88,26 @@ DocumentMentions::DocumentMentions(QFormLayout *form, QWidget *parent, const QSt
         nature->addItem(QString::fromUtf8(caption));
     form->addRow(QStringLiteral("Nature de l'opération :"), nature);
     form->addRow(QString(), debits);
+    remisePourcent->setRange(0, maxDiscountRate / 100.0);
+    remisePourcent->setSuffix(QStringLiteral(" %"));
+    remiseMontant->setRange(0, double(maxAmountCents) / 100);
+    remiseMontant->setSuffix(QStringLiteral(" €"));
+    remiseMotif->setMaxLength(maxLineTextLength);
+    for (QDoubleSpinBox *spin : { remisePourcent, remiseMontant })
+        spin->setDecimals(2);
+    // One discount at a time: the page and the e-invoice take a rate before
+    // an amount, so the user never sees an amount that does not count.
+    QObject::connect(remisePourcent, &QDoubleSpinBox::valueChanged, remiseMontant, [this](double value) {
+        if (value != 0)
+            remiseMontant->setValue(0);
+    });
+    QObject::connect(remiseMontant, &QDoubleSpinBox::valueChanged, remisePourcent, [this](double value) {
+        if (value != 0)
+            remisePourcent->setValue(0);
+    });
+    form->addRow(QStringLiteral("Remise sur le document :"), remisePourcent);
+    form->addRow(QStringLiteral("ou remise en montant :"), remiseMontant);
+    form->addRow(QStringLiteral("Motif de la remise :"), remiseMotif);
 }
 
 void DocumentMentions::show(const Document &document)
@@ -92,6 +120,9 @@ void DocumentMentions::show(const Document &document)
         nature->addItem(document.nature);
     nature->setCurrentIndex(nature->findText(document.nature));
     debits->setChecked(document.tva_debits == 1);
+    remisePourcent->setValue(document.remise_pourcent / 100.0);
+    remiseMontant->setValue(double(document.remise_montant) / 100);
+    remiseMotif->setText(document.remise_motif);
 }
 
 void DocumentMentions::propose(const QDate &date, int delay)
@@ -102,6 +133,9 @@ void DocumentMentions::propose(const QDate &date, int delay)
     dateLivraison->setDate(date);
     nature->setCurrentIndex(0);
     debits->setChecked(false);
+    remisePourcent->setValue(0);
+    remiseMontant->setValue(0);
+    remiseMotif->clear();
 }
 
 void DocumentMentions::followDate(const QDate &date, int delay)
@@ -115,4 +149,7 @@ void DocumentMentions::readInto(Document &document) const
     document.date_livraison = livraison->isChecked() ? sqlite_date(dateLivraison->date()) : QString();
     document.nature = nature->currentText();
     document.tva_debits = debits->isChecked() ? 1 : 0;
+    document.remise_pourcent = int(std::lround(remisePourcent->value() * 100));
+    document.remise_montant = std::llround(remiseMontant->value() * 100);
+    document.remise_motif = trimmed(remiseMotif->text());
 }

@@ -6,6 +6,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDoubleSpinBox;
+class QLineEdit;
 class QFormLayout;
 class QWidget;
 struct Document;
@@ -13,8 +15,10 @@ struct Document;
 // The fields of a document that invoices must state, as rows that the add
 // and the modify groups of the documents tab each append to their form: the
 // due date, the date of delivery or service when it differs, the nature of
-// the operation and the option for VAT on debits. A date is given only while
-// its box is ticked. Control names end with `suffix` ("DateEcheanceAjout").
+// the operation, the option for VAT on debits and a discount on the whole
+// document, as a rate or as an amount (typing one clears the other), with
+// its reason. A date is given only while its box is ticked. Control names end with `suffix`
+// ("DateEcheanceAjout").
 class DocumentMentions {
 public:
     DocumentMentions(QFormLayout *form, QWidget *parent, const QString &suffix);
@@ -33,4 +37,7 @@ public:
     QDateEdit *dateLivraison;
     QComboBox *nature;
     QCheckBox *debits;
+    QDoubleSpinBox *remisePourcent;
+    QDoubleSpinBox *remiseMontant;
+    QLineEdit *remiseMotif;
 };

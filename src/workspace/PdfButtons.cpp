@@ -4,6 +4,7 @@
 
 #include "main/Platform.h"
 #include "main/Session.h"
+#include "output/DocumentFileName.h"
 #include "output/DocumentPdf.h"
 #include "output/DurableCopy.h"
 #include "output/EInvoiceCheck.h"
@@ -145,8 +146,8 @@ void LineEditorTab::exportEInvoiceClick()
             + itemLines(missing));
         return;
     }
-    const QString target = platform().saveFileName(
-        { QStringLiteral("facture-%1.pdf").arg(invoice.number), QStringLiteral("pdf"),
+    const QString target
+        = platform().saveFileName({ documentFileName(record, QStringLiteral(".pdf")), QStringLiteral("pdf"),
             QStringLiteral(
                 "Facture électronique Factur-X (PDF)|*.pdf|Facture électronique seule (XML CII)|*.xml") });
     if (target.isEmpty() || !mayWriteExport(session().dir(), { target }))

@@ -55,12 +55,35 @@ bool multiLine(int field)
 }
 
 // The company's name is printed in the title, as the author and in the
-// heading; every other field once. The title and the author, which the
-// converter copies into the PDF's XMP metadata, carry the name cleaned
-// (cleanText) of what XML cannot hold.
+// heading; the client's name in the header of continuation pages and in its
+// block; every other field once. The title, the author and the header carry
+// the name cleaned (cleanText) to one line of what XML can hold: the
+// converter copies the first two into the PDF's XMP metadata.
 int printings(int field)
 {
-    return field == NomEntreprise ? 3 : 1;
+    if (field == NomEntreprise)
+        return 3;
+    return field == NomClient ? 2 : 1;
+}
+
+// Whether the field's occurrence (counted from 1) is the cleaned one.
+bool cleanedOccurrence(int field, int occurrence)
+{
+    return (field == NomEntreprise && occurrence <= 2) || (field == NomClient && occurrence == 1);
+}
+
+// The fields printed without their surrounding blanks, and not at all, their
+// caption with them, when they hold nothing else; the notes are left out
+// when blank too, but printed as typed.
+bool trimmedField(int field)
+{
+    return field == Telephone || field == Email || field == Siret || field == Siren || field == Forme
+        || field == ModeTva;
+}
+
+bool leftOutWhenBlank(int field)
+{
+    return field == Logo || field == Infos || trimmedField(field);
 }
 
 using Texts = std::array<QString, FieldCount>;
@@ -180,10 +203,10 @@ QString expectedPage(const QString &skeleton, const Texts &data, const std::arra
         const int field = match.captured(1).toInt();
         FUZZ_CHECK(field < FieldCount && used[size_t(field)], skeleton);
         ++seen[size_t(field)];
-        const bool metadata = field == NomEntreprise && seen[size_t(field)] <= 2;
-        const QString &text = data[size_t(field)];
+        const bool cleaned = cleanedOccurrence(field, seen[size_t(field)]);
+        const QString text = trimmedField(field) ? trimmed(data[size_t(field)]) : data[size_t(field)];
         result += skeleton.mid(from, match.capturedStart() - from);
-        result += asHtmlText(metadata ? cleanText(text, TextLines::Single) : text, multiLine(field));
+        result += asHtmlText(cleaned ? cleanText(text, TextLines::Single) : text, multiLine(field));
         from = match.capturedEnd();
     }
     result += skeleton.mid(from);
@@ -232,17 +255,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             texts[size_t(field)] = QString::fromUtf8(parts.at(field));
     }
 
-    // A logo of blanks prints no image line at all: its placeholder is then
-    // the blanks themselves, which the page does not show.
+    // A logo of blanks prints no image line at all, a blank telephone no
+    // line either, and so on: the placeholder of such a field is then the
+    // blanks themselves, which the page does not show.
     Texts placeholders;
     std::array<bool, FieldCount> used;
     for (int field = 0; field < FieldCount; ++field) {
         used[size_t(field)] = true;
         placeholders[size_t(field)] = placeholder(field);
-    }
-    if (trimmed(texts[Logo]).isEmpty()) {
-        used[Logo] = false;
-        placeholders[Logo] = texts[Logo];
+        if (leftOutWhenBlank(field) && trimmed(texts[size_t(field)]).isEmpty()) {
+            used[size_t(field)] = false;
+            placeholders[size_t(field)] = texts[size_t(field)];
+        }
     }
 
     try {
