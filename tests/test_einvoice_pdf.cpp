@@ -148,14 +148,18 @@ void EInvoicePdfTest::exportSavesWhereChosen_data()
     QTest::addColumn<QString>("fileName"); // empty: the dialog is cancelled
     QTest::addColumn<bool>("quote");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("issued"); // the user's answer to the issue question
     QTest::newRow("PDF") << QStringLiteral("facture.pdf") << false
-                         << QStringLiteral("Facture électronique enregistrée !");
+                         << QStringLiteral("Facture électronique enregistrée !") << true;
     QTest::newRow("XML alone") << QStringLiteral("facture.XML") << false
-                               << QStringLiteral("Facture électronique enregistrée !");
-    QTest::newRow("cancelled") << QString() << false << QString();
+                               << QStringLiteral("Facture électronique enregistrée !") << true;
+    QTest::newRow("cancelled") << QString() << false << QString() << true;
+    // A draft stays a draft, and nothing of it leaves the program.
+    QTest::newRow("not issued") << QStringLiteral("facture.pdf") << false << QString() << false;
     QTest::newRow("a quote") << QStringLiteral("devis.pdf") << true
                              << QStringLiteral("Seule une facture a une facture électronique : un devis doit "
-                                               "d'abord être transformé en facture.");
+                                               "d'abord être transformé en facture.")
+                             << false;
 }
 
 void EInvoicePdfTest::exportSavesWhereChosen()
@@ -163,20 +167,27 @@ void EInvoicePdfTest::exportSavesWhereChosen()
     QFETCH(QString, fileName);
     QFETCH(bool, quote);
     QFETCH(QString, message);
+    QFETCH(bool, issued);
     CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Document 12"), quote ? 1 : 0, 12);
     p.openOn(QStringLiteral("Document 12"));
     QTemporaryDir elsewhere;
     const QString target = fileName.isEmpty() ? QString() : elsewhere.filePath(fileName);
     p.app.ui().fileAnswers.enqueue(target);
+    p.app.ui().confirmAnswers.enqueue(issued);
 
     QTest::mouseClick(control<QPushButton>(&p.w(), "exportEInvoiceButton"), Qt::LeftButton);
 
     QCOMPARE(p.app.ui().errors, QStringList());
+    QCOMPARE(p.app.ui().questions, quote ? QStringList() : QStringList { issueQuestion });
+    QCOMPARE(p.app.ui().fileDialogs.size(), quote || !issued ? 0 : 1);
+    QCOMPARE(readDocument(p.app.db(), id).emise, issued ? 1 : 0);
+    if (!issued)
+        QVERIFY(!QFileInfo::exists(p.pdf(id)));
     QCOMPARE(p.app.ui().messages, message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(p.app.ui().opened, QStringList());
     const QByteArray xml = facturXml(eInvoiceOf(readInvoiceRecord(p.app.db(), id)));
-    if (quote || fileName.isEmpty())
+    if (quote || fileName.isEmpty() || !issued)
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
     else if (fileName.endsWith(QStringLiteral(".XML")))
         QCOMPARE(readFile(target), xml);
@@ -201,6 +212,7 @@ void EInvoicePdfTest::exportAsksBeforeReplacing()
     QFETCH(bool, agreed);
     CompleteInvoiceApp p;
     const qint64 id = p.addDocument(QStringLiteral("Facture 12"), 0, 12);
+    p.issue(id);
     p.openOn(QStringLiteral("Facture 12"));
     QTemporaryDir elsewhere;
     const bool converter = fileName == QLatin1String("@CONVERTER@");

@@ -146,6 +146,10 @@ void LineEditorTab::exportEInvoiceClick()
             + itemLines(missing));
         return;
     }
+    // What leaves the program is the issued invoice: a draft is issued
+    // first, or nothing is made, as for its PDF.
+    if (!carriedOut(issueInvoice(connection(), record.document.id, askUser())))
+        return;
     const QString target
         = platform().saveFileName({ documentFileName(record, QStringLiteral(".pdf")), QStringLiteral("pdf"),
             QStringLiteral(
