@@ -550,7 +550,7 @@ QByteArray draftMarkedPage(const QByteArray &page)
 {
     // Fixed, the mark is printed on every page of the draft.
     static const QByteArray mark = QByteArrayLiteral(
-        "<div id=\"brouillon\" style=\"position: fixed; top: 420px; left: 60px; font-size: 110px; "
+        "<div id=\"brouillon\" style=\"position: fixed; top: 420px; left: 30px; font-size: 96px; "
         "font-weight: bold; color: rgba(200, 0, 0, 0.25); transform: rotate(-30deg); z-index: 10;\">"
         "BROUILLON</div>\r\n");
     QByteArray marked = page;
