@@ -81,6 +81,7 @@ private slots:
     void depositInvoiceButton();
     void duplicateButton();
     void generatingADraftAsksToIssueIt();
+    void anIssuedInvoiceKeepsItsPdf();
     void draftPreviewButton();
     void quoteStateChooser();
     void countersTabRefusesWhatNumbersForbid_data();
@@ -151,6 +152,19 @@ void LifecycleButtonsTest::generatingADraftAsksToIssueIt()
             "erreur se corrige par un avoir."));
     QCOMPARE(acme.column(acme.invoice, QStringLiteral("emise")), 0);
     QCOMPARE(acme.app.ui().opened, QStringList());
+    QVERIFY(!QFile::exists(acme.app.dir() + QStringLiteral("PDF/%1.pdf").arg(acme.invoice)));
+}
+
+// "Définir le PDF" would put another file in the place of the issued one.
+void LifecycleButtonsTest::anIssuedInvoiceKeepsItsPdf()
+{
+    Acme acme;
+    acme.issue(acme.invoice);
+    acme.click(acme.invoice, "Button16");
+    QCOMPARE(acme.app.ui().fileDialogs.size(), 0);
+    QCOMPARE(acme.app.ui().messages.size(), 1);
+    QVERIFY2(acme.app.ui().messages.first().contains(QStringLiteral("avoir")),
+        qPrintable(acme.app.ui().messages.first()));
     QVERIFY(!QFile::exists(acme.app.dir() + QStringLiteral("PDF/%1.pdf").arg(acme.invoice)));
 }
 

@@ -66,6 +66,13 @@ CompanyHeading companyHeading(const WorkspaceState &state)
 
 void LineEditorTab::Button16Click()
 {
+    // An issued invoice's PDF is the one it was issued with.
+    const QString refusal
+        = lockedRefusal(readDocument(connection(), m_state.id_facture_devis), LockedAction::Modify);
+    if (!refusal.isEmpty()) {
+        platform().message(refusal);
+        return;
+    }
     const QString chosen
         = platform().openFileName({ QString(), QStringLiteral("pdf"), QStringLiteral("Fichier PDF|*.pdf") });
     if (chosen.isEmpty())
