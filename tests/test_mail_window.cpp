@@ -52,19 +52,6 @@ SmtpSettings storedSettings(qint64 company, int port)
     return settings;
 }
 
-void selectInFollowUp(TForm2 &w, const QString &nom)
-{
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TabSheetSuivi"));
-    QTableView *table = child<QTableView>(w, "TableSuivi");
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        if (table->model()->index(row, FollowUpModel::Name).data().toString() == nom) {
-            table->setCurrentIndex(table->model()->index(row, 0));
-            return;
-        }
-    }
-    QFAIL(qPrintable(nom + QStringLiteral(" is not in the Suivi")));
-}
-
 QString followUpCell(TForm2 &w, int column)
 {
     QTableView *table = child<QTableView>(w, "TableSuivi");
@@ -225,7 +212,7 @@ void MailWindowTest::documentSentFromTheFollowUp()
     for (const QString &answer : typed)
         ui.passwordAnswers.enqueue(answer);
 
-    selectInFollowUp(p.w(), QStringLiteral("Facture 12"));
+    p.selectInFollowUp(QStringLiteral("Facture 12"));
     // The user changes the subject; the rest goes as proposed.
     const QString subject = QStringLiteral("Votre facture — décembre");
     if (reviewed) {

@@ -27,19 +27,6 @@
 namespace {
 const QString examples = QStringLiteral(KORVANE_SOURCE_DIR "/tests/einvoicing/examples/lifecycle/");
 
-void selectInFollowUp(TForm2 &w, const QString &nom)
-{
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TabSheetSuivi"));
-    QTableView *table = child<QTableView>(w, "TableSuivi");
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        if (table->model()->index(row, FollowUpModel::Name).data().toString() == nom) {
-            table->setCurrentIndex(table->model()->index(row, 0));
-            return;
-        }
-    }
-    QFAIL(qPrintable(nom + QStringLiteral(" is not in the Suivi")));
-}
-
 QModelIndex platformCell(TForm2 &w)
 {
     QTableView *table = child<QTableView>(w, "TableSuivi");
@@ -181,7 +168,7 @@ void PlatformWindowTest::aDraftStaysHome()
             QString(), QStringLiteral("atelier@exemple.fr") });
     p->openOn(QStringLiteral("Facture 12"));
     ScriptedPlatform &ui = p->app.ui();
-    selectInFollowUp(p->w(), QStringLiteral("Facture 12"));
+    p->selectInFollowUp(QStringLiteral("Facture 12"));
     click(p->w(), "ButtonTransmettre");
     click(p->w(), "ButtonEnvoyerMail");
     QCOMPARE(ui.messages,
@@ -197,7 +184,7 @@ void PlatformWindowTest::transmittedOnceWithItsStatuses()
 {
     std::unique_ptr<CompleteInvoiceApp> p = setUp();
     ScriptedPlatform &ui = p->app.ui();
-    selectInFollowUp(p->w(), QStringLiteral("Facture 12"));
+    p->selectInFollowUp(QStringLiteral("Facture 12"));
     click(p->w(), "ButtonTransmettre");
     QTRY_COMPARE_WITH_TIMEOUT(ui.messages.size(), 1, 60000);
     QCOMPARE(ui.messages.first(), QStringLiteral("Facture transmise à la plateforme."));
@@ -239,7 +226,7 @@ void PlatformWindowTest::waitsWhilePlatformIsDownThenGoesOnce()
 {
     std::unique_ptr<CompleteInvoiceApp> p = setUp();
     ScriptedPlatform &ui = p->app.ui();
-    selectInFollowUp(p->w(), QStringLiteral("Facture 12"));
+    p->selectInFollowUp(QStringLiteral("Facture 12"));
     m_platform->goDown();
     click(p->w(), "ButtonTransmettre");
     QTRY_COMPARE_WITH_TIMEOUT(ui.messages.size(), 1, 60000);

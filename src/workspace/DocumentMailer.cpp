@@ -17,19 +17,9 @@
 #include "storage/MailTemplates.h"
 #include "workspace/LineEditorTab.h"
 #include "workspace/MailDelivery.h"
+#include "workspace/PdfBusy.h"
 
 #include <QFile>
-
-namespace {
-// The attached file's name as the client will save it.
-void busy(bool running)
-{
-    if (running)
-        platform().beginBusy(QStringLiteral("Génération du PDF…"));
-    else
-        platform().endBusy();
-}
-} // namespace
 
 DocumentMailer::DocumentMailer(Session &session, const WorkspaceState &state, QObject *parent)
     : QObject(parent)
@@ -87,7 +77,7 @@ void DocumentMailer::send(qint64 documentId)
             facturX = facturXml(invoice);
     }
     const QString pdf
-        = generateDocumentPdf(record, companyHeading(m_state), m_session.dir(), busy, facturX, m_warm);
+        = generateDocumentPdf(record, companyHeading(m_state), m_session.dir(), pdfBusy, facturX, m_warm);
     QFile file(pdf);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Impossible de lire le PDF %1 : %2").arg(pdf, file.errorString()));

@@ -13,6 +13,7 @@
 #include "output/PdfStore.h"
 #include "storage/Documents.h"
 #include "workspace/ExportFiles.h"
+#include "workspace/PdfBusy.h"
 #include "workspace/ShownOutcome.h"
 
 #include <QDir>
@@ -47,14 +48,6 @@ void showPdf(const QString &pdf)
         platform().message(QStringLiteral("Impossible d'ouvrir le PDF : aucun programme n'est installé pour "
                                           "afficher les fichiers PDF.\r\nLe fichier est ici : ")
             + QDir::toNativeSeparators(pdf));
-}
-
-void busy(bool running)
-{
-    if (running)
-        platform().beginBusy(QStringLiteral("Génération du PDF…"));
-    else
-        platform().endBusy();
 }
 } // namespace
 
@@ -129,7 +122,7 @@ void LineEditorTab::Button18Click()
     }
     // The busy indicator stays up exactly as long as the converter runs.
     const QString pdf = generateDocumentPdf(
-        record, companyHeading(m_state), session().dir(), busy, facturX, &m_warmConverter);
+        record, companyHeading(m_state), session().dir(), pdfBusy, facturX, &m_warmConverter);
     showPdf(pdf);
 }
 
@@ -174,7 +167,7 @@ void LineEditorTab::exportEInvoiceClick()
         commitReplacing(file, writeFailed);
     } else {
         const QString pdf = generateDocumentPdf(
-            record, companyHeading(m_state), session().dir(), busy, facturXml(invoice), &m_warmConverter);
+            record, companyHeading(m_state), session().dir(), pdfBusy, facturXml(invoice), &m_warmConverter);
         copyReplacing(pdf, target, writeFailed);
     }
     platform().message(QStringLiteral("Facture électronique enregistrée !"));
@@ -191,5 +184,5 @@ void LineEditorTab::draftPreviewClick()
                            "émise : le PDF d'un devis ou d'une facture émise se génère."));
         return;
     }
-    showPdf(previewDraftPdf(record, companyHeading(m_state), session().dir(), busy, &m_warmConverter));
+    showPdf(previewDraftPdf(record, companyHeading(m_state), session().dir(), pdfBusy, &m_warmConverter));
 }

@@ -17,6 +17,7 @@
 #include "storage/Outbox.h"
 #include "storage/PlatformSettings.h"
 #include "workspace/LineEditorTab.h"
+#include "workspace/PdfBusy.h"
 #include "workspace/PlatformSettingsGroup.h"
 
 #include <QDateTime>
@@ -31,14 +32,6 @@ constexpr int outboxPeriodMs = 60 * 1000;
 QString utcText(const QDateTime &when)
 {
     return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-}
-
-void busy(bool running)
-{
-    if (running)
-        platform().beginBusy(QStringLiteral("Génération du PDF…"));
-    else
-        platform().endBusy();
 }
 } // namespace
 
@@ -111,7 +104,7 @@ void PlatformLink::transmit(qint64 documentId)
         return;
     }
     const QString pdf = generateDocumentPdf(
-        record, companyHeading(m_state), m_session.dir(), busy, facturXml(invoice), m_warm);
+        record, companyHeading(m_state), m_session.dir(), pdfBusy, facturXml(invoice), m_warm);
     QFile file(pdf);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Impossible de lire le PDF %1 : %2").arg(pdf, file.errorString()));

@@ -4,6 +4,10 @@
 
 #include "WidgetByName.h"
 #include "main/gui/Controls.h"
+#include "workspace/FollowUpModel.h"
+
+#include <QTabWidget>
+#include <QTableView>
 
 #include <QtTest>
 
@@ -50,6 +54,19 @@ qint64 CompleteInvoiceApp::addDocument(const QString &nom, int est_devis, int nu
 void CompleteInvoiceApp::issue(qint64 id)
 {
     QVERIFY(issueInvoice(app.db(), id, [](const QString &) { return true; }).isDone());
+}
+
+void CompleteInvoiceApp::selectInFollowUp(const QString &nom)
+{
+    child<QTabWidget>(w(), "PageControl1")->setCurrentWidget(child<QWidget>(w(), "TabSheetSuivi"));
+    QTableView *table = child<QTableView>(w(), "TableSuivi");
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (table->model()->index(row, FollowUpModel::Name).data().toString() == nom) {
+            table->setCurrentIndex(table->model()->index(row, 0));
+            return;
+        }
+    }
+    QFAIL(qPrintable(nom + QStringLiteral(" is not in the Suivi")));
 }
 
 void CompleteInvoiceApp::openOn(const QString &nom)

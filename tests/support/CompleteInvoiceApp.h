@@ -17,6 +17,9 @@ public:
     // Opens the company with that document chosen, forgetting what was shown.
     void openOn(const QString &nom);
 
+    // Shows the Suivi with the document of that name chosen.
+    void selectInFollowUp(const QString &nom);
+
     TForm2 &w() { return app.form2(); }
     QString pdf(qint64 id) const { return pdfPath(app.dir(), id); }
 
