@@ -1,8 +1,11 @@
 #include "AppFixture.h"
+#include "SchemaRewind.h"
 #include "TestFiles.h"
 
 #include "WidgetByName.h"
 #include "main/gui/Controls.h"
+#include "output/DataSetArchive.h"
+#include "output/DataSetLayout.h"
 #include "output/FolderUtils.h"
 
 #include <QImage>
@@ -171,6 +174,7 @@ bool runSql(const QString &file, const QString &sql, bool keepWal = false)
 class ExchangeTest : public QObject {
     Q_OBJECT
 private slots:
+    void anOlderArchiveIsIssuedByItsOwnPdfs();
     void exportWritesTheDataSet();
     void exportWithEmptyLogos();
     void failedExportKeepsEarlierFile_data();
@@ -947,6 +951,32 @@ void ExchangeTest::exportReadsTheWriteAheadLog()
     QCOMPARE(dataSetSnapshot(w.app.dir()), atExport);
     QCOMPARE(companies(w.app),
         (QStringList { QStringLiteral("Acme"), QStringLiteral("Récente"), QStringLiteral("Zèbre & fils") }));
+}
+
+// An archive of a version before invoices were issued brings its own PDFs:
+// its invoices are issued by those, not by the PDFs of the data set that
+// the import replaces.
+void ExchangeTest::anOlderArchiveIsIssuedByItsOwnPdfs()
+{
+    QTemporaryDir source;
+    const QString old = source.filePath(QStringLiteral("base.db"));
+    {
+        Database db;
+        db.setPath(old);
+        db.exec(QStringLiteral("INSERT INTO facture_devis (id, nom, est_devis, numero, entreprise) VALUES "
+                               "(1, 'F1', 0, 1, 1), (2, 'F2', 0, 2, 1)"));
+        rewindSchemaTables(db, 11);
+    }
+    const QString zipFile = source.filePath(QStringLiteral("archive.zip"));
+    writeRawArchive(zipFile, { { "base.db", readFile(old) }, { "PDF/1.pdf", "%PDF-1.4 1" } });
+    AppFixture app;
+    writeFile(app.dir() + QStringLiteral("PDF/2.pdf"), "%PDF-1.4 2");
+
+    DataSetImport import(app.dir(), zipFile);
+    Database prepared;
+    prepared.setPath(app.dir() + importNewPrefix + QStringLiteral("base.db"), Database::Mode::ReadOnly);
+    QCOMPARE(prepared.scalarInt(QStringLiteral("SELECT emise FROM facture_devis WHERE id = 1")), 1);
+    QCOMPARE(prepared.scalarInt(QStringLiteral("SELECT emise FROM facture_devis WHERE id = 2")), 0);
 }
 
 QTEST_MAIN(ExchangeTest)

@@ -8,6 +8,8 @@
 #include "storage/StatementCache.h"
 #include "storage/StoredText.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -160,7 +162,15 @@ void Database::setPath(const QString &path, Mode mode)
 {
     close();
     m_path = path;
+    m_filesFolder.clear();
     m_mode = mode;
+}
+
+QString Database::filesFolder() const
+{
+    if (!m_filesFolder.isEmpty() || m_path.isEmpty())
+        return m_filesFolder;
+    return QFileInfo(m_path).absolutePath();
 }
 
 void Database::open()

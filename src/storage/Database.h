@@ -74,6 +74,10 @@ public:
     // Points the connection at a file; an open connection is closed first.
     void setPath(const QString &path, Mode mode = Mode::ProgramDatabase);
     QString path() const { return m_path; }
+    // The folder of the data set's files (PDF/, logos/): the database's own
+    // folder, unless the database is a copy of one whose files are elsewhere.
+    QString filesFolder() const;
+    void setFilesFolder(const QString &folder) { m_filesFolder = folder; }
 
     void open();
     void close();
@@ -108,6 +112,7 @@ private:
     void ensureOpen();
 
     QString m_path;
+    QString m_filesFolder; // empty: the database's own folder
     Mode m_mode = Mode::ProgramDatabase;
     sqlite3 *m_handle = nullptr; // set exactly while the connection is open
     std::unique_ptr<db_detail::StatementCache> m_statements;

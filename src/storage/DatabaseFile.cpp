@@ -10,6 +10,7 @@
 #include "storage/UniqueIds.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -240,6 +241,9 @@ QString rebuildDatabaseFile(const QString &source, const QString &target)
         copyBytes(source, copy);
         Database migrated;
         migrated.setPath(copy, Database::Mode::ForeignCopy);
+        // The steps that read the data set's files read those that came
+        // with the source, not those of the data set it is to replace.
+        migrated.setFilesFolder(QFileInfo(source).absolutePath());
         dropTriggersAndViews(migrated);
         prepareSchema(migrated);
         migrated.close();

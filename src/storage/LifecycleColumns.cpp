@@ -25,11 +25,11 @@ void addDocumentLifecycle(Database &db)
 {
     for (const char *statement : lifecycleColumns)
         db.exec(QString::fromLatin1(statement));
-    // A database without a file has no PDF store beside it.
-    if (db.path().isEmpty())
+    // A database without a file has no PDF store.
+    if (db.filesFolder().isEmpty())
         return;
     // The PDF store names each file after its document's id.
-    const QDir store(QFileInfo(db.path()).absolutePath() + QStringLiteral("/PDF"));
+    const QDir store(db.filesFolder() + QStringLiteral("/PDF"));
     for (const QFileInfo &file : store.entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files)) {
         bool isId = false;
         const qint64 id = file.completeBaseName().toLongLong(&isId);
