@@ -139,13 +139,17 @@ Platform::Answer QtPlatform::askYesNoCancel(const QString &question)
     }
 }
 
-std::optional<QString> QtPlatform::askText(
-    const QString &caption, const QString &prompt, const QString &defaultText)
+namespace {
+// One line of text asked in a box whose texts are shown as written, never
+// read as markup; none when the user cancels.
+std::optional<QString> askLine(QWidget *parent, const QString &caption, const QString &prompt,
+    const QString &defaultText, QLineEdit::EchoMode echo)
 {
-    QInputDialog dialog(activeParent());
+    QInputDialog dialog(parent);
     setPlainWindowTitle(&dialog, caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
+    dialog.setTextEchoMode(echo);
     const auto labels = dialog.findChildren<QLabel *>();
     for (QLabel *label : labels)
         label->setTextFormat(Qt::PlainText);
@@ -153,19 +157,17 @@ std::optional<QString> QtPlatform::askText(
         return std::nullopt;
     return dialog.textValue();
 }
+} // namespace
+
+std::optional<QString> QtPlatform::askText(
+    const QString &caption, const QString &prompt, const QString &defaultText)
+{
+    return askLine(activeParent(), caption, prompt, defaultText, QLineEdit::Normal);
+}
 
 std::optional<QString> QtPlatform::askPassword(const QString &caption, const QString &prompt)
 {
-    QInputDialog dialog(activeParent());
-    setPlainWindowTitle(&dialog, caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextEchoMode(QLineEdit::Password);
-    const auto labels = dialog.findChildren<QLabel *>();
-    for (QLabel *label : labels)
-        label->setTextFormat(Qt::PlainText);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue();
+    return askLine(activeParent(), caption, prompt, QString(), QLineEdit::Password);
 }
 
 std::optional<MailDraft> QtPlatform::askMail(const QString &caption, const MailDraft &proposal)
